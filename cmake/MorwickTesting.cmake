@@ -1,0 +1,39 @@
+# GoogleTest comes from its sources where Debian ships them, so that the same
+# build also works with a cross compiler; otherwise from an installed package.
+if(MORWICK_BUILD_TESTS)
+  enable_testing()
+  include(GoogleTest)
+  if(NOT TARGET GTest::gtest_main)
+    set(MORWICK_GTEST_SOURCE "/usr/src/googletest" CACHE PATH "GoogleTest sources")
+    if(EXISTS "${MORWICK_GTEST_SOURCE}/CMakeLists.txt")
+      set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+      set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+      add_subdirectory("${MORWICK_GTEST_SOURCE}" "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL)
+      add_library(GTest::gtest_main ALIAS gtest_main)
+      add_library(GTest::gmock ALIAS gmock)
+    else()
+      find_package(GTest REQUIRED)
+    endif()
+  endif()
+endif()
+
+# morwick_add_test(NAME SOURCES file... LIBS lib... [GUI])
+# One test executable; every case is listed in CTest on its own. GUI tests run
+# on Qt's offscreen platform so that they need no display.
+function(morwick_add_test name)
+  if(NOT MORWICK_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock)
+  if(ARG_GUI)
+    set(env "QT_QPA_PLATFORM=offscreen")
+  else()
+    set(env "")
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "${env}" TIMEOUT 120)
+endfunction()

@@ -1,0 +1,45 @@
+// printf-style filling of a format text with a typed list of values, as the
+// log records and the runs' messages use it ("[%s] >> [%s]", "%d건 변형처리",
+// "%-20.20s").
+//
+// Directive syntax: "%" [index ":"] ["-"] [width] ["." precision] type, where
+// width and precision are digits or "*" (taken from the next argument), and
+// type is one of d u e f g n m p s x (upper or lower case); "%%" gives "%".
+// Widths and precisions count UTF-16 code units.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace morwick {
+
+// One argument of a format: text, an integer or a floating-point number.
+class FormatArg {
+ public:
+  FormatArg(std::u16string text) : value_(std::move(text)) {}
+  FormatArg(std::u16string_view text) : value_(std::u16string(text)) {}
+  FormatArg(const char16_t* text) : value_(std::u16string(text)) {}
+  FormatArg(int number) : value_(static_cast<std::int64_t>(number)) {}
+  FormatArg(long number) : value_(static_cast<std::int64_t>(number)) {}
+  FormatArg(long long number) : value_(static_cast<std::int64_t>(number)) {}
+  FormatArg(unsigned number) : value_(static_cast<std::int64_t>(number)) {}
+  FormatArg(double number) : value_(number) {}
+
+  using Value = std::variant<std::u16string, std::int64_t, double>;
+  const Value& value() const { return value_; }
+
+ private:
+  Value value_;
+};
+
+using FormatArgs = std::vector<FormatArg>;
+
+// Fills `format` with `args` in order. Throws morwick::Exception with a
+// message naming the fault when a directive does not fit its argument, an
+// argument is missing, or a directive is malformed.
+std::u16string FormatText(std::u16string_view format, const FormatArgs& args);
+
+}  // namespace morwick

@@ -1,0 +1,112 @@
+// TLogFile: one text log file per calendar day, in a folder derived from the
+// executable's path.
+//
+// Files are opened when first needed (the first record, or a new suffix) and
+// stay open until the date changes or the object is freed. Each opening
+// appends a header block. Every record is one line (CR LF), written and
+// flushed on its own. No operation raises an error to its caller.
+//
+// Thread-safety: the Write, WriteMsg and CopyCurrentLogData operations take
+// the object's lock and may be called from several threads. ChangeSuffix,
+// SetAppVersion, DeleteOldLogFile, the properties, construction and
+// destruction take no lock; call them only while no other thread uses the
+// object.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "log/format.h"
+#include "platform/append_file.h"
+#include "platform/clock.h"
+
+namespace morwick {
+
+enum TLogLevel { lgNone = 0, lgError = 1, lgInfomation = 2, lgDebug = 3 };
+
+// One-character level marks, indexed by TLogLevel: " ", "E", "I", "D".
+extern const std::array<std::u16string_view, 4> GvLogLevelString;
+
+// Anything that can be named as a record's sender; only its class name is
+// used ("TForm1" for the main window, "TLogFile" for the log object).
+class TObject {
+ public:
+  virtual ~TObject() = default;
+  virtual std::u16string ClassName() const = 0;
+};
+
+// An in-memory byte stream, the target of CopyCurrentLogData.
+struct TMemoryStream {
+  std::string data;
+  std::size_t position = 0;
+};
+
+class TLogFile : public TObject {
+ public:
+  // Where a log object lives: the system's values by default, replaced in
+  // tests and by the command-line tool's --log-dir.
+  struct Environment {
+    std::u16string executable_path;               // "" = the running program's
+    std::optional<std::u16string> log_folder;     // overrides the derived folder
+    const platform::Clock* clock = nullptr;       // nullptr = the system clock
+    std::optional<int> process_id;                // nothing = the program's own
+    // Makes the writer for each opening; empty = the operating system's.
+    std::function<std::unique_ptr<platform::AppendFile>()> new_writer;
+  };
+
+  // Touches no folder and no file.
+  TLogFile(TLogLevel LogLevel, std::u16string Suffix);
+  TLogFile(TLogLevel LogLevel, std::u16string Suffix, Environment environment);
+  ~TLogFile() override;
+  TLogFile(const TLogFile&) = delete;
+  TLogFile& operator=(const TLogFile&) = delete;
+
+  std::u16string ClassName() const override { return u"TLogFile"; }
+
+  // The log folder: the executable's folder, its name up to the first ".",
+  // the delimiter, "LogFiles" and the delimiter. Changes nothing.
+  std::u16string GetLogPath() const;
+
+  int AutoDeleteDay() const { return FAutoDeleteDay; }
+  void SetAutoDeleteDay(int days) { FAutoDeleteDay = days; }
+  TLogLevel LogLevel() const { return FLogLevel; }
+  void SetLogLevel(TLogLevel level) { FLogLevel = level; }
+  // Full path of the current (or last tried) day file; "" before the first opening.
+  std::u16string FileName() const;
+
+  // Copies the current log file into `Stream` (position 0); leaves the
+  // stream's content as it was when no file can be read.
+  void CopyCurrentLogData(TMemoryStream& Stream);
+
+  void Write(const std::u16string& Msg, TLogLevel LogLevel);
+  void Write(const std::u16string& FunName, const std::u16string& Msg, TLogLevel LogLevel);
+  void Write(const TObject& Sender, const std::u16string& Msg, TLogLevel LogLevel);
+  void Write(const std::u16string& FunName, const std::u16string& FormatStr, const FormatArgs& Args,
+             TLogLevel LogLevel);
+  void Write(const TObject& Sender, const std::u16string& FormatStr, const FormatArgs& Args,
+             TLogLevel LogLevel);
+  void WriteMsg(const std::u16string& SendRecvGbn, const std::u16string& FormatStr,
+                const FormatArgs& Args);
+  void WriteMsg(const std::u16string& SendRecvGbn, const std::u16string& Msg);
+
+  // Switches to another file-name suffix and opens its file at once (header
+  // block included); the same suffix does nothing.
+  void ChangeSuffix(const std::u16string& Suffix);
+  // Deletes the log folder's "*.Log" files whose names sort before today
+  // minus max(ADelDay, 3) days as "YYYY-MM-DD".
+  void DeleteOldLogFile(int ADelDay);
+  // Sets the version shown in the header block; while none is set, also
+  // writes an "Application Version" record.
+  void SetAppVersion(const std::u16string& AVer);
+
+ private:
+  // (fields FLogLevel ... FAutoDeleteDay and CheckFile, CreateFile,
+  // CloseLogFile, WriteLog, WriteLog2 go here)
+};
+
+}  // namespace morwick

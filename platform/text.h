@@ -1,0 +1,32 @@
+// Conversion between the core's UTF-16 text and the bytes the operating
+// system and the log files use.
+//
+// POSIX: names on disk are bytes, usually UTF-8. FromNative decodes UTF-8 and
+// maps every byte that is not part of a valid UTF-8 sequence to the lone
+// surrogate U+DC80 + byte; ToNative maps such a surrogate back to its byte, so
+// FromNative/ToNative round-trip any byte string exactly. Win32: the native
+// form of a path is UTF-16 itself; these functions serve the log encoding.
+// All functions are pure and thread-safe.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace morwick::platform {
+
+// File-system bytes (POSIX) -> UTF-16. Never fails.
+std::u16string FromNative(std::string_view bytes);
+// UTF-16 -> file-system bytes (POSIX). Lone surrogates U+DC80..U+DCFF become
+// the byte they stand for; any other lone surrogate becomes U+FFFD's UTF-8.
+std::string ToNative(std::u16string_view text);
+
+// UTF-16 -> the narrow encoding of the log files: UTF-8 with escaped bytes
+// restored on POSIX, the system's ANSI code page on Windows.
+std::string ToLogEncoding(std::u16string_view text);
+
+// Plain UTF-8 <-> UTF-16 for messages and literals (no byte escapes needed
+// by callers, but FromUtf8 uses the same decoder as FromNative).
+std::u16string FromUtf8(std::string_view utf8);
+std::string ToUtf8(std::u16string_view text);
+
+}  // namespace morwick::platform
