@@ -1,0 +1,84 @@
+// POSIX directory enumeration over opendir/readdir. The entry type comes from
+// d_type; only DT_UNKNOWN and DT_LNK cost an fstatat on the open folder, so a
+// link counts as a directory exactly when it leads to one.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "platform/dir_enum.h"
+#include "platform/name_pattern.h"
+#include "platform/native_path_posix.h"
+
+namespace morwick::platform {
+
+struct DirEnumerator::Impl {
+  DIR* dir = nullptr;
+  bool finished = false;
+  std::u16string pattern;
+};
+
+namespace {
+
+bool LeadsToDirectory(DIR* dir, const dirent& entry) {
+  struct stat info;
+  if (fstatat(dirfd(dir), entry.d_name, &info, 0) == 0) return S_ISDIR(info.st_mode);
+  // A dangling link is no directory; an entry of unknown type that cannot be
+  // followed may still be one itself.
+  if (entry.d_type == DT_UNKNOWN &&
+      fstatat(dirfd(dir), entry.d_name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
+    return S_ISDIR(info.st_mode);
+  }
+  return false;
+}
+
+bool IsDirectory(DIR* dir, const dirent& entry) {
+  switch (entry.d_type) {
+    case DT_DIR:
+      return true;
+    case DT_LNK:
+    case DT_UNKNOWN:
+      return LeadsToDirectory(dir, entry);
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+DirEnumerator::DirEnumerator(const std::u16string& folder, const std::u16string& pattern)
+    : impl_(std::make_unique<Impl>()) {
+  impl_->pattern = pattern;
+  if (const auto native = NativePath(folder)) impl_->dir = opendir(native->c_str());
+}
+
+DirEnumerator::~DirEnumerator() {
+  if (impl_->dir != nullptr) closedir(impl_->dir);
+}
+
+bool DirEnumerator::is_open() const { return impl_->dir != nullptr; }
+
+bool DirEnumerator::Next(DirEntry& entry) {
+  while (impl_->dir != nullptr && !impl_->finished) {
+    const dirent* found = readdir(impl_->dir);
+    if (found == nullptr) {  // the end of the folder, or an error: both finish
+      impl_->finished = true;
+      return false;
+    }
+    std::u16string name = FromNative(found->d_name);
+    if (!MatchesNamePattern(name, impl_->pattern)) continue;
+    entry.hidden = !name.empty() && name.front() == u'.';
+    entry.directory = IsDirectory(impl_->dir, *found);
+    entry.name = std::move(name);
+    return true;
+  }
+  return false;
+}
+
+std::optional<FolderId> GetFolderId(const std::u16string& path) {
+  const auto native = NativePath(path);
+  struct stat info;
+  if (!native || stat(native->c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
+  return FolderId{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+}  // namespace morwick::platform

@@ -1,0 +1,122 @@
+// POSIX file operations. The move never calls rename(2), which replaces an
+// existing target: it uses renameat2(RENAME_NOREPLACE) on Linux, and link(2)
+// + unlink(2) where that flag is refused (or outside Linux), since link(2)
+// never replaces either.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/file_ops.h"
+#include "platform/native_path_posix.h"
+
+namespace morwick::platform {
+namespace {
+
+enum class NoReplaceRename { kMoved, kFailed, kRefused };
+
+NoReplaceRename RenameNoReplace(const std::string& from, const std::string& to) {
+#if defined(__linux__) && defined(SYS_renameat2)
+  constexpr unsigned kRenameNoReplace = 1;  // RENAME_NOREPLACE
+  if (syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), kRenameNoReplace) == 0) {
+    return NoReplaceRename::kMoved;
+  }
+  const int error = errno;
+  if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP) {
+    return NoReplaceRename::kRefused;
+  }
+  return NoReplaceRename::kFailed;
+#else
+  (void)from;
+  (void)to;
+  return NoReplaceRename::kRefused;
+#endif
+}
+
+bool LinkThenUnlink(const std::string& from, const std::string& to) {
+  if (link(from.c_str(), to.c_str()) != 0) return false;
+  if (unlink(from.c_str()) == 0) return true;
+  // The old name could not go: take the new one back so the move leaves
+  // nothing behind but what was there before.
+  unlink(to.c_str());
+  return false;
+}
+
+bool StatPath(const std::u16string& path, struct stat& info) {
+  const auto native = NativePath(path);
+  return native && stat(native->c_str(), &info) == 0;
+}
+
+}  // namespace
+
+bool MoveFileNoReplace(const std::u16string& from, const std::u16string& to) {
+  const auto native_from = NativePath(from);
+  const auto native_to = NativePath(to);
+  if (!native_from || !native_to) return false;
+  switch (RenameNoReplace(*native_from, *native_to)) {
+    case NoReplaceRename::kMoved:
+      return true;
+    case NoReplaceRename::kFailed:
+      return false;
+    case NoReplaceRename::kRefused:
+      return LinkThenUnlink(*native_from, *native_to);
+  }
+  return false;
+}
+
+bool FolderExists(const std::u16string& path) {
+  struct stat info;
+  return StatPath(path, info) && S_ISDIR(info.st_mode);
+}
+
+bool FileExists(const std::u16string& path) {
+  struct stat info;
+  return StatPath(path, info) && !S_ISDIR(info.st_mode);
+}
+
+bool ForceFolders(const std::u16string& path) {
+  const auto native = NativePath(path);
+  if (!native || native->empty()) return false;
+  // Create each prefix that ends before a "/", then the whole path; an
+  // existing one is fine, the final test decides.
+  for (std::size_t slash = native->find('/', 1); slash != std::string::npos;
+       slash = native->find('/', slash + 1)) {
+    mkdir(native->substr(0, slash).c_str(), 0777);
+  }
+  mkdir(native->c_str(), 0777);
+  return FolderExists(path);
+}
+
+bool DeleteFileAt(const std::u16string& path) {
+  const auto native = NativePath(path);
+  return native && unlink(native->c_str()) == 0;
+}
+
+bool ReadWholeFile(const std::u16string& path, std::string& bytes) {
+  const auto native = NativePath(path);
+  if (!native) return false;
+  const int fd = open(native->c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::string content;
+  char buffer[65536];
+  bool ok = true;
+  for (;;) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got > 0) {
+      content.append(buffer, static_cast<std::size_t>(got));
+    } else if (got == 0) {
+      break;
+    } else if (errno != EINTR) {
+      ok = false;
+      break;
+    }
+  }
+  close(fd);
+  if (ok) bytes = std::move(content);
+  return ok;
+}
+
+}  // namespace morwick::platform

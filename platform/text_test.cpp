@@ -1,0 +1,131 @@
+#include "platform/text.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "platform/dir_enum.h"
+#include "platform/error.h"
+#include "platform/file_ops.h"
+#include "platform/testing/temp_folder.h"
+
+namespace morwick::platform {
+namespace {
+
+struct DecodeRow {
+  const char* label;
+  std::string bytes;
+  std::u16string text;
+};
+
+void PrintTo(const DecodeRow& row, std::ostream* out) { *out << row.label; }
+
+class DecodeTest : public ::testing::TestWithParam<DecodeRow> {};
+
+TEST_P(DecodeTest, DecodesAndEncodesBackToTheSameBytes) {
+  const DecodeRow& row = GetParam();
+  EXPECT_EQ(FromNative(row.bytes), row.text);
+  EXPECT_EQ(ToNative(row.text), row.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, DecodeTest,
+    ::testing::Values(DecodeRow{"Empty", "", u""},
+                      DecodeRow{"Ascii", "report.docx", u"report.docx"},
+                      DecodeRow{"Korean", "\xEB\xB3\xB4\xEA\xB3\xA0\xEC\x84\x9C.hwp",
+                                u"보고서.hwp"},
+                      DecodeRow{"OutsideBmp", "\xF0\x9F\x98\x80.txt", u"\xD83D\xDE00.txt"},
+                      DecodeRow{"HighestCodePoint", "\xF4\x8F\xBF\xBF", u"\xDBFF\xDFFF"},
+                      DecodeRow{"ByteFF",
+                                "a\xFF"
+                                "b",
+                                u"a\xDCFF"
+                                "b"},
+                      DecodeRow{"LoneContinuation", "\x80", u"\xDC80"},
+                      DecodeRow{"OverlongSlash", "\xC0\xAF", u"\xDCC0\xDCAF"},
+                      DecodeRow{"OverlongThreeBytes", "\xE0\x80\xAF", u"\xDCE0\xDC80\xDCAF"},
+                      DecodeRow{"EncodedSurrogate", "\xED\xA0\x80", u"\xDCED\xDCA0\xDC80"},
+                      DecodeRow{"AboveUnicode", "\xF4\x90\x80\x80", u"\xDCF4\xDC90\xDC80\xDC80"},
+                      DecodeRow{"TruncatedAtEnd", "x\xE2\x82", u"x\xDCE2\xDC82"},
+                      DecodeRow{"TruncatedBeforeAscii", "\xE2\x82z", u"\xDCE2\xDC82z"},
+                      DecodeRow{"Latin1Name", "caf\xE9.txt", u"caf\xDCE9.txt"},
+                      DecodeRow{"ValidAfterInvalid", "\xFE\xC3\xA9", u"\xDCFE\xE9"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(TextRoundTrip, EveryTwoByteStringSurvives) {
+  std::string bytes(2, '\0');
+  for (int first = 0; first < 256; ++first) {
+    for (int second = 0; second < 256; ++second) {
+      bytes[0] = static_cast<char>(first);
+      bytes[1] = static_cast<char>(second);
+      ASSERT_EQ(ToNative(FromNative(bytes)), bytes) << first << " " << second;
+    }
+  }
+}
+
+TEST(TextRoundTrip, RandomHighByteStringsSurvive) {
+  std::mt19937 generator(20161215);
+  std::uniform_int_distribution<int> byte(0x7E, 0xFF);  // mostly non-ASCII
+  for (int round = 0; round < 20000; ++round) {
+    std::string bytes(1 + round % 9, '\0');
+    for (char& b : bytes) b = static_cast<char>(byte(generator));
+    ASSERT_EQ(ToNative(FromNative(bytes)), bytes);
+  }
+}
+
+TEST(TextEncode, SurrogatesThatStandForNoByteBecomeReplacement) {
+  EXPECT_EQ(ToNative(u"a\xD800"
+                     "b"),
+            "a\xEF\xBF\xBD"
+            "b");                                                    // lone high
+  EXPECT_EQ(ToNative(u"\xDC7F"), "\xEF\xBF\xBD");                    // below the escapes
+  EXPECT_EQ(ToNative(u"\xDD00"), "\xEF\xBF\xBD");                    // above the escapes
+  EXPECT_EQ(ToNative(u"\xDE00\xD83D"), "\xEF\xBF\xBD\xEF\xBF\xBD");  // pair in wrong order
+}
+
+TEST(TextEncode, Utf8NeverCarriesRawBytes) {
+  EXPECT_EQ(ToUtf8(u"a\xDCFF"), "a\xEF\xBF\xBD");
+  EXPECT_EQ(ToUtf8(u"보\xD83D\xDE00"), "\xEB\xB3\xB4\xF0\x9F\x98\x80");
+  EXPECT_EQ(FromUtf8("\xEB\xB3\xB4"), u"보");
+}
+
+TEST(TextEncode, LogEncodingRestoresEscapedBytes) {
+  EXPECT_EQ(ToLogEncoding(u"a\xDCFF보"), "a\xFF\xEB\xB3\xB4");
+}
+
+TEST(ExceptionText, KeepsTheMessageAndNarrowsItAsUtf8) {
+  const Exception error(u"파일 \xDCFF");
+  EXPECT_EQ(error.Message(), u"파일 \xDCFF");
+  EXPECT_STREQ(error.what(), "\xED\x8C\x8C\xEC\x9D\xBC \xEF\xBF\xBD");
+}
+
+// A name that is not UTF-8 on disk: listed as escapes, moved away, moved
+// back, and it ends up with exactly the bytes it had.
+TEST(TextOnDisk, NameWithByteFFRoundTripsThroughListAndMove) {
+  testing::TempFolder folder;
+  const std::string original =
+      "a\xFF"
+      "b.txt";
+  folder.WriteFile(original, "content");
+  const std::u16string root = FromNative(folder.Path()) + u"/";
+
+  std::u16string listed;
+  DirEnumerator list(root, u"*.*");
+  DirEntry entry;
+  while (list.Next(entry)) {
+    if (!entry.directory) listed = entry.name;
+  }
+  ASSERT_EQ(listed,
+            u"a\xDCFF"
+            "b.txt");
+
+  ASSERT_TRUE(MoveFileNoReplace(root + listed, root + u"plain"));
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"plain"});
+  ASSERT_TRUE(MoveFileNoReplace(root + u"plain", root + listed));
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{original});
+  EXPECT_EQ(folder.ReadFile(original), "content");
+}
+
+}  // namespace
+}  // namespace morwick::platform
