@@ -1,0 +1,67 @@
+#include "cli/cli_host.h"
+
+#include "platform/text.h"
+
+namespace morwick::cli {
+
+CliHost::CliHost(const TargetFolderList& folders, TLogFile& general, LineOutput* out,
+                 ProgressMeter* progress)
+    : folders_(folders), general_(general), out_(out), progress_(progress) {}
+
+int CliHost::FolderCount() { return folders_.Count(); }
+
+std::u16string CliHost::FolderAt(int index) { return folders_.At(index); }
+
+CliHost::Bar& CliHost::BarOf(RunProgressBar bar) {
+  return bars_[bar == RunProgressBar::kPath ? 0 : 1];
+}
+
+int CliHost::ProgressPosition(RunProgressBar bar) { return BarOf(bar).position; }
+
+void CliHost::SetProgressPosition(RunProgressBar bar, int position) {
+  BarOf(bar).position = position;
+}
+
+void CliHost::SetProgressMax(RunProgressBar bar, int maximum) { BarOf(bar).maximum = maximum; }
+
+// The labels' texts are already in the activity lines; the tool shows them
+// nowhere else.
+void CliHost::SetLabelText(RunLabel, const std::u16string&) {}
+
+void CliHost::AddLog(const std::u16string& line) {
+  general_.Write(sender_, line, lgInfomation);
+  if (out_ != nullptr) {
+    if (progress_ != nullptr) progress_->Erase();
+    out_->WriteLine(platform::ToNative(line));
+  }
+  PumpEvents();
+}
+
+void CliHost::PumpEvents() {
+  if (StopSignalled()) stop_flag_ = true;
+  if (progress_ != nullptr) {
+    const Bar& path = bars_[0];
+    ProgressState state;
+    state.folders_begun = path.position;
+    state.folders_total = path.maximum;
+    state.files_handled = tally_.moved + tally_.move_failed + tally_.skipped + tally_.raised;
+    progress_->Tick(state);
+  }
+}
+
+bool CliHost::StopRequested() { return stop_flag_; }
+
+void CliHost::ClearStopRequest() { stop_flag_ = false; }
+
+const TObject& CliHost::Sender() { return sender_; }
+
+void CliHost::FileHandled(FileOutcome outcome, const std::u16string&, const std::u16string&) {
+  switch (outcome) {
+    case FileOutcome::kMoved: ++tally_.moved; break;
+    case FileOutcome::kMoveFailed: ++tally_.move_failed; break;
+    case FileOutcome::kSkipped: ++tally_.skipped; break;
+    case FileOutcome::kRaised: ++tally_.raised; break;
+  }
+}
+
+}  // namespace morwick::cli

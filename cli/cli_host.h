@@ -1,0 +1,80 @@
+// CliHost: the run engine's front end in the command-line tool. The folder
+// list is the one built from the command line; the bars and labels are
+// plain numbers behind the progress line; AddLog writes the line to the
+// general log, then prints it on standard output; a pump takes in a stop
+// signal, and StopRequested answers what the last pump saw, exactly as the
+// window's stop flag does.
+//
+// A stop signal is never discarded: the run clears the stop request when it
+// begins, but the next pump raises it again, so a signal that arrives while
+// the first line is added still stops the run after its first file.
+//
+// Not thread-safe; everything runs on the one thread that calls RunFolders.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <memory>
+
+#include "cli/console.h"
+#include "cli/progress.h"
+#include "log/log_file.h"
+#include "transform/folder_list.h"
+#include "transform/run_engine.h"
+
+namespace morwick::cli {
+
+// The sender of the tool's records in the general log.
+class TMorwickCli : public TObject {
+ public:
+  std::u16string ClassName() const override { return u"TMorwickCli"; }
+};
+
+struct RunTally {
+  long long moved = 0;
+  long long move_failed = 0;
+  long long skipped = 0;
+  long long raised = 0;
+};
+
+class CliHost : public RunHost {
+ public:
+  // `out` gets the activity lines (nullptr: quiet); `progress` draws the
+  // progress line (nullptr: none). All must outlive the host.
+  CliHost(const TargetFolderList& folders, TLogFile& general, LineOutput* out,
+          ProgressMeter* progress);
+
+  int FolderCount() override;
+  std::u16string FolderAt(int index) override;
+  int ProgressPosition(RunProgressBar bar) override;
+  void SetProgressPosition(RunProgressBar bar, int position) override;
+  void SetProgressMax(RunProgressBar bar, int maximum) override;
+  void SetLabelText(RunLabel label, const std::u16string& text) override;
+  void AddLog(const std::u16string& line) override;
+  void PumpEvents() override;
+  bool StopRequested() override;
+  void ClearStopRequest() override;
+  const TObject& Sender() override;
+  void FileHandled(FileOutcome outcome, const std::u16string& old_path,
+                   const std::u16string& new_path) override;
+
+  const RunTally& tally() const { return tally_; }
+
+ private:
+  struct Bar {
+    int position = 0;
+    int maximum = 0;
+  };
+  Bar& BarOf(RunProgressBar bar);
+
+  const TargetFolderList& folders_;
+  TLogFile& general_;
+  LineOutput* out_;
+  ProgressMeter* progress_;
+  TMorwickCli sender_;
+  std::array<Bar, 2> bars_{};
+  bool stop_flag_ = false;  // FStopWorkFlag
+  RunTally tally_;
+};
+
+}  // namespace morwick::cli

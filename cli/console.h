@@ -1,0 +1,65 @@
+// The command-line tool's contact with its terminal and its process: stop
+// signals, terminal tests, the confirmation answer and buffered output to a
+// file descriptor.
+//
+// Stop signals (SIGINT, SIGTERM) only raise a flag that stays raised for the
+// rest of the process; the run engine sees it in the host's pumps, so the
+// file in hand is always finished. The handlers are installed without
+// SA_RESTART: a read of the confirmation answer returns early when a signal
+// arrives, and every write here retries an interrupted call itself.
+// SIGPIPE is ignored, so that a reader that goes away (`| head`) never kills
+// the process between a move and its records.
+//
+// Single-threaded use only (the flag itself is async-signal-safe).
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+namespace morwick::cli {
+
+void InstallStopSignals();
+// True once SIGINT or SIGTERM has arrived since InstallStopSignals.
+bool StopSignalled();
+
+bool IsTerminal(int fd);
+
+enum class AnswerStatus { kLine, kEndOfInput, kInterrupted };
+// Reads one line from standard input (without its line end) into `line`.
+// kInterrupted when a stop signal arrived while waiting.
+AnswerStatus ReadAnswerLine(std::string& line);
+
+// Writes every byte to `fd`, retrying interrupted and partial writes.
+// False when the descriptor refuses them (a closed pipe, a full disk).
+bool WriteAll(int fd, std::string_view bytes);
+
+// Output of whole lines to one descriptor. On a terminal each line goes out
+// at once; otherwise lines are gathered and written when the buffer is full
+// or when the last write is a tenth of a second old, so that a reader at the
+// other end of a pipe sees lines soon without costing a system call per line.
+// After the descriptor has refused a write, further output is dropped.
+class LineOutput {
+ public:
+  LineOutput(int fd, bool line_at_once);
+  ~LineOutput();
+  LineOutput(const LineOutput&) = delete;
+  LineOutput& operator=(const LineOutput&) = delete;
+
+  void WriteLine(std::string_view text);
+  void Flush();
+  bool broken() const { return broken_; }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  static constexpr std::size_t kBufferLimit = 64 * 1024;
+  static constexpr Clock::duration kMaxDelay = std::chrono::milliseconds(100);
+
+  int fd_;
+  bool line_at_once_;
+  bool broken_ = false;
+  std::string buffer_;
+  Clock::time_point last_write_{};  // far past: the first line goes out at once
+};
+
+}  // namespace morwick::cli

@@ -1,0 +1,24 @@
+// The FOLDER arguments: each becomes the full path that the window's folder
+// picker would return for it (absolute, no trailing delimiter except for the
+// root, no "." components, no doubled delimiters; ".." and links are kept as
+// written), and must name an existing folder.
+// Pure apart from reading the current folder and testing the paths.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace morwick::cli {
+
+struct FolderArgs {
+  std::vector<std::u16string> paths;  // in the order given
+  std::vector<std::string> errors;    // one message per bad argument, naming it
+};
+
+// `current_folder` is the absolute folder that relative arguments start from.
+std::u16string PickedFolderPath(const std::string& arg, const std::u16string& current_folder);
+
+// Checks every argument before any is used.
+FolderArgs CheckFolderArgs(const std::vector<std::string>& args);
+
+}  // namespace morwick::cli

@@ -1,0 +1,196 @@
+// morwick-cli: the transform and restore runs without a window. The folders
+// named on the command line enter one folder list as the window's folder
+// button enters a picked folder; then the window's run engine goes over it,
+// with the same outcomes, activity lines and records in the same two day
+// logs. See UsageText for the command line and the exit statuses.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/cli_host.h"
+#include "cli/console.h"
+#include "cli/dry_run.h"
+#include "cli/folder_args.h"
+#include "cli/options.h"
+#include "cli/progress.h"
+#include "log/format.h"
+#include "log/log_file.h"
+#include "platform/error.h"
+#include "platform/path.h"
+#include "platform/text.h"
+#include "transform/folder_list.h"
+#include "transform/run_engine.h"
+
+namespace morwick::cli {
+namespace {
+
+constexpr int kExitDone = 0;
+constexpr int kExitFailures = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitStopped = 130;
+
+using Clock = std::chrono::steady_clock;
+
+void Complain(const std::string& message) {
+  WriteAll(STDERR_FILENO, "morwick-cli: " + message + "\n");
+}
+
+int UsageError(const std::string& message) {
+  Complain(message);
+  WriteAll(STDERR_FILENO, "Try 'morwick-cli --help'.\n");
+  return kExitUsage;
+}
+
+double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+std::u16string Question(RunDirection direction, int folder_count) {
+  const char16_t* format = direction == RunDirection::kTransform
+                               ? u"총 %d 개의 폴더내 모든 파일의 확장자를 변형하시겠습니까?"
+                               : u"총 %d 개의 폴더내 모든 파일의 확장자를 복원하시겠습니까?";
+  return FormatText(format, {folder_count});
+}
+
+bool IsYes(const std::string& answer) {
+  std::string word;
+  for (char c : answer) {
+    if (c == ' ' || c == '\t' || c == '\r') continue;
+    word.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c));
+  }
+  return word == "y" || word == "yes";
+}
+
+enum class Confirmation { kYes, kNo, kStopped };
+
+Confirmation Confirm(RunDirection direction, int folder_count) {
+  WriteAll(STDERR_FILENO, platform::ToNative(Question(direction, folder_count)) + " [y/N] ");
+  std::string answer;
+  switch (ReadAnswerLine(answer)) {
+    case AnswerStatus::kInterrupted:
+      WriteAll(STDERR_FILENO, "\n");
+      return Confirmation::kStopped;
+    case AnswerStatus::kEndOfInput:
+      WriteAll(STDERR_FILENO, "\n");
+      return Confirmation::kNo;
+    case AnswerStatus::kLine:
+      break;
+  }
+  return IsYes(answer) ? Confirmation::kYes : Confirmation::kNo;
+}
+
+TLogFile::Environment LogEnvironment(const CliOptions& options) {
+  TLogFile::Environment environment;
+  if (options.log_dir) {
+    environment.log_folder = platform::WithTrailingDelimiter(platform::FromNative(*options.log_dir));
+  }
+  return environment;
+}
+
+void PrintSummary(const std::string& text, double seconds) {
+  char time_text[64];
+  std::snprintf(time_text, sizeof time_text, ", %.2f s\n", seconds);
+  WriteAll(STDERR_FILENO, "morwick-cli: " + text + time_text);
+}
+
+int RunDryRun(const CliOptions& options, const TargetFolderList& folders, Clock::time_point start) {
+  LineOutput out(STDOUT_FILENO, IsTerminal(STDOUT_FILENO));
+  bool stopped = false;
+  DryRunTally tally = DryRun(options.direction, folders, options.quiet ? nullptr : &out, stopped);
+  out.Flush();
+  PrintSummary("dry run: would move " + std::to_string(tally.would_move) + ", would fail " +
+                   std::to_string(tally.would_fail) + ", skipped " +
+                   std::to_string(tally.skipped) + (stopped ? ", stopped" : ""),
+               SecondsSince(start));
+  if (stopped) return kExitStopped;
+  return tally.would_fail > 0 ? kExitFailures : kExitDone;
+}
+
+int RunForReal(const CliOptions& options, const TargetFolderList& folders) {
+  const Clock::time_point start = Clock::now();
+  TLogFile general(lgInfomation, u"", LogEnvironment(options));
+  TLogFile processing(lgInfomation, u"", LogEnvironment(options));
+  processing.ChangeSuffix(u"처리결과");
+
+  LineOutput out(STDOUT_FILENO, IsTerminal(STDOUT_FILENO));
+  std::optional<ProgressMeter> progress;
+  if (IsTerminal(STDERR_FILENO)) progress.emplace(STDERR_FILENO, start);
+
+  CliHost host(folders, general, options.quiet ? nullptr : &out,
+               progress ? &*progress : nullptr);
+  bool escaped = false;
+  try {
+    RunFolders(options.direction, host, RunLogs{general, processing});
+  } catch (const Exception& error) {
+    escaped = true;
+    out.Flush();
+    Complain(platform::ToNative(error.Message()));
+  }
+  out.Flush();
+  if (progress) progress->Erase();
+
+  const RunTally& tally = host.tally();
+  const bool stopped = host.StopRequested();
+  PrintSummary("moved " + std::to_string(tally.moved) + ", failed " +
+                   std::to_string(tally.move_failed + tally.raised) + ", skipped " +
+                   std::to_string(tally.skipped) + (stopped ? ", stopped" : ""),
+               SecondsSince(start));
+  if (stopped) return kExitStopped;
+  if (escaped || tally.move_failed > 0 || tally.raised > 0) return kExitFailures;
+  return kExitDone;
+}
+
+int Main(const std::vector<std::string>& args) {
+  const Clock::time_point start = Clock::now();
+  ParseResult parsed = ParseCommandLine(args);
+  if (!parsed.options) return UsageError(parsed.error);
+  const CliOptions& options = *parsed.options;
+  if (options.action == CliOptions::Action::kHelp) {
+    WriteAll(STDOUT_FILENO, UsageText());
+    return kExitDone;
+  }
+  if (options.action == CliOptions::Action::kVersion) {
+    WriteAll(STDOUT_FILENO, "morwick-cli " MORWICK_VERSION "\n");
+    return kExitDone;
+  }
+
+  InstallStopSignals();
+  FolderArgs checked = CheckFolderArgs(options.folders);
+  if (!checked.errors.empty()) {
+    for (const std::string& error : checked.errors) Complain(error);
+    Complain("nothing renamed");
+    return kExitUsage;
+  }
+  TargetFolderList folders;
+  for (const std::u16string& path : checked.paths) AddFolderTree(folders, path);
+  if (StopSignalled()) {
+    Complain("stopped; nothing renamed");
+    return kExitStopped;
+  }
+
+  if (options.dry_run) return RunDryRun(options, folders, start);
+  if (!options.yes) {
+    if (!IsTerminal(STDIN_FILENO)) {
+      return UsageError("standard input is not a terminal: give --yes to run without asking");
+    }
+    switch (Confirm(options.direction, folders.Count())) {
+      case Confirmation::kYes: break;
+      case Confirmation::kNo: Complain("nothing renamed"); return kExitFailures;
+      case Confirmation::kStopped: Complain("stopped; nothing renamed"); return kExitStopped;
+    }
+  }
+  return RunForReal(options, folders);
+}
+
+}  // namespace
+}  // namespace morwick::cli
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  return morwick::cli::Main(args);
+}

@@ -1,0 +1,115 @@
+#include "cli/options.h"
+
+namespace morwick::cli {
+namespace {
+
+ParseResult Fail(std::string error) { return ParseResult{std::nullopt, std::move(error)}; }
+
+// Applies one short option letter; false for an unknown one.
+bool ApplyShortFlag(char letter, CliOptions& options) {
+  switch (letter) {
+    case 'y': options.yes = true; return true;
+    case 'n': options.dry_run = true; return true;
+    case 'q': options.quiet = true; return true;
+    default: return false;
+  }
+}
+
+bool ApplyLongFlag(const std::string& arg, CliOptions& options) {
+  if (arg == "--yes") return ApplyShortFlag('y', options);
+  if (arg == "--dry-run") return ApplyShortFlag('n', options);
+  if (arg == "--quiet") return ApplyShortFlag('q', options);
+  return false;
+}
+
+}  // namespace
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args) {
+  CliOptions options;
+  if (args.empty()) return Fail("no command given");
+  const std::string& command = args[0];
+  if (command == "--help" || command == "-h") {
+    options.action = CliOptions::Action::kHelp;
+    return ParseResult{options, ""};
+  }
+  if (command == "--version" || command == "-V") {
+    options.action = CliOptions::Action::kVersion;
+    return ParseResult{options, ""};
+  }
+  if (command == "transform") {
+    options.direction = RunDirection::kTransform;
+  } else if (command == "restore") {
+    options.direction = RunDirection::kRestore;
+  } else {
+    return Fail("unknown command '" + command + "' (expected transform or restore)");
+  }
+
+  bool options_ended = false;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (options_ended || arg.size() < 2 || arg[0] != '-') {
+      options.folders.push_back(arg);
+    } else if (arg == "--") {
+      options_ended = true;
+    } else if (arg == "--help" || arg == "-h") {
+      options.action = CliOptions::Action::kHelp;
+      return ParseResult{options, ""};
+    } else if (arg == "--log-dir") {
+      if (i + 1 >= args.size()) return Fail("--log-dir needs a folder");
+      options.log_dir = args[++i];
+    } else if (arg.rfind("--log-dir=", 0) == 0) {
+      options.log_dir = arg.substr(10);
+    } else if (arg[1] == '-') {
+      if (!ApplyLongFlag(arg, options)) return Fail("unknown option '" + arg + "'");
+    } else {
+      for (std::size_t k = 1; k < arg.size(); ++k) {
+        if (!ApplyShortFlag(arg[k], options)) {
+          return Fail("unknown option '-" + std::string(1, arg[k]) + "'");
+        }
+      }
+    }
+  }
+  if (options.log_dir && options.log_dir->empty()) return Fail("--log-dir needs a folder");
+  if (options.folders.empty()) return Fail("no FOLDER given");
+  return ParseResult{options, ""};
+}
+
+std::string UsageText() {
+  return R"(Usage:
+  morwick-cli transform [-y|--yes] [-n|--dry-run] [--log-dir DIR] [-q|--quiet] FOLDER...
+  morwick-cli restore   [-y|--yes] [-n|--dry-run] [--log-dir DIR] [-q|--quiet] FOLDER...
+  morwick-cli --help | --version
+
+transform renames every plain file that has an extension, in each FOLDER and
+in all its subfolders (hidden ones skipped), to the Corvane server's form:
+report.docx becomes report^docxcv++. restore renames such files back.
+Nothing is ever overwritten: a file whose new name is taken keeps its name
+and is reported as FAIL.
+
+Options:
+  -y, --yes          do not ask for confirmation; needed when standard input
+                     is not a terminal
+  -n, --dry-run      list each file that would be renamed, with its new name
+                     (marked EXISTS when that name is taken, so the move would
+                     fail); renames nothing and writes no log
+      --log-dir DIR  write the two day logs into DIR instead of the LogFiles
+                     folder beside the program
+  -q, --quiet        print no activity lines on standard output
+  -h, --help         show this text
+  -V, --version      show the version
+
+Every activity line (folder, renamed file, "- FAIL", "- SKIP", the count
+per folder) is printed on standard output, oldest first, and written to the
+general log (YYYY-MM-DD.Log); one record per file goes to the
+processing-result log (YYYY-MM-DD처리결과.Log). Progress is shown on standard
+error when it is a terminal, and a summary line ends every run.
+
+Ctrl-C (SIGINT) or SIGTERM stops the run after the file in hand.
+
+Exit status: 0 done, no move failed; 1 a move failed, a file could not be
+handled, or the confirmation was declined; 2 usage or folder error, nothing
+renamed; 130 stopped.
+)";
+}
+
+}  // namespace morwick::cli

@@ -1,0 +1,39 @@
+// The command line of morwick-cli:
+//   morwick-cli transform|restore [-y|--yes] [-n|--dry-run] [--log-dir DIR] [-q|--quiet] FOLDER...
+//   morwick-cli --help | --version
+// Options may stand before, between or after the folders; "--" ends them, so
+// that a folder whose name begins with "-" can be named. Short options may
+// be grouped ("-yq"); "--log-dir=DIR" is accepted too. Arguments are kept as
+// the bytes the shell passed. Pure; no output.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "transform/run_engine.h"
+
+namespace morwick::cli {
+
+struct CliOptions {
+  enum class Action { kRun, kHelp, kVersion };
+  Action action = Action::kRun;
+  RunDirection direction = RunDirection::kTransform;
+  bool yes = false;
+  bool dry_run = false;
+  bool quiet = false;
+  std::optional<std::string> log_dir;
+  std::vector<std::string> folders;
+};
+
+struct ParseResult {
+  std::optional<CliOptions> options;  // set on success
+  std::string error;                  // set otherwise: what is wrong, one line
+};
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args);
+
+// The text of --help.
+std::string UsageText();
+
+}  // namespace morwick::cli

@@ -1,0 +1,42 @@
+#include "cli/progress.h"
+
+#include <cstdio>
+
+#include "cli/console.h"
+
+namespace morwick::cli {
+namespace {
+
+constexpr std::string_view kEraseLine = "\r\x1b[K";
+
+}  // namespace
+
+ProgressMeter::ProgressMeter(int fd, Clock::time_point start) : fd_(fd), start_(start) {}
+
+std::string ProgressMeter::Format(const ProgressState& state, double seconds) {
+  double rate = seconds > 0 ? static_cast<double>(state.files_handled) / seconds : 0.0;
+  char text[160];
+  std::snprintf(text, sizeof text, "folders %d/%d  files %lld  %.0f files/s", state.folders_begun,
+                state.folders_total, state.files_handled, rate);
+  return text;
+}
+
+void ProgressMeter::Tick(const ProgressState& state) {
+  Clock::time_point now = Clock::now();
+  if (drawn_once_ && now - last_draw_ < kRedrawEvery) return;
+  drawn_once_ = true;
+  last_draw_ = now;
+  std::chrono::duration<double> elapsed = now - start_;
+  std::string line(kEraseLine);
+  line += Format(state, elapsed.count());
+  WriteAll(fd_, line);
+  shown_ = true;
+}
+
+void ProgressMeter::Erase() {
+  if (!shown_) return;
+  WriteAll(fd_, kEraseLine);
+  shown_ = false;
+}
+
+}  // namespace morwick::cli
