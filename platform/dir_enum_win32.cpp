@@ -1,0 +1,65 @@
+// Win32 directory enumeration over FindFirstFileW / FindNextFileW /
+// FindClose. Windows matches the pattern itself (ignoring case) and reports
+// the hidden and directory attribute bits of each entry.
+#include <windows.h>
+
+#include "platform/dir_enum.h"
+#include "platform/path.h"
+#include "platform/wide_path_win32.h"
+
+namespace morwick::platform {
+
+struct DirEnumerator::Impl {
+  HANDLE find = INVALID_HANDLE_VALUE;
+  WIN32_FIND_DATAW data{};
+  bool pending = false;  // `data` holds an entry not yet handed out
+};
+
+DirEnumerator::DirEnumerator(const std::u16string& folder, const std::u16string& pattern)
+    : impl_(std::make_unique<Impl>()) {
+  const auto search = WidePath(WithTrailingDelimiter(folder) + pattern);
+  if (!search) return;
+  impl_->find = FindFirstFileW(search->c_str(), &impl_->data);
+  impl_->pending = impl_->find != INVALID_HANDLE_VALUE;
+}
+
+DirEnumerator::~DirEnumerator() {
+  if (impl_->find != INVALID_HANDLE_VALUE) FindClose(impl_->find);
+}
+
+bool DirEnumerator::is_open() const { return impl_->find != INVALID_HANDLE_VALUE; }
+
+bool DirEnumerator::Next(DirEntry& entry) {
+  if (impl_->find == INVALID_HANDLE_VALUE) return false;
+  if (!impl_->pending && !FindNextFileW(impl_->find, &impl_->data)) {
+    FindClose(impl_->find);
+    impl_->find = INVALID_HANDLE_VALUE;
+    return false;
+  }
+  impl_->pending = false;
+  const DWORD attributes = impl_->data.dwFileAttributes;
+  entry.name = FromWide(impl_->data.cFileName, wcslen(impl_->data.cFileName));
+  entry.hidden = (attributes & FILE_ATTRIBUTE_HIDDEN) != 0;
+  entry.directory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  return true;
+}
+
+std::optional<FolderId> GetFolderId(const std::u16string& path) {
+  const auto wide = WidePath(path);
+  if (!wide) return std::nullopt;
+  // FILE_FLAG_BACKUP_SEMANTICS opens a folder; without
+  // FILE_FLAG_OPEN_REPARSE_POINT the handle is the folder a link leads to.
+  const HANDLE handle =
+      CreateFileW(wide->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool ok = GetFileInformationByHandle(handle, &info) != 0 &&
+                  (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  CloseHandle(handle);
+  if (!ok) return std::nullopt;
+  return FolderId{info.dwVolumeSerialNumber,
+                  (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+}  // namespace morwick::platform

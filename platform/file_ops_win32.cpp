@@ -1,0 +1,76 @@
+// Win32 file operations. MoveFileW without flags never replaces an existing
+// target and, within one folder, never copies.
+#include <windows.h>
+
+#include "platform/file_ops.h"
+#include "platform/wide_path_win32.h"
+
+namespace morwick::platform {
+namespace {
+
+DWORD AttributesOf(const std::u16string& path) {
+  const auto wide = WidePath(path);
+  return wide ? GetFileAttributesW(wide->c_str()) : INVALID_FILE_ATTRIBUTES;
+}
+
+}  // namespace
+
+bool MoveFileNoReplace(const std::u16string& from, const std::u16string& to) {
+  const auto wide_from = WidePath(from);
+  const auto wide_to = WidePath(to);
+  return wide_from && wide_to && MoveFileW(wide_from->c_str(), wide_to->c_str()) != 0;
+}
+
+bool FolderExists(const std::u16string& path) {
+  const DWORD attributes = AttributesOf(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool FileExists(const std::u16string& path) {
+  const DWORD attributes = AttributesOf(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool ForceFolders(const std::u16string& path) {
+  const auto wide = WidePath(path);
+  if (!wide || wide->empty()) return false;
+  // Each prefix that ends before a delimiter, then the whole path; the drive
+  // or share prefixes fail to be created and are simply passed over.
+  for (std::size_t end = wide->find_first_of(L"\\/", 1); end != std::wstring::npos;
+       end = wide->find_first_of(L"\\/", end + 1)) {
+    CreateDirectoryW(wide->substr(0, end).c_str(), nullptr);
+  }
+  CreateDirectoryW(wide->c_str(), nullptr);
+  return FolderExists(path);
+}
+
+bool DeleteFileAt(const std::u16string& path) {
+  const auto wide = WidePath(path);
+  return wide && DeleteFileW(wide->c_str()) != 0;
+}
+
+bool ReadWholeFile(const std::u16string& path, std::string& bytes) {
+  const auto wide = WidePath(path);
+  if (!wide) return false;
+  const HANDLE handle = CreateFileW(wide->c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  std::string content;
+  char buffer[65536];
+  bool ok = true;
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(handle, buffer, sizeof buffer, &got, nullptr)) {
+      ok = false;
+      break;
+    }
+    if (got == 0) break;
+    content.append(buffer, got);
+  }
+  CloseHandle(handle);
+  if (ok) bytes = std::move(content);
+  return ok;
+}
+
+}  // namespace morwick::platform

@@ -1,0 +1,23 @@
+#include <windows.h>
+
+#include <string>
+
+#include "platform/process.h"
+#include "platform/wide_path_win32.h"
+
+namespace morwick::platform {
+
+std::u16string ExecutablePath() {
+  // A result that fills the buffer may have been cut: grow and ask again.
+  for (DWORD size = MAX_PATH; size <= 32768; size *= 2) {
+    std::wstring buffer(size, L'\0');
+    const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), size);
+    if (length == 0) return u"";
+    if (length < size) return FromWide(buffer.data(), length);
+  }
+  return u"";
+}
+
+int ProcessId() { return static_cast<int>(GetCurrentProcessId()); }
+
+}  // namespace morwick::platform
