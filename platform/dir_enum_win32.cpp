@@ -13,6 +13,7 @@ struct DirEnumerator::Impl {
   HANDLE find = INVALID_HANDLE_VALUE;
   WIN32_FIND_DATAW data{};
   bool pending = false;  // `data` holds an entry not yet handed out
+  bool finished = false;
 };
 
 DirEnumerator::DirEnumerator(const std::u16string& folder, const std::u16string& pattern)
@@ -30,10 +31,9 @@ DirEnumerator::~DirEnumerator() {
 bool DirEnumerator::is_open() const { return impl_->find != INVALID_HANDLE_VALUE; }
 
 bool DirEnumerator::Next(DirEntry& entry) {
-  if (impl_->find == INVALID_HANDLE_VALUE) return false;
+  if (impl_->find == INVALID_HANDLE_VALUE || impl_->finished) return false;
   if (!impl_->pending && !FindNextFileW(impl_->find, &impl_->data)) {
-    FindClose(impl_->find);
-    impl_->find = INVALID_HANDLE_VALUE;
+    impl_->finished = true;  // the end of the folder, or an error: both finish
     return false;
   }
   impl_->pending = false;
