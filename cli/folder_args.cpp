@@ -52,6 +52,11 @@ FolderArgs CheckFolderArgs(const std::vector<std::string>& args) {
   FolderArgs result;
   const std::u16string current = CurrentFolder();
   for (const std::string& arg : args) {
+    if (arg.empty()) {
+      // Most likely an unset variable in a script; never the current folder.
+      result.errors.push_back("'': no such folder");
+      continue;
+    }
     std::u16string path = PickedFolderPath(arg, current);
     if (platform::FolderExists(path)) {
       result.paths.push_back(std::move(path));

@@ -1,0 +1,101 @@
+// The pure parts of morwick-cli: reading the command line and turning a
+// FOLDER argument into the full path the folder picker would give.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/folder_args.h"
+#include "cli/options.h"
+#include "platform/text.h"
+
+namespace morwick::cli {
+namespace {
+
+struct ParseCase {
+  const char* name;
+  std::vector<std::string> args;
+  RunDirection direction;
+  bool yes, dry_run, quiet;
+  std::optional<std::string> log_dir;
+  std::vector<std::string> folders;
+};
+
+class ParseTest : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseTest, ReadsOptionsWhereverTheyStand) {
+  const ParseCase& row = GetParam();
+  ParseResult result = ParseCommandLine(row.args);
+  ASSERT_TRUE(result.options) << result.error;
+  const CliOptions& options = *result.options;
+  EXPECT_EQ(options.action, CliOptions::Action::kRun);
+  EXPECT_EQ(options.direction, row.direction);
+  EXPECT_EQ(options.yes, row.yes);
+  EXPECT_EQ(options.dry_run, row.dry_run);
+  EXPECT_EQ(options.quiet, row.quiet);
+  EXPECT_EQ(options.log_dir, row.log_dir);
+  EXPECT_EQ(options.folders, row.folders);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ParseTest,
+    ::testing::Values(
+        ParseCase{"Plain", {"transform", "a"}, RunDirection::kTransform, false, false, false,
+                  std::nullopt, {"a"}},
+        ParseCase{"LongOptions",
+                  {"restore", "--yes", "--dry-run", "--quiet", "--log-dir", "L", "a", "b"},
+                  RunDirection::kRestore, true, true, true, "L", {"a", "b"}},
+        ParseCase{"GroupedShortOptionsAfterFolders", {"transform", "a", "-yqn"},
+                  RunDirection::kTransform, true, true, true, std::nullopt, {"a"}},
+        ParseCase{"LogDirWithEquals", {"transform", "--log-dir=/x y", "a"},
+                  RunDirection::kTransform, false, false, false, "/x y", {"a"}},
+        ParseCase{"DoubleDashEndsOptions", {"transform", "-y", "--", "-n", "--quiet"},
+                  RunDirection::kTransform, true, false, false, std::nullopt, {"-n", "--quiet"}},
+        ParseCase{"LoneDashIsAFolder", {"transform", "-"}, RunDirection::kTransform, false,
+                  false, false, std::nullopt, {"-"}}),
+    [](const ::testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
+
+TEST(ParseTest, HelpEndsTheReadingOfTheCommandLine) {
+  EXPECT_EQ(ParseCommandLine({"--help"}).options->action, CliOptions::Action::kHelp);
+  EXPECT_EQ(ParseCommandLine({"-V"}).options->action, CliOptions::Action::kVersion);
+  EXPECT_EQ(ParseCommandLine({"restore", "-h", "--bogus"}).options->action,
+            CliOptions::Action::kHelp);
+}
+
+TEST(ParseTest, EmptyLogDirIsRefused) {
+  ParseResult result = ParseCommandLine({"transform", "--log-dir=", "a"});
+  EXPECT_FALSE(result.options);
+  EXPECT_NE(result.error.find("--log-dir"), std::string::npos);
+}
+
+struct PathCase {
+  const char* name;
+  const char* arg;
+  const char* current;
+  const char* expected;
+};
+
+class PickedFolderPathTest : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(PickedFolderPathTest, GivesTheFullPathThePickerWould) {
+  const PathCase& row = GetParam();
+  EXPECT_EQ(platform::ToNative(PickedFolderPath(row.arg, platform::FromNative(row.current))),
+            row.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, PickedFolderPathTest,
+    ::testing::Values(PathCase{"Relative", "store", "/home/op", "/home/op/store"},
+                      PathCase{"TrailingDelimiters", "store//", "/home/op", "/home/op/store"},
+                      PathCase{"DotsAndDoubledDelimiters", "./a//./b/.", "/home/op", "/home/op/a/b"},
+                      PathCase{"CurrentFolderItself", ".", "/home/op", "/home/op"},
+                      PathCase{"Absolute", "/srv/store/", "/home/op", "/srv/store"},
+                      PathCase{"RootKeepsItsDelimiter", "/", "/home/op", "/"},
+                      PathCase{"RootFromRelative", "x", "/", "/x"},
+                      // ".." may cross a link: it stays as written.
+                      PathCase{"DotDotKept", "../other", "/home/op", "/home/op/../other"},
+                      PathCase{"BytesKept", "\xff\xfe", "/home/op", "/home/op/\xff\xfe"}),
+    [](const ::testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace morwick::cli

@@ -1,0 +1,429 @@
+// morwick-cli as a process on real temporary trees: what it renames, what it
+// prints, what it writes to the two day logs, and how it refuses.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/cli_process.h"
+#include "tests/cli_tree.h"
+
+namespace morwick::testing {
+namespace {
+
+using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
+using ::testing::UnorderedElementsAreArray;
+
+// One folder's part of the activity lines: its path line, its file lines in
+// the file system's order (compared as a set), its count line.
+struct Block {
+  std::string folder;
+  std::vector<std::string> files;
+  std::string count;
+};
+
+// Checks `lines` against "작업시작" followed by `blocks` in list order.
+void ExpectActivity(const std::vector<std::string>& lines, const std::vector<Block>& blocks) {
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "작업시작");
+  std::size_t at = 1;
+  for (const Block& block : blocks) {
+    ASSERT_LT(at, lines.size()) << "missing block " << block.folder;
+    EXPECT_EQ(lines[at++], block.folder);
+    ASSERT_LE(at + block.files.size() + 1, lines.size()) << "short block " << block.folder;
+    std::vector<std::string> files(lines.begin() + at, lines.begin() + at + block.files.size());
+    EXPECT_THAT(files, UnorderedElementsAreArray(block.files)) << "in " << block.folder;
+    at += block.files.size();
+    EXPECT_EQ(lines[at++], block.count);
+  }
+  EXPECT_EQ(at, lines.size()) << "extra lines after the last block";
+}
+
+class CliRunTest : public ::testing::Test {
+ protected:
+  // store/ holds the files, logs/ the day logs; the tree is a chain of
+  // folders so that the folder list's order is known.
+  void MakeStore() {
+    for (const char* name : {"report.docx", "a.tar.gz", "README", "done^txtcv++", ".hidden.txt",
+                             "sub/photo.JPG", "sub/deeper/x.txt", ".hid/inner.txt"}) {
+      tree_.File(std::string("store/") + name);
+    }
+  }
+  std::string S(const std::string& relative = "") const {
+    return tree_.Path("store") + (relative.empty() ? "" : "/" + relative);
+  }
+  std::string Logs() const { return tree_.Path("logs"); }
+  CliResult Run(const std::string& command, std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = {command, "--yes", "--log-dir", Logs()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    args.push_back(S());
+    return RunCli(args);
+  }
+
+  TempTree tree_;
+};
+
+TEST_F(CliRunTest, TransformRenamesEveryListedFileAndPrintsTheActivityLines) {
+  MakeStore();
+  CliResult result = Run("transform");
+  EXPECT_EQ(result.status, 0) << result.err;
+
+  EXPECT_EQ(tree_.Snapshot("store"),
+            (std::set<std::string>{"report^docxcv++", "a.tar^gzcv++", "README", "done^txtcv++",
+                                   ".hidden.txt", ".hid/", ".hid/inner.txt", "sub/",
+                                   "sub/photo^JPGcv++", "sub/deeper/", "sub/deeper/x^txtcv++"}));
+  ExpectActivity(result.lines,
+                 {{S() + "/",
+                   {S("report.docx"), S("a.tar.gz"), S("README") + " - SKIP",
+                    S("done^txtcv++") + " - SKIP"},
+                   "2건 변형처리"},
+                  {S("sub/"), {S("sub/photo.JPG")}, "1건 변형처리"},
+                  {S("sub/deeper/"), {S("sub/deeper/x.txt")}, "1건 변형처리"}});
+  // Standard error is no terminal: the summary line and nothing else.
+  EXPECT_THAT(result.err, ::testing::MatchesRegex(
+                              "morwick-cli: moved 4, failed 0, skipped 2, [0-9]+\\.[0-9]+ s\n"));
+}
+
+TEST_F(CliRunTest, RestoreAfterTransformGivesTheNamesBack) {
+  MakeStore();
+  ASSERT_EQ(Run("transform").status, 0);
+  CliResult result = Run("restore");
+  EXPECT_EQ(result.status, 0) << result.err;
+
+  // done^txtcv++ was transformed before the runs; restore maps it as well.
+  EXPECT_EQ(tree_.Snapshot("store"),
+            (std::set<std::string>{"report.docx", "a.tar.gz", "README", "done.txt", ".hidden.txt",
+                                   ".hid/", ".hid/inner.txt", "sub/", "sub/photo.JPG",
+                                   "sub/deeper/", "sub/deeper/x.txt"}));
+  ExpectActivity(result.lines,
+                 {{S() + "/",
+                   {S("report^docxcv++"), S("a.tar^gzcv++"), S("README") + " - SKIP",
+                    S("done^txtcv++")},
+                   "3건 복원처리"},
+                  {S("sub/"), {S("sub/photo^JPGcv++")}, "1건 복원처리"},
+                  {S("sub/deeper/"), {S("sub/deeper/x^txtcv++")}, "1건 복원처리"}});
+}
+
+// The processing-result log holds one record per file in the run's order;
+// the general log holds a copy of every activity line, sent by the tool.
+TEST_F(CliRunTest, DayLogsHoldOneRecordPerFileAndACopyOfEveryLine) {
+  MakeStore();
+  const std::map<std::string, std::string> transformed = {
+      {S("report.docx"), S("report^docxcv++")},
+      {S("a.tar.gz"), S("a.tar^gzcv++")},
+      {S("sub/photo.JPG"), S("sub/photo^JPGcv++")},
+      {S("sub/deeper/x.txt"), S("sub/deeper/x^txtcv++")}};
+  CliResult result = Run("transform");
+  ASSERT_EQ(result.status, 0) << result.err;
+  DayLogs logs = ReadDayLogs(Logs());
+
+  std::vector<std::string> expected_processing;
+  std::vector<std::string> expected_general;
+  for (const std::string& line : result.lines) {
+    expected_general.push_back(Record('I', "TMorwickCli", line));
+    auto moved = transformed.find(line);
+    if (moved != transformed.end()) {
+      expected_processing.push_back(
+          Record('I', "SUCC", "[" + moved->first + "] >> [" + moved->second + "]"));
+    } else if (line.size() > 7 && line.compare(line.size() - 7, 7, " - SKIP") == 0) {
+      expected_processing.push_back(Record('I', "SIIP", line.substr(0, line.size() - 7)));
+    }
+  }
+  EXPECT_EQ(expected_processing.size(), 6u);
+  EXPECT_THAT(WithoutStamps(logs.processing), ElementsAreArray(expected_processing));
+  EXPECT_THAT(WithoutStamps(logs.general), ElementsAreArray(expected_general));
+  EXPECT_EQ(logs.processing_headers, 1);
+  EXPECT_EQ(logs.general_headers, 1);
+  for (const std::string& line : logs.general) {
+    EXPECT_THAT(line, ::testing::ContainsRegex("^\\[[0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{3}\\]I:"));
+  }
+}
+
+// The restore run's reverse mapping records each mapped name in the general
+// log just before the file's own activity line.
+TEST_F(CliRunTest, RestoreRecordsEachMappedNameBeforeItsLine) {
+  tree_.File("store/report^docxcv++");
+  tree_.File("store/keep.txt");
+  CliResult result = Run("restore");
+  ASSERT_EQ(result.status, 0) << result.err;
+  DayLogs logs = ReadDayLogs(Logs());
+  std::vector<std::string> expected;
+  for (const std::string& line : result.lines) {
+    if (line == S("report^docxcv++")) {
+      expected.push_back(Record('I', "", "[report^docxcv++] > {report.docx]"));
+    }
+    expected.push_back(Record('I', "TMorwickCli", line));
+  }
+  EXPECT_THAT(WithoutStamps(logs.general), ElementsAreArray(expected));
+  EXPECT_THAT(WithoutStamps(logs.processing),
+              UnorderedElementsAreArray(
+                  {Record('I', "SUCC", "[" + S("report^docxcv++") + "] >> [" + S("report.docx") + "]"),
+                   Record('I', "SIIP", S("keep.txt"))}));
+}
+
+TEST_F(CliRunTest, ATakenNameFailsTheMoveKeepsBothFilesAndExitsWithOne) {
+  tree_.File("store/clash.txt");
+  tree_.File("store/clash^txtcv++");
+  CliResult result = Run("transform");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(tree_.Snapshot("store"), (std::set<std::string>{"clash.txt", "clash^txtcv++"}));
+  ExpectActivity(result.lines,
+                 {{S() + "/", {S("clash.txt") + " - FAIL", S("clash^txtcv++") + " - SKIP"},
+                   "0건 변형처리"}});
+  EXPECT_THAT(WithoutStamps(ReadDayLogs(Logs()).processing),
+              ::testing::Contains(Record('I', "FAIL", S("clash.txt"))));
+  EXPECT_THAT(result.err, HasSubstr("moved 0, failed 1, skipped 1"));
+}
+
+TEST_F(CliRunTest, QuietPrintsNothingButStillLogsEveryLine) {
+  tree_.File("store/a.txt");
+  CliResult result = Run("transform", {"-q"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_THAT(result.out, IsEmpty());
+  EXPECT_EQ(tree_.Snapshot("store"), std::set<std::string>{"a^txtcv++"});
+  EXPECT_THAT(WithoutStamps(ReadDayLogs(Logs()).general),
+              ElementsAreArray({Record('I', "TMorwickCli", "작업시작"),
+                                Record('I', "TMorwickCli", S() + "/"),
+                                Record('I', "TMorwickCli", S("a.txt")),
+                                Record('I', "TMorwickCli", "1건 변형처리")}));
+}
+
+// Names are bytes on disk: a name that is not UTF-8 keeps its bytes, on disk
+// and in the lines printed.
+TEST_F(CliRunTest, NamesKeepTheirBytes) {
+  tree_.File("store/\xff\xfe.bin");
+  tree_.File("store/보고서.hwp");
+  CliResult result = Run("transform");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(tree_.Snapshot("store"),
+            (std::set<std::string>{"\xff\xfe^bincv++", "보고서^hwpcv++"}));
+  EXPECT_THAT(result.lines, ::testing::Contains(S("\xff\xfe.bin")));
+  EXPECT_THAT(result.lines, ::testing::Contains(S("보고서.hwp")));
+}
+
+// Several FOLDER arguments enter one list; a folder already listed (here as
+// a subfolder of the first) is not walked again.
+TEST_F(CliRunTest, SeveralFoldersShareOneListWithoutDuplicates) {
+  tree_.File("store/a.txt");
+  tree_.File("store/sub/b.txt");
+  tree_.File("other/c.txt");
+  CliResult result = RunCli({"transform", "--yes", "--log-dir", Logs(), S(), S("sub/"),
+                             tree_.Path("other")});
+  EXPECT_EQ(result.status, 0) << result.err;
+  ExpectActivity(result.lines, {{S() + "/", {S("a.txt")}, "1건 변형처리"},
+                                {S("sub/"), {S("sub/b.txt")}, "1건 변형처리"},
+                                {tree_.Path("other/"), {tree_.Path("other/c.txt")}, "1건 변형처리"}});
+}
+
+TEST_F(CliRunTest, WithoutLogDirTheLogsGoBesideTheExecutable) {
+  const std::string bin = tree_.Path("bin");
+  tree_.Folder("bin");
+  fs::copy_file(CliPath(), bin + "/morwick-cli");
+  tree_.File("store/a.txt");
+  CliProcess::Options options;
+  options.executable = bin + "/morwick-cli";
+  CliProcess process({"transform", "--yes", S()}, options);
+  EXPECT_EQ(process.Wait(), 0) << process.err();
+  DayLogs logs = ReadDayLogs(bin + "/LogFiles");
+  EXPECT_EQ(logs.general.size(), 4u);
+  EXPECT_EQ(logs.processing.size(), 1u);
+}
+
+TEST_F(CliRunTest, ProgressGoesToStandardErrorWhenItIsATerminal) {
+  for (int i = 0; i < 50; ++i) tree_.File("store/f" + std::to_string(i) + ".txt");
+  CliProcess::Options options;
+  options.stderr_terminal = true;
+  CliProcess process({"transform", "--yes", "--log-dir", Logs(), S()}, options);
+  EXPECT_EQ(process.Wait(), 0) << process.err();
+  EXPECT_THAT(process.err(), ::testing::ContainsRegex("folders [01]/1  files [0-9]+  [0-9]+ files/s"));
+  EXPECT_THAT(process.err(), HasSubstr("moved 50, failed 0, skipped 0"));
+}
+
+// ---- dry run ------------------------------------------------------------
+
+struct DryRunCase {
+  const char* name;
+  const char* command;
+  std::vector<std::string> files;
+  std::vector<std::string> lines;  // relative to store/, "@/" stands for it
+  int status;
+  const char* summary;
+};
+
+class CliDryRunTest : public CliRunTest, public ::testing::WithParamInterface<DryRunCase> {};
+
+std::string Expand(const std::string& text, const std::string& store) {
+  return std::regex_replace(text, std::regex("@/"), store + "/");
+}
+
+TEST_P(CliDryRunTest, ListsTheMovesAndTouchesNothing) {
+  const DryRunCase& row = GetParam();
+  for (const std::string& file : row.files) tree_.File("store/" + file);
+  const std::set<std::string> before = tree_.Snapshot("store");
+
+  CliResult result = RunCli({row.command, "--dry-run", "--log-dir", Logs(), S()});
+  EXPECT_EQ(result.status, row.status) << result.err;
+  std::vector<std::string> expected;
+  for (const std::string& line : row.lines) expected.push_back(Expand(line, S()));
+  EXPECT_THAT(result.lines, UnorderedElementsAreArray(expected));
+  EXPECT_EQ(tree_.Snapshot("store"), before);
+  EXPECT_FALSE(fs::exists(Logs())) << "a dry run writes no log";
+  EXPECT_THAT(result.err, HasSubstr(row.summary));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CliDryRunTest,
+    ::testing::Values(
+        DryRunCase{"TransformMarksATakenName",
+                   "transform",
+                   {"report.docx", "clash.txt", "clash^txtcv++", "README", "sub/x.txt"},
+                   {"@/report.docx -> report^docxcv++", "@/clash.txt -> clash^txtcv++ - EXISTS",
+                    "@/clash^txtcv++ - SKIP", "@/README - SKIP", "@/sub/x.txt -> x^txtcv++"},
+                   1,
+                   "would move 2, would fail 1, skipped 2"},
+        DryRunCase{"TransformWithNothingTaken",
+                   "transform",
+                   {"a.b", "c.d"},
+                   {"@/a.b -> a^bcv++", "@/c.d -> c^dcv++"},
+                   0,
+                   "would move 2, would fail 0, skipped 0"},
+        DryRunCase{"RestoreMarksATakenName",
+                   "restore",
+                   {"a^bcv++", "plain.txt", "y^txtcv++", "y.txt"},
+                   {"@/a^bcv++ -> a.b", "@/plain.txt - SKIP", "@/y^txtcv++ -> y.txt - EXISTS",
+                    "@/y.txt - SKIP"},
+                   1,
+                   "would move 1, would fail 1, skipped 2"}),
+    [](const ::testing::TestParamInfo<DryRunCase>& info) { return std::string(info.param.name); });
+
+// Two names that restore to the same one: whichever the run meets second
+// would fail, though the name is free before the run (the file system's
+// order decides which one that is).
+TEST_F(CliRunTest, DryRunMarksOnlyTheSecondOfTwoFilesWithOneNewName) {
+  tree_.File("store/x^txtcv++");
+  tree_.File("store/x^cv++txt");
+  CliResult result = RunCli({"restore", "-n", "--log-dir", Logs(), S()});
+  ASSERT_EQ(result.lines.size(), 2u);
+  EXPECT_THAT(result.lines[0], Not(HasSubstr("EXISTS")));
+  EXPECT_THAT(result.lines[1], HasSubstr("-> x.txt - EXISTS"));
+}
+
+// ---- refusals -----------------------------------------------------------
+
+struct RefusalCase {
+  const char* name;
+  std::vector<std::string> args;  // "@S" is the store folder, "@L" the log folder
+  const char* message;            // on standard error
+};
+
+class CliRefusalTest : public CliRunTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(CliRefusalTest, ExitsWithTwoAndRenamesNothing) {
+  const RefusalCase& row = GetParam();
+  tree_.File("store/a.txt");
+  tree_.File("store/sub/b.txt");
+  std::vector<std::string> args;
+  for (const std::string& arg : row.args) {
+    args.push_back(arg == "@S" ? S() : arg == "@L" ? Logs() : std::regex_replace(arg, std::regex("@S"), S()));
+  }
+  CliResult result = RunCli(args);
+  EXPECT_EQ(result.status, 2);
+  EXPECT_THAT(result.err, HasSubstr(std::regex_replace(row.message, std::regex("@S"), S())));
+  EXPECT_THAT(result.out, IsEmpty());
+  EXPECT_EQ(tree_.Snapshot("store"), (std::set<std::string>{"a.txt", "sub/", "sub/b.txt"}));
+  EXPECT_FALSE(fs::exists(Logs()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CliRefusalTest,
+    ::testing::Values(
+        // Every folder is checked before anything is renamed.
+        RefusalCase{"MissingFolderAfterAGoodOne",
+                    {"transform", "--yes", "--log-dir", "@L", "@S", "@S/nowhere"},
+                    "@S/nowhere: no such folder"},
+        RefusalCase{"FileGivenAsFolder",
+                    {"restore", "-y", "--log-dir", "@L", "@S/a.txt", "@S"},
+                    "a.txt: not a folder"},
+        RefusalCase{"EmptyFolderArgument", {"transform", "-y", "--log-dir", "@L", ""}, "no such folder"},
+        RefusalCase{"NoTerminalWithoutYes", {"transform", "--log-dir", "@L", "@S"}, "--yes"},
+        RefusalCase{"NoArguments", {}, "no command"},
+        RefusalCase{"UnknownCommand", {"scramble", "-y", "@S"}, "unknown command 'scramble'"},
+        RefusalCase{"UnknownLongOption", {"transform", "--force", "@S"}, "unknown option '--force'"},
+        RefusalCase{"UnknownShortOption", {"transform", "-yx", "@S"}, "unknown option '-x'"},
+        RefusalCase{"NoFolder", {"transform", "-y", "--log-dir", "@L"}, "no FOLDER"},
+        RefusalCase{"LogDirWithoutValue", {"transform", "-y", "@S", "--log-dir"}, "--log-dir needs"}),
+    [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+TEST_F(CliRunTest, MissingFolderIsNamedWithTheUsageStatusButNoUsageHint) {
+  tree_.File("store/a.txt");
+  CliResult result = RunCli({"transform", "-y", "--log-dir", Logs(), S(), tree_.Path("gone")});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_THAT(result.err, HasSubstr(tree_.Path("gone") + ": no such folder"));
+  EXPECT_THAT(result.err, HasSubstr("nothing renamed"));
+}
+
+TEST(CliInfoTest, HelpAndVersion) {
+  CliResult help = RunCli({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_THAT(help.out, HasSubstr("morwick-cli transform [-y|--yes] [-n|--dry-run] [--log-dir DIR] "
+                                  "[-q|--quiet] FOLDER..."));
+  EXPECT_THAT(help.out, HasSubstr("Exit status"));
+  CliResult version = RunCli({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_THAT(version.out, ::testing::MatchesRegex("morwick-cli [0-9]+\\.[0-9]+\\.[0-9]+\n"));
+}
+
+// ---- confirmation on a terminal -----------------------------------------
+
+struct AnswerCase {
+  const char* name;
+  const char* command;
+  const char* answer;
+  bool renames;
+  int status;
+};
+
+class CliConfirmTest : public CliRunTest, public ::testing::WithParamInterface<AnswerCase> {};
+
+TEST_P(CliConfirmTest, AsksTheWindowsQuestionWithTheFolderCount) {
+  const AnswerCase& row = GetParam();
+  const bool transform = std::string(row.command) == "transform";
+  tree_.File(transform ? "store/a.txt" : "store/a^txtcv++");
+  tree_.Folder("store/sub");
+  CliProcess::Options options;
+  options.stdin_terminal = true;
+  CliProcess process({row.command, "--log-dir", Logs(), S()}, options);
+  const std::string question = transform
+                                   ? "총 2 개의 폴더내 모든 파일의 확장자를 변형하시겠습니까?"
+                                   : "총 2 개의 폴더내 모든 파일의 확장자를 복원하시겠습니까?";
+  ASSERT_TRUE(process.WaitForStderr(question, std::chrono::seconds(30))) << process.err();
+  process.Type(row.answer);
+  EXPECT_EQ(process.Wait(), row.status) << process.err();
+  const std::string renamed = transform ? "a^txtcv++" : "a.txt";
+  const std::string kept = transform ? "a.txt" : "a^txtcv++";
+  EXPECT_EQ(tree_.Snapshot("store"),
+            (std::set<std::string>{row.renames ? renamed : kept, "sub/"}));
+  EXPECT_EQ(fs::exists(Logs()), row.renames) << "a declined run leaves no log";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CliConfirmTest,
+    ::testing::Values(AnswerCase{"TransformYes", "transform", "y\n", true, 0},
+                      AnswerCase{"TransformYesInCapitals", "transform", "YES\n", true, 0},
+                      AnswerCase{"TransformNo", "transform", "n\n", false, 1},
+                      AnswerCase{"TransformEmptyAnswer", "transform", "\n", false, 1},
+                      AnswerCase{"TransformOtherWord", "transform", "yep\n", false, 1},
+                      AnswerCase{"RestoreYes", "restore", "yes\n", true, 0},
+                      AnswerCase{"RestoreNo", "restore", "no\n", false, 1}),
+    [](const ::testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace morwick::testing
