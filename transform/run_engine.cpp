@@ -1,0 +1,160 @@
+#include "transform/run_engine.h"
+
+#include <exception>
+
+#include "log/format.h"
+#include "log/log_file.h"
+#include "platform/error.h"
+#include "platform/file_ops.h"
+#include "platform/path.h"
+#include "platform/text.h"
+#include "transform/name_scheme.h"
+
+namespace morwick {
+
+namespace {
+
+constexpr std::u16string_view kStopLine = u"작업중지!!!";
+// Recorded for a file whose handling raised something that is neither the
+// core's exception nor a standard one, and so carries no message.
+constexpr std::u16string_view kUnknownExceptionMessage = u"Unknown exception";
+
+bool TakesPart(RunDirection direction, const std::u16string& name) {
+  return direction == RunDirection::kTransform ? PassesForwardTest(name) : PassesReverseTest(name);
+}
+
+std::u16string NewFileNameFor(RunDirection direction, const std::u16string& name, RunLogs logs) {
+  return direction == RunDirection::kTransform
+             ? GfCorvaneServerChangeFileExt(name)
+             : GfReverseCorvaneServerChangeFileExt(name, &logs.general);
+}
+
+std::u16string CountLine(RunDirection direction, int moved) {
+  return FormatText(direction == RunDirection::kTransform ? u"%d건 변형처리" : u"%d건 복원처리",
+                    {moved});
+}
+
+void RaiseProgress(RunHost& host, RunProgressBar bar) {
+  host.SetProgressPosition(bar, host.ProgressPosition(bar) + 1);
+}
+
+void ResetProgressBars(RunHost& host) {
+  host.SetProgressPosition(RunProgressBar::kPath, 0);
+  host.SetProgressPosition(RunProgressBar::kFile, 0);
+}
+
+// The decision for one file and its records, in the order each outcome
+// gives them. `moved` is raised only after a moved file's record and line.
+FileOutcome HandleFile(RunDirection direction, RunHost& host, RunLogs logs,
+                       const std::u16string& PathName, const std::u16string& OrgFileName,
+                       std::u16string& new_path, int& moved) {
+  const std::u16string old_path = PathName + OrgFileName;
+  if (!TakesPart(direction, OrgFileName)) {
+    host.AddLog(old_path + u" - SKIP");
+    logs.processing.Write(u"SIIP", old_path, lgInfomation);
+    return FileOutcome::kSkipped;
+  }
+  const std::u16string NewFileName = NewFileNameFor(direction, OrgFileName, logs);
+  new_path = PathName + NewFileName;
+  if (platform::MoveFileNoReplace(old_path, new_path)) {
+    logs.processing.Write(u"SUCC", u"[%s] >> [%s]", {old_path, new_path}, lgInfomation);
+    host.AddLog(old_path);
+    ++moved;
+    return FileOutcome::kMoved;
+  }
+  logs.processing.Write(u"FAIL", old_path, lgInfomation);
+  host.AddLog(old_path + u" - FAIL");
+  return FileOutcome::kMoveFailed;
+}
+
+void RecordFileException(RunHost& host, RunLogs logs, const std::u16string& OrgFileName,
+                         const std::u16string& message) {
+  logs.general.Write(host.Sender(), u"[%s]처리중에러  %s", {OrgFileName, message}, lgError);
+}
+
+// One file under its own guard: whatever it raises is recorded in the
+// general log and the run goes on with the next file.
+void HandleFileGuarded(RunDirection direction, RunHost& host, RunLogs logs,
+                       const std::u16string& PathName, const std::u16string& OrgFileName,
+                       int& moved) {
+  std::u16string new_path;
+  FileOutcome outcome = FileOutcome::kRaised;
+  try {
+    outcome = HandleFile(direction, host, logs, PathName, OrgFileName, new_path, moved);
+  } catch (const Exception& error) {
+    RecordFileException(host, logs, OrgFileName, error.Message());
+  } catch (const std::exception& error) {
+    RecordFileException(host, logs, OrgFileName, platform::FromUtf8(error.what()));
+  } catch (...) {
+    RecordFileException(host, logs, OrgFileName, std::u16string(kUnknownExceptionMessage));
+  }
+  host.FileHandled(outcome, PathName + OrgFileName, new_path);
+}
+
+// One listed folder: its scan, and its files when it has any.
+void RunFolder(RunDirection direction, RunHost& host, RunLogs logs, int PathIndex,
+               FileNameList& file_list) {
+  RaiseProgress(host, RunProgressBar::kPath);
+  const std::u16string SelPath = platform::WithTrailingDelimiter(host.FolderAt(PathIndex));
+  int Cnt = GetFileList(SelPath, u"*.*", file_list);
+  if (Cnt > 0) {
+    host.AddLog(SelPath);
+    Cnt = RunFolderFiles(direction, host, logs, SelPath, file_list);
+    host.AddLog(CountLine(direction, Cnt));
+  }
+}
+
+void RunAllFolders(RunDirection direction, RunHost& host, RunLogs logs, FileNameList& file_list) {
+  ResetProgressBars(host);
+  host.SetProgressMax(RunProgressBar::kPath, host.FolderCount());
+  host.SetProgressMax(RunProgressBar::kFile, 0);
+  const int folder_count = host.FolderCount();
+  for (int PathIndex = 0; PathIndex < folder_count; ++PathIndex) {
+    RunFolder(direction, host, logs, PathIndex, file_list);
+    host.PumpEvents();
+    if (host.StopRequested()) {
+      host.AddLog(std::u16string(kStopLine));
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+void RunFolders(RunDirection direction, RunHost& host, RunLogs logs) {
+  host.AddLog(u"작업시작");
+  // After the line above: a stop handled in that line's pump is discarded.
+  host.ClearStopRequest();
+  // Owned by the run; released when this function is left, however it is.
+  FileNameList file_list;
+  try {
+    RunAllFolders(direction, host, logs, file_list);
+  } catch (...) {
+    ResetProgressBars(host);
+    throw;
+  }
+  ResetProgressBars(host);
+}
+
+int RunFolderFiles(RunDirection direction, RunHost& host, RunLogs logs,
+                   const std::u16string& PathName, const FileNameList& FileList) {
+  host.PumpEvents();
+  int moved = 0;
+  host.SetProgressPosition(RunProgressBar::kFile, 0);
+  host.SetProgressMax(RunProgressBar::kFile, static_cast<int>(FileList.size()));
+  host.SetLabelText(RunLabel::kPath, PathName);
+  for (const std::u16string& OrgFileName : FileList) {
+    RaiseProgress(host, RunProgressBar::kFile);
+    host.SetLabelText(RunLabel::kFileName, OrgFileName);
+    host.PumpEvents();
+    HandleFileGuarded(direction, host, logs, PathName, OrgFileName, moved);
+    if (host.StopRequested()) {
+      host.AddLog(std::u16string(kStopLine));
+      break;
+    }
+  }
+  host.SetProgressPosition(RunProgressBar::kFile, 0);
+  return moved;
+}
+
+}  // namespace morwick

@@ -1,0 +1,848 @@
+#include "transform/run_engine.h"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "log/log_file.h"
+#include "platform/clock.h"
+#include "platform/error.h"
+#include "platform/text.h"
+#include "transform/temp_tree_for_tests.h"
+
+namespace morwick {
+
+void PrintTo(RunDirection direction, std::ostream* out) {
+  *out << (direction == RunDirection::kTransform ? "transform" : "restore");
+}
+
+namespace {
+
+using testing::ReadBytes;
+using testing::TempTree;
+namespace fs = std::filesystem;
+
+std::string U8(const std::u16string& text) { return platform::ToUtf8(text); }
+std::u16string U16(const std::string& text) { return platform::FromUtf8(text); }
+
+const char* BarName(RunProgressBar bar) { return bar == RunProgressBar::kPath ? "path" : "file"; }
+int BarIndex(RunProgressBar bar) { return bar == RunProgressBar::kPath ? 0 : 1; }
+int LabelIndex(RunLabel label) { return label == RunLabel::kPath ? 0 : 1; }
+
+class FixedClock : public platform::Clock {
+ public:
+  platform::LocalDateTime Now() const override { return {2024, 5, 6, 10, 20, 30, 456}; }
+};
+
+class WindowSender : public TObject {
+ public:
+  std::u16string ClassName() const override { return u"TForm1"; }
+};
+
+enum class ThrowKind { kCore, kStandard, kOther };
+
+// Stands in for the window: records every call the engine makes, writes each
+// activity line to the general log before it "shows" it, as the window does,
+// and lets a test act inside the pumps.
+class TestHost : public RunHost {
+ public:
+  explicit TestHost(TLogFile& general) : general_(general) {}
+
+  std::vector<std::u16string> folders;
+  bool stop = false;
+  // AddLog of this line sets the stop flag in its pump (a click handled there).
+  std::optional<std::u16string> stop_at_line;
+  // AddLog of this line throws after the general log has it (a full view).
+  std::optional<std::u16string> throw_at_line;
+  ThrowKind throw_kind = ThrowKind::kCore;
+  // Runs inside every pump; PreviousCall() tells which point of the run it is.
+  std::function<void(TestHost&)> on_pump;
+
+  std::vector<std::string> calls;
+  std::vector<std::u16string> activity;  // oldest first
+  std::vector<std::tuple<FileOutcome, std::string, std::string>> handled;
+  int position[2] = {-1, -1};
+  int maximum[2] = {-1, -1};
+  std::u16string label[2];
+
+  // The call just before the pump that is running now.
+  const std::string& PreviousCall() const { return calls[calls.size() - 2]; }
+  int Count(const std::string& call) const {
+    return static_cast<int>(std::count(calls.begin(), calls.end(), call));
+  }
+
+  int FolderCount() override {
+    calls.push_back("FolderCount");
+    return static_cast<int>(folders.size());
+  }
+  std::u16string FolderAt(int index) override {
+    calls.push_back("FolderAt " + std::to_string(index));
+    if (index < 0 || index >= static_cast<int>(folders.size())) {
+      throw Exception(u"List index out of bounds (" + U16(std::to_string(index)) + u")");
+    }
+    return folders[static_cast<std::size_t>(index)];
+  }
+  int ProgressPosition(RunProgressBar bar) override {
+    calls.push_back(std::string("Position ") + BarName(bar));
+    return position[BarIndex(bar)];
+  }
+  void SetProgressPosition(RunProgressBar bar, int value) override {
+    calls.push_back(std::string("SetPosition ") + BarName(bar) + " " + std::to_string(value));
+    position[BarIndex(bar)] = value;
+  }
+  void SetProgressMax(RunProgressBar bar, int value) override {
+    calls.push_back(std::string("SetMax ") + BarName(bar) + " " + std::to_string(value));
+    maximum[BarIndex(bar)] = value;
+  }
+  void SetLabelText(RunLabel which, const std::u16string& text) override {
+    calls.push_back(std::string(which == RunLabel::kPath ? "Label path " : "Label file ") +
+                    U8(text));
+    label[LabelIndex(which)] = text;
+  }
+  void AddLog(const std::u16string& line) override {
+    calls.push_back("AddLog " + U8(line));
+    general_.Write(sender_, line, lgInfomation);
+    if (throw_at_line == line) Throw();
+    activity.push_back(line);
+    if (stop_at_line == line) stop = true;
+    PumpEvents();
+  }
+  void PumpEvents() override {
+    calls.push_back("Pump");
+    if (on_pump) on_pump(*this);
+  }
+  bool StopRequested() override {
+    calls.push_back("StopRequested");
+    return stop;
+  }
+  void ClearStopRequest() override {
+    calls.push_back("ClearStop");
+    stop = false;
+  }
+  const TObject& Sender() override { return sender_; }
+  void FileHandled(FileOutcome outcome, const std::u16string& old_path,
+                   const std::u16string& new_path) override {
+    calls.push_back("FileHandled");
+    handled.emplace_back(outcome, U8(old_path), U8(new_path));
+  }
+
+ private:
+  void Throw() {
+    switch (throw_kind) {
+      case ThrowKind::kCore: throw Exception(u"보기가 가득 찼습니다");
+      case ThrowKind::kStandard: throw std::runtime_error("view is full");
+      case ThrowKind::kOther: throw 7;
+    }
+  }
+
+  TLogFile& general_;
+  WindowSender sender_;
+};
+
+// A record line after its time stamp "[HH:NN:SS ZZZ]".
+std::string Record(const std::string& mark, const std::string& function_name,
+                   const std::string& message) {
+  return mark + ":" + function_name + std::string(20 - function_name.size(), ' ') + ":" + message;
+}
+std::string Info(const std::string& function_name, const std::string& message) {
+  return Record("I", function_name, message);
+}
+std::string ActivityCopy(const std::string& line) { return Info("TForm1", line); }
+std::string MappingRecord(const std::string& from, const std::string& to) {
+  return Info("", "[" + from + "] > {" + to + "]");
+}
+
+// Folder immutability, as chattr +i / -i sets it.
+bool SetImmutable(const fs::path& folder, bool immutable) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  if (done) {
+    flags = immutable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  }
+  ::close(fd);
+  return done;
+}
+
+class RunEngineTest : public ::testing::Test {
+ protected:
+  RunEngineTest()
+      : tree_("engine"),
+        general_(lgInfomation, u"", LogEnvironment()),
+        processing_(lgInfomation, u"처리결과", LogEnvironment()),
+        host_(general_) {}
+
+  ~RunEngineTest() override {
+    for (const auto& folder : immutable_) SetImmutable(folder, false);
+  }
+
+  TLogFile::Environment LogEnvironment() {
+    TLogFile::Environment environment;
+    environment.log_folder = tree_.Text("logs") + u"/";
+    environment.clock = &clock_;
+    return environment;
+  }
+
+  RunLogs Logs() { return RunLogs{general_, processing_}; }
+
+  // The record lines of a log, after their time stamps; header blocks left out.
+  static std::vector<std::string> Records(const TLogFile& log) {
+    std::vector<std::string> records;
+    if (log.FileName().empty()) return records;
+    const std::string bytes = ReadBytes(fs::path(platform::ToNative(log.FileName())));
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+      std::size_t end = bytes.find("\r\n", start);
+      if (end == std::string::npos) end = bytes.size();
+      const std::string line = bytes.substr(start, end - start);
+      if (line.size() > 15 && line[0] == '[' && line[13] == ']' && line[14] != ' ') {
+        records.push_back(line.substr(14));
+      }
+      start = end + 2;
+    }
+    return records;
+  }
+  std::vector<std::string> GeneralRecords() const { return Records(general_); }
+  std::vector<std::string> ProcessingRecords() const { return Records(processing_); }
+  std::vector<std::string> Activity() const {
+    std::vector<std::string> lines;
+    for (const auto& line : host_.activity) lines.push_back(U8(line));
+    return lines;
+  }
+
+  std::string P(const std::string& relative) const { return tree_.Path(relative).string(); }
+  std::string Dir(const std::string& relative) const { return P(relative) + "/"; }
+  void List(const std::vector<std::string>& folders) {
+    for (const auto& folder : folders) host_.folders.push_back(tree_.Text(folder));
+  }
+
+  // The plain files of a folder in the order the file system lists them.
+  std::vector<std::string> ScanOrder(const std::string& relative) const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(tree_.Path(relative))) {
+      const std::string name = entry.path().filename().string();
+      if (!entry.is_directory() && name.front() != '.') names.push_back(name);
+    }
+    return names;
+  }
+  std::set<std::string> NamesIn(const std::string& relative) const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(tree_.Path(relative))) {
+      if (!entry.is_directory()) names.insert(entry.path().filename().string());
+    }
+    return names;
+  }
+  std::string Content(const std::string& relative) const { return ReadBytes(tree_.Path(relative)); }
+
+  void Run(RunDirection direction) { RunFolders(direction, host_, Logs()); }
+
+  // Makes `relative` immutable for the test's length; false where the file
+  // system does not allow it.
+  bool MakeImmutable(const std::string& relative) {
+    if (!SetImmutable(tree_.Path(relative), true)) return false;
+    immutable_.push_back(tree_.Path(relative));
+    return true;
+  }
+
+  FixedClock clock_;
+  TempTree tree_;
+  TLogFile general_;
+  TLogFile processing_;
+  TestHost host_;
+  std::vector<fs::path> immutable_;
+};
+
+// ---------------------------------------------------------------------------
+// Whole runs over a tree of every name of the forward table
+
+struct TreeFile {
+  const char* folder;
+  const char* before;       // as made
+  const char* transformed;  // after a transform run
+  const char* restored;     // after a restore run over the transformed tree
+};
+
+// Three folders so that no name meets its own transformed twin. ".htaccess"
+// of the table is hidden on POSIX (leading dot): never listed, never renamed.
+const std::vector<TreeFile> kTree = {
+    {"A", "report.docx", "report^docxcv++", "report.docx"},
+    {"A", "a.tar^gzcv++", "a.tar^gzcv++", "a.tar.gz"},
+    {"A", "보고서.hwp", "보고서^hwpcv++", "보고서.hwp"},
+    {"A", "README", "README", "README"},
+    {"A", "abc.", "abc^cv++", "abc."},
+    {"A", "photo.cv++", "photo.cv++", "photo.cv++"},
+    {"A", "a^b.txt", "a^b^txtcv++", "a^b.txt"},
+    {"A", "a.b", "a^bcv++", "a.b"},
+    {"A/sub", "x.jpgcv++", "x.jpgcv++", "x.jpgcv++"},
+    {"A/sub", "cv++.txt", "cv++^txtcv++", "cv++.txt"},
+    {"A/sub", "ab", "ab", "ab"},
+    {"A/sub", "photo.CV++", "photo^CV++cv++", "photo.CV++"},
+    {"A/sub", "a.b\\c", "a.b\\c", "a.b\\c"},
+    {"A/sub", "a.b^c", "a^b^ccv++", "a^b.c"},
+    {"A/sub", "x.cv++y", "x^cv++ycv++", "x.ycv++"},
+    {"B", "report^docxcv++", "report^docxcv++", "report.docx"},
+    {"B", "a.tar.gz", "a.tar^gzcv++", "a.tar.gz"},
+};
+const std::vector<std::string> kTreeFolders = {"A", "A/sub", "B"};
+
+enum Column { kBefore, kTransformed, kRestored };
+const char* NameIn(const TreeFile& file, Column column) {
+  return column == kBefore ? file.before : column == kTransformed ? file.transformed : file.restored;
+}
+
+struct RunStep {
+  RunDirection direction;
+  Column from;
+  Column to;
+  std::vector<std::string> count_lines;  // one per folder of kTreeFolders
+};
+
+struct TreeRow {
+  const char* name;
+  std::vector<RunStep> steps;
+};
+void PrintTo(const TreeRow& row, std::ostream* out) { *out << row.name; }
+
+class RunTreeTest : public RunEngineTest, public ::testing::WithParamInterface<TreeRow> {
+ protected:
+  void MakeTree() {
+    for (const auto& file : kTree) {
+      tree_.MakeFile(std::string(file.folder) + "/" + file.before,
+                     std::string("content of ") + file.before);
+    }
+    tree_.MakeFile("A/.htaccess", "hidden");
+    List(kTreeFolders);
+  }
+
+  void RunAndCheck(const RunStep& step) {
+    const std::size_t general_before = GeneralRecords().size();
+    const std::size_t processing_before = ProcessingRecords().size();
+    const std::size_t activity_before = host_.activity.size();
+    host_.handled.clear();
+
+    std::vector<std::string> activity = {"작업시작"};
+    std::vector<std::string> general = {ActivityCopy("작업시작")};
+    std::vector<std::string> processing;
+    std::vector<std::tuple<FileOutcome, std::string, std::string>> handled;
+    for (std::size_t f = 0; f < kTreeFolders.size(); ++f) {
+      const std::string& folder = kTreeFolders[f];
+      activity.push_back(Dir(folder));
+      general.push_back(ActivityCopy(Dir(folder)));
+      for (const std::string& name : ScanOrder(folder)) {
+        const TreeFile& file = Row(folder, name, step.from);
+        const std::string old_path = Dir(folder) + name;
+        const std::string new_name = NameIn(file, step.to);
+        if (new_name != name) {
+          const std::string new_path = Dir(folder) + new_name;
+          if (step.direction == RunDirection::kRestore) {
+            general.push_back(MappingRecord(name, new_name));
+          }
+          processing.push_back(Info("SUCC", "[" + old_path + "] >> [" + new_path + "]"));
+          activity.push_back(old_path);
+          general.push_back(ActivityCopy(old_path));
+          handled.emplace_back(FileOutcome::kMoved, old_path, new_path);
+        } else {
+          activity.push_back(old_path + " - SKIP");
+          general.push_back(ActivityCopy(old_path + " - SKIP"));
+          processing.push_back(Info("SIIP", old_path));
+          handled.emplace_back(FileOutcome::kSkipped, old_path, "");
+        }
+      }
+      activity.push_back(step.count_lines[f]);
+      general.push_back(ActivityCopy(step.count_lines[f]));
+    }
+
+    Run(step.direction);
+
+    const auto tail = [](const std::vector<std::string>& all, std::size_t from) {
+      return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(from), all.end());
+    };
+    EXPECT_EQ(tail(Activity(), activity_before), activity);
+    EXPECT_EQ(tail(GeneralRecords(), general_before), general);
+    EXPECT_EQ(tail(ProcessingRecords(), processing_before), processing);
+    EXPECT_EQ(host_.handled, handled);
+    for (const std::string& folder : kTreeFolders) {
+      std::set<std::string> expected;
+      for (const auto& file : kTree) {
+        if (file.folder == folder) expected.insert(NameIn(file, step.to));
+      }
+      if (folder == "A") expected.insert(".htaccess");
+      EXPECT_EQ(NamesIn(folder), expected) << folder;
+    }
+    for (const auto& file : kTree) {
+      EXPECT_EQ(Content(std::string(file.folder) + "/" + NameIn(file, step.to)),
+                std::string("content of ") + file.before);
+    }
+    EXPECT_EQ(Content("A/.htaccess"), "hidden");
+  }
+
+  static const TreeFile& Row(const std::string& folder, const std::string& name, Column column) {
+    for (const auto& file : kTree) {
+      if (file.folder == folder && NameIn(file, column) == name) return file;
+    }
+    ADD_FAILURE() << "unexpected file " << folder << "/" << name;
+    return kTree.front();
+  }
+};
+
+TEST_P(RunTreeTest, RenamesRecordsAndReportsEveryFile) {
+  MakeTree();
+  for (const RunStep& step : GetParam().steps) {
+    RunAndCheck(step);
+    if (HasFailure()) return;
+  }
+}
+
+const RunStep kTransformStep = {RunDirection::kTransform, kBefore, kTransformed,
+                                {"5건 변형처리", "4건 변형처리", "1건 변형처리"}};
+const RunStep kRestoreStep = {RunDirection::kRestore, kTransformed, kRestored,
+                              {"6건 복원처리", "4건 복원처리", "2건 복원처리"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RunTreeTest,
+    ::testing::Values(
+        TreeRow{"Transform", {kTransformStep}},
+        TreeRow{"RestoreAfterTransform", {kTransformStep, kRestoreStep}},
+        TreeRow{"SecondTransformSkipsEverything",
+                {kTransformStep,
+                 {RunDirection::kTransform, kTransformed, kTransformed,
+                  {"0건 변형처리", "0건 변형처리", "0건 변형처리"}}}},
+        TreeRow{"SecondRestoreSkipsEverything",
+                {kTransformStep, kRestoreStep,
+                 {RunDirection::kRestore, kRestored, kRestored,
+                  {"0건 복원처리", "0건 복원처리", "0건 복원처리"}}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// The steps of one folder, in order
+
+class RunStepsTest : public RunEngineTest,
+                     public ::testing::WithParamInterface<RunDirection> {};
+
+TEST_P(RunStepsTest, OneFileFolderGoesThroughEveryStepInOrder) {
+  const bool transform = GetParam() == RunDirection::kTransform;
+  const std::string name = transform ? "memo.txt" : "memo^txtcv++";
+  tree_.MakeFile("C/" + name, "x");
+  List({"C"});
+  Run(GetParam());
+  const std::string count_line = transform ? "1건 변형처리" : "1건 복원처리";
+  const std::vector<std::string> expected = {
+      "AddLog 작업시작", "Pump", "ClearStop",
+      "SetPosition path 0", "SetPosition file 0",
+      "FolderCount", "SetMax path 1", "SetMax file 0", "FolderCount",
+      "Position path", "SetPosition path 1", "FolderAt 0",
+      "AddLog " + Dir("C"), "Pump",
+      "Pump",  // at the start of the folder's files
+      "SetPosition file 0", "SetMax file 1", "Label path " + Dir("C"),
+      "Position file", "SetPosition file 1", "Label file " + name,
+      "Pump",  // before the file's decision
+      "AddLog " + Dir("C") + name, "Pump", "FileHandled", "StopRequested",
+      "SetPosition file 0",
+      "AddLog " + count_line, "Pump",
+      "Pump",  // after the folder
+      "StopRequested",
+      "SetPosition path 0", "SetPosition file 0"};
+  EXPECT_EQ(host_.calls, expected);
+  EXPECT_EQ(NamesIn("C"), std::set<std::string>{transform ? "memo^txtcv++" : "memo.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, RunStepsTest,
+                         ::testing::Values(RunDirection::kTransform, RunDirection::kRestore),
+                         [](const auto& info) {
+                           return info.param == RunDirection::kTransform ? "Transform" : "Restore";
+                         });
+
+// ---------------------------------------------------------------------------
+// Moves that fail: nothing is ever overwritten or lost
+
+struct FailRow {
+  const char* name;
+  RunDirection direction;
+};
+void PrintTo(const FailRow& row, std::ostream* out) { *out << row.name; }
+
+class RunFailTest : public RunEngineTest, public ::testing::WithParamInterface<FailRow> {
+ protected:
+  bool Transform() const { return GetParam().direction == RunDirection::kTransform; }
+  // The name that takes part in this direction and the name it moves to.
+  std::string Source() const { return Transform() ? "report.docx" : "report^docxcv++"; }
+  std::string Target() const { return Transform() ? "report^docxcv++" : "report.docx"; }
+  std::string CountLine(int moved) const {
+    return std::to_string(moved) + (Transform() ? "건 변형처리" : "건 복원처리");
+  }
+  void ExpectOneFailedMove(const std::vector<std::string>& extra_general) {
+    const std::string old_path = Dir("C") + Source();
+    std::vector<std::string> general = {ActivityCopy("작업시작"), ActivityCopy(Dir("C"))};
+    general.insert(general.end(), extra_general.begin(), extra_general.end());
+    general.push_back(ActivityCopy(old_path + " - FAIL"));
+    general.push_back(ActivityCopy(CountLine(0)));
+    EXPECT_EQ(GeneralRecords(), general);
+    EXPECT_EQ(ProcessingRecords(), std::vector<std::string>{Info("FAIL", old_path)});
+    EXPECT_EQ(host_.handled.size(), 1u);
+    if (!host_.handled.empty()) {
+      EXPECT_EQ(std::get<0>(host_.handled[0]), FileOutcome::kMoveFailed);
+    }
+  }
+  std::vector<std::string> MappingIfRestore() const {
+    if (Transform()) return {};
+    return {MappingRecord(Source(), Target())};
+  }
+};
+
+TEST_P(RunFailTest, TargetThatExistsLeavesBothFilesAsTheyWere) {
+  tree_.MakeFile("C/" + Source(), "source");
+  tree_.MakeFile("C/" + Target(), "target");
+  List({"C"});
+  Run(GetParam().direction);
+  EXPECT_EQ(NamesIn("C"), (std::set<std::string>{Source(), Target()}));
+  EXPECT_EQ(Content("C/" + Source()), "source");
+  EXPECT_EQ(Content("C/" + Target()), "target");
+  // The other file fails this direction's test: skipped.
+  const std::string old_path = Dir("C") + Source();
+  const std::string skipped = Dir("C") + Target();
+  std::vector<std::string> expected_activity = {"작업시작", Dir("C")};
+  std::vector<std::string> expected_processing;
+  for (const std::string& name : ScanOrder("C")) {
+    if (name == Source()) {
+      expected_activity.push_back(old_path + " - FAIL");
+      expected_processing.push_back(Info("FAIL", old_path));
+    } else {
+      expected_activity.push_back(skipped + " - SKIP");
+      expected_processing.push_back(Info("SIIP", skipped));
+    }
+  }
+  expected_activity.push_back(CountLine(0));
+  EXPECT_EQ(Activity(), expected_activity);
+  EXPECT_EQ(ProcessingRecords(), expected_processing);
+  const auto general = GeneralRecords();
+  const auto fail_copy = std::find(general.begin(), general.end(), ActivityCopy(old_path + " - FAIL"));
+  ASSERT_NE(fail_copy, general.end());
+  if (!Transform()) {
+    // The mapping's record stands for the failed move too, before its line.
+    EXPECT_EQ(*(fail_copy - 1), MappingRecord(Source(), Target()));
+  }
+}
+
+TEST_P(RunFailTest, FileOfTheNewNameCreatedAfterTheScanIsNotOverwritten) {
+  tree_.MakeFile("C/" + Source(), "source");
+  List({"C"});
+  host_.on_pump = [this](TestHost& host) {
+    if (host.PreviousCall() == "Label file " + Source()) {
+      tree_.MakeFile("C/" + Target(), "arrived after the scan");
+    }
+  };
+  Run(GetParam().direction);
+  EXPECT_EQ(NamesIn("C"), (std::set<std::string>{Source(), Target()}));
+  EXPECT_EQ(Content("C/" + Source()), "source");
+  EXPECT_EQ(Content("C/" + Target()), "arrived after the scan");
+  ExpectOneFailedMove(MappingIfRestore());
+}
+
+TEST_P(RunFailTest, FileGoneSinceTheScanFails) {
+  tree_.MakeFile("C/" + Source(), "source");
+  List({"C"});
+  host_.on_pump = [this](TestHost& host) {
+    if (host.PreviousCall() == "Label file " + Source()) fs::remove(tree_.Path("C/" + Source()));
+  };
+  Run(GetParam().direction);
+  EXPECT_EQ(NamesIn("C"), std::set<std::string>{});
+  ExpectOneFailedMove(MappingIfRestore());
+}
+
+TEST_P(RunFailTest, FolderThatCannotBeWrittenFailsEveryMoveAndLosesNothing) {
+  tree_.MakeFile("C/" + Source(), "source");
+  tree_.MakeFile("C/other.dat", "other");
+  tree_.MakeFile("C/other^datcv++", "other transformed");
+  if (!MakeImmutable("C")) GTEST_SKIP() << "this file system does not allow chattr +i";
+  List({"C"});
+  Run(GetParam().direction);
+  EXPECT_EQ(NamesIn("C"), (std::set<std::string>{Source(), "other.dat", "other^datcv++"}));
+  EXPECT_EQ(Content("C/" + Source()), "source");
+  EXPECT_EQ(Content("C/other.dat"), "other");
+  EXPECT_EQ(Content("C/other^datcv++"), "other transformed");
+  int failed = 0;
+  int skipped = 0;
+  for (const auto& [outcome, old_path, new_path] : host_.handled) {
+    failed += outcome == FileOutcome::kMoveFailed;
+    skipped += outcome == FileOutcome::kSkipped;
+  }
+  EXPECT_EQ(failed, 2);
+  EXPECT_EQ(skipped, 1);
+  EXPECT_EQ(Activity().back(), CountLine(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RunFailTest,
+                         ::testing::Values(FailRow{"Transform", RunDirection::kTransform},
+                                           FailRow{"Restore", RunDirection::kRestore}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// Folders without files
+
+TEST_F(RunEngineTest, FoldersWithoutFilesLeaveNoLineAndNoRecord) {
+  tree_.MakeFolder("empty");
+  tree_.MakeFolder("only_folders/sub");
+  tree_.MakeFile("only_folders/.hidden", "x");
+  tree_.MakeFolder("gone");
+  List({"empty", "only_folders", "gone"});
+  fs::remove(tree_.Path("gone"));
+  Run(RunDirection::kTransform);
+  EXPECT_EQ(Activity(), std::vector<std::string>{"작업시작"});
+  EXPECT_EQ(GeneralRecords(), std::vector<std::string>{ActivityCopy("작업시작")});
+  EXPECT_EQ(ProcessingRecords(), std::vector<std::string>{});
+  EXPECT_EQ(host_.Count("SetPosition path 1"), 1);
+  EXPECT_EQ(host_.Count("SetPosition path 2"), 1);
+  EXPECT_EQ(host_.Count("SetPosition path 3"), 1);
+  EXPECT_EQ(host_.Count("StopRequested"), 3);
+  EXPECT_EQ(host_.Count("Pump"), 4);  // the start line's, then one after each folder
+  EXPECT_EQ(host_.label[0], u"");
+  EXPECT_EQ(NamesIn("only_folders"), std::set<std::string>{".hidden"});
+}
+
+// ---------------------------------------------------------------------------
+// Stop requests
+
+class RunStopTest : public RunEngineTest {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"f1.txt", "f2.txt", "f3.txt"}) tree_.MakeFile(std::string("A/") + name, name);
+    tree_.MakeFile("B/g1.txt", "g1");
+    List({"A", "B"});
+  }
+  // The activity of a run that was not stopped.
+  std::vector<std::string> FullActivity(const std::vector<std::string>& a_order) const {
+    std::vector<std::string> lines = {"작업시작", Dir("A")};
+    for (const auto& name : a_order) lines.push_back(Dir("A") + name);
+    lines.push_back("3건 변형처리");
+    lines.push_back(Dir("B"));
+    lines.push_back(Dir("B") + "g1.txt");
+    lines.push_back("1건 변형처리");
+    return lines;
+  }
+};
+
+TEST_F(RunStopTest, StopDuringAFileFinishesItThenBothLoopsStop) {
+  std::string stopped_at;
+  host_.on_pump = [&stopped_at](TestHost& host) {
+    const std::string prefix = "Label file ";
+    if (stopped_at.empty() && host.PreviousCall().rfind(prefix, 0) == 0) {
+      stopped_at = host.PreviousCall().substr(prefix.size());
+      host.stop = true;
+    }
+  };
+  Run(RunDirection::kTransform);
+  ASSERT_FALSE(stopped_at.empty());
+  const std::string transformed = stopped_at.substr(0, stopped_at.size() - 4) + "^txtcv++";
+  EXPECT_EQ(Activity(), (std::vector<std::string>{"작업시작", Dir("A"), Dir("A") + stopped_at,
+                                                  "작업중지!!!", "1건 변형처리", "작업중지!!!"}));
+  std::set<std::string> a_names = {"f1.txt", "f2.txt", "f3.txt"};
+  a_names.erase(stopped_at);
+  a_names.insert(transformed);
+  EXPECT_EQ(NamesIn("A"), a_names);
+  EXPECT_EQ(NamesIn("B"), std::set<std::string>{"g1.txt"});
+  EXPECT_EQ(ProcessingRecords().size(), 1u);
+  EXPECT_EQ(host_.position[0], 0);
+  EXPECT_EQ(host_.position[1], 0);
+  // The run does not clear the request when it ends.
+  EXPECT_TRUE(host_.stop);
+  EXPECT_EQ(host_.Count("ClearStop"), 1);
+}
+
+TEST_F(RunStopTest, StopDuringTheLastFileStillGivesBothStopLines) {
+  const std::vector<std::string> a_order = ScanOrder("A");
+  host_.on_pump = [this](TestHost& host) {
+    if (host.PreviousCall() == "Label file g1.txt" && host.label[0] == tree_.Text("B") + u"/") {
+      host.stop = true;
+    }
+  };
+  Run(RunDirection::kTransform);
+  std::vector<std::string> expected = FullActivity(a_order);
+  expected.insert(expected.end() - 1, "작업중지!!!");
+  expected.push_back("작업중지!!!");
+  EXPECT_EQ(Activity(), expected);
+  EXPECT_EQ(NamesIn("B"), std::set<std::string>{"g1^txtcv++"});
+  EXPECT_EQ(NamesIn("A"), (std::set<std::string>{"f1^txtcv++", "f2^txtcv++", "f3^txtcv++"}));
+}
+
+TEST_F(RunStopTest, StopInTheCountLineIsSeenOnlyByTheFolderLoop) {
+  const std::vector<std::string> a_order = ScanOrder("A");
+  host_.stop_at_line = u"3건 변형처리";
+  Run(RunDirection::kTransform);
+  std::vector<std::string> expected = {"작업시작", Dir("A")};
+  for (const auto& name : a_order) expected.push_back(Dir("A") + name);
+  expected.push_back("3건 변형처리");
+  expected.push_back("작업중지!!!");
+  EXPECT_EQ(Activity(), expected);
+  EXPECT_EQ(NamesIn("B"), std::set<std::string>{"g1.txt"});
+}
+
+TEST_F(RunStopTest, StopAtAFolderWithoutFilesIsSeenOnlyByTheFolderLoop) {
+  tree_.MakeFolder("empty");
+  host_.folders.insert(host_.folders.begin(), tree_.Text("empty"));
+  host_.on_pump = [](TestHost& host) {
+    if (host.PreviousCall() == "FolderAt 0") host.stop = true;
+  };
+  Run(RunDirection::kTransform);
+  EXPECT_EQ(Activity(), (std::vector<std::string>{"작업시작", "작업중지!!!"}));
+  EXPECT_EQ(NamesIn("A"), (std::set<std::string>{"f1.txt", "f2.txt", "f3.txt"}));
+  EXPECT_EQ(host_.Count("FolderAt 1"), 0);
+}
+
+TEST_F(RunStopTest, StopWhileTheStartLineIsAddedIsDiscarded) {
+  const std::vector<std::string> a_order = ScanOrder("A");
+  host_.stop_at_line = u"작업시작";
+  Run(RunDirection::kTransform);
+  EXPECT_EQ(Activity(), FullActivity(a_order));
+  EXPECT_EQ(NamesIn("B"), std::set<std::string>{"g1^txtcv++"});
+}
+
+TEST_F(RunStopTest, StopWithNoRunIsClearedByTheNextRun) {
+  const std::vector<std::string> a_order = ScanOrder("A");
+  host_.stop = true;
+  Run(RunDirection::kTransform);
+  EXPECT_EQ(Activity(), FullActivity(a_order));
+  EXPECT_FALSE(host_.stop);
+}
+
+TEST_F(RunStopTest, StopDuringAFileOfARestoreCountsWithTheRestoreLine) {
+  Run(RunDirection::kTransform);
+  host_.activity.clear();
+  bool stopped = false;
+  host_.on_pump = [&stopped](TestHost& host) {
+    if (!stopped && host.PreviousCall().rfind("Label file ", 0) == 0) {
+      stopped = true;
+      host.stop = true;
+    }
+  };
+  Run(RunDirection::kRestore);
+  const std::vector<std::string> activity = Activity();
+  ASSERT_EQ(activity.size(), 6u);
+  EXPECT_EQ(std::vector<std::string>(activity.begin() + 3, activity.end()),
+            (std::vector<std::string>{"작업중지!!!", "1건 복원처리", "작업중지!!!"}));
+}
+
+// ---------------------------------------------------------------------------
+// Exceptions
+
+struct ThrowRow {
+  const char* name;
+  ThrowKind kind;
+  std::string message;
+};
+void PrintTo(const ThrowRow& row, std::ostream* out) { *out << row.name; }
+
+class RunThrowTest : public RunEngineTest, public ::testing::WithParamInterface<ThrowRow> {};
+
+TEST_P(RunThrowTest, ExceptionWhileAFileIsHandledIsRecordedAndTheRunGoesOn) {
+  tree_.MakeFile("A/f1.txt", "f1");
+  tree_.MakeFile("A/f2.txt", "f2");
+  tree_.MakeFile("A/README", "readme");
+  tree_.MakeFile("B/g1.txt", "g1");
+  List({"A", "B"});
+  const std::vector<std::string> a_order = ScanOrder("A");
+  host_.throw_kind = GetParam().kind;
+  host_.throw_at_line = tree_.Text("A/f1.txt");
+  Run(RunDirection::kTransform);
+
+  // f1 was moved before its line failed: it stays moved and is not counted.
+  EXPECT_EQ(NamesIn("A"), (std::set<std::string>{"f1^txtcv++", "f2^txtcv++", "README"}));
+  EXPECT_EQ(NamesIn("B"), std::set<std::string>{"g1^txtcv++"});
+  const auto general = GeneralRecords();
+  const auto copy = std::find(general.begin(), general.end(), ActivityCopy(P("A/f1.txt")));
+  ASSERT_NE(copy, general.end());
+  ASSERT_NE(copy + 1, general.end());
+  EXPECT_EQ(*(copy + 1), Record("E", "TForm1", "[f1.txt]처리중에러  " + GetParam().message));
+  std::vector<std::string> expected = {"작업시작", Dir("A")};
+  for (const auto& name : a_order) {
+    if (name == "f2.txt") expected.push_back(P("A/f2.txt"));
+    if (name == "README") expected.push_back(P("A/README") + " - SKIP");
+  }
+  expected.insert(expected.end(), {"1건 변형처리", Dir("B"), P("B/g1.txt"), "1건 변형처리"});
+  EXPECT_EQ(Activity(), expected);
+  for (const auto& [outcome, old_path, new_path] : host_.handled) {
+    if (old_path == P("A/f1.txt")) {
+      EXPECT_EQ(outcome, FileOutcome::kRaised);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RunThrowTest,
+    ::testing::Values(ThrowRow{"CoreException", ThrowKind::kCore, "보기가 가득 찼습니다"},
+                      ThrowRow{"StandardException", ThrowKind::kStandard, "view is full"},
+                      ThrowRow{"OtherThrownValue", ThrowKind::kOther, "Unknown exception"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RunEngineTest, ExceptionBeforeASkipRecordLeavesNoSkipRecord) {
+  tree_.MakeFile("A/README", "readme");
+  tree_.MakeFile("A/notes", "notes");
+  List({"A"});
+  host_.throw_at_line = tree_.Text("A/README") + u" - SKIP";
+  Run(RunDirection::kTransform);
+  EXPECT_EQ(ProcessingRecords(), std::vector<std::string>{Info("SIIP", P("A/notes"))});
+  const auto general = GeneralRecords();
+  EXPECT_NE(std::find(general.begin(), general.end(),
+                      Record("E", "TForm1", "[README]처리중에러  보기가 가득 찼습니다")),
+            general.end());
+  EXPECT_EQ(Activity().back(), "0건 변형처리");
+}
+
+TEST_F(RunEngineTest, ListShrinkingUnderARunEndsItWithBarsAtZero) {
+  for (const char* folder : {"A", "B", "C"}) tree_.MakeFile(std::string(folder) + "/f.txt", "f");
+  List({"A", "B", "C"});
+  host_.on_pump = [](TestHost& host) {
+    if (host.PreviousCall() == "AddLog 1건 변형처리") host.folders.resize(1);
+  };
+  try {
+    Run(RunDirection::kTransform);
+    ADD_FAILURE() << "the run did not raise";
+  } catch (const Exception& error) {
+    EXPECT_EQ(error.Message(), u"List index out of bounds (1)");
+  }
+  EXPECT_EQ(host_.position[0], 0);
+  EXPECT_EQ(host_.position[1], 0);
+  ASSERT_GE(host_.calls.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(host_.calls.end() - 3, host_.calls.end()),
+            (std::vector<std::string>{"FolderAt 1", "SetPosition path 0", "SetPosition file 0"}));
+  EXPECT_EQ(NamesIn("A"), std::set<std::string>{"f^txtcv++"});
+  EXPECT_EQ(NamesIn("B"), std::set<std::string>{"f.txt"});
+  EXPECT_EQ(Activity().back(), "1건 변형처리");
+}
+
+// ---------------------------------------------------------------------------
+// What a run leaves behind
+
+TEST_F(RunEngineTest, StateAfterARunShowsTheLastFolderWithFilesAndTheLastFile) {
+  tree_.MakeFile("A/a.txt", "a");
+  tree_.MakeFile("B/b1.txt", "b1");
+  tree_.MakeFile("B/b2", "b2");
+  tree_.MakeFolder("empty");
+  host_.folders = {tree_.Text("A"), tree_.Text("B") + u"/", tree_.Text("empty")};
+  const std::vector<std::string> b_order = ScanOrder("B");
+  Run(RunDirection::kTransform);
+  EXPECT_EQ(host_.position[0], 0);
+  EXPECT_EQ(host_.position[1], 0);
+  EXPECT_EQ(host_.maximum[0], 3);
+  EXPECT_EQ(host_.maximum[1], 2);
+  EXPECT_EQ(U8(host_.label[0]), Dir("B"));  // no doubled delimiter
+  EXPECT_EQ(U8(host_.label[1]), b_order.back());
+  EXPECT_EQ(host_.Count("AddLog " + Dir("B")), 1);
+}
+
+}  // namespace
+}  // namespace morwick
