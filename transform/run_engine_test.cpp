@@ -591,6 +591,21 @@ INSTANTIATE_TEST_SUITE_P(Rows, RunFailTest,
                                            FailRow{"Restore", RunDirection::kRestore}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(RunEngineTest, RestoredNameThatNamesTheFolderItselfFailsAndLosesNothing) {
+  // "^cv++" maps to "." : the move's target is the folder itself.
+  tree_.MakeFile("C/^cv++", "kept");
+  List({"C"});
+  Run(RunDirection::kRestore);
+  EXPECT_EQ(NamesIn("C"), std::set<std::string>{"^cv++"});
+  EXPECT_EQ(Content("C/^cv++"), "kept");
+  EXPECT_EQ(ProcessingRecords(), std::vector<std::string>{Info("FAIL", P("C/^cv++"))});
+  EXPECT_EQ(GeneralRecords(),
+            (std::vector<std::string>{ActivityCopy("작업시작"), ActivityCopy(Dir("C")),
+                                      MappingRecord("^cv++", "."),
+                                      ActivityCopy(P("C/^cv++") + " - FAIL"),
+                                      ActivityCopy("0건 복원처리")}));
+}
+
 // ---------------------------------------------------------------------------
 // Folders without files
 
