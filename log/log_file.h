@@ -14,6 +14,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -51,10 +52,11 @@ class TLogFile : public TObject {
   // Where a log object lives: the system's values by default, replaced in
   // tests and by the command-line tool's --log-dir.
   struct Environment {
-    std::u16string executable_path;               // "" = the running program's
-    std::optional<std::u16string> log_folder;     // overrides the derived folder
-    const platform::Clock* clock = nullptr;       // nullptr = the system clock
-    std::optional<int> process_id;                // nothing = the program's own
+    std::u16string executable_path;            // "" = the running program's
+    std::optional<std::u16string> log_folder;  // overrides the derived folder
+    const platform::Clock* clock = nullptr;    // nullptr = the system clock; must outlive
+                                               // the object
+    std::optional<int> process_id;             // nothing = the program's own
     // Makes the writer for each opening; empty = the operating system's.
     std::function<std::unique_ptr<platform::AppendFile>()> new_writer;
   };
@@ -105,8 +107,48 @@ class TLogFile : public TObject {
   void SetAppVersion(const std::u16string& AVer);
 
  private:
-  // (fields FLogLevel ... FAutoDeleteDay and CheckFile, CreateFile,
-  // CloseLogFile, WriteLog, WriteLog2 go here)
+  // True when the day's file is open (opening it first when needed, or again
+  // on a new date); false when it cannot be opened and the record is dropped.
+  bool CheckFile();
+  // Closes the current file and opens today's (appending), header block
+  // first; then the automatic deletion pass. Never throws.
+  bool CreateFile();
+  // Releases the file; FOpenFlag is false afterwards in every case.
+  void CloseLogFile();
+  // The record lines with and without the function-name field. Filtered by
+  // level; a failed write re-opens the file and loses the record. Never throw.
+  void WriteLog(const std::u16string& FunName, const std::u16string& Msg, TLogLevel LogLevel);
+  void WriteLog2(const std::u16string& Msg, TLogLevel LogLevel);
+
+  platform::LocalDateTime Now() const;
+  std::u16string TimeStamp() const;
+  // Hands one record (all its physical lines and the final CR LF) to the
+  // writer as a single write; false when the writer refused it.
+  bool WriteRecord(const std::u16string& text);
+  // WriteLog and WriteLog2: `layout` filled with the time stamp, the level
+  // mark and `pieces`.
+  void WriteLevelLine(TLogLevel LogLevel, std::u16string_view layout, FormatArgs pieces);
+  // The Write variants with format arguments; a format that cannot be
+  // filled becomes an exception record instead.
+  void WriteFormatted(const std::u16string& FunName, const std::u16string& FormatStr,
+                      const FormatArgs& Args, TLogLevel LogLevel);
+  // Both WriteMsg variants; `Args` is null when `text` is the message itself.
+  void WriteMessageLine(const std::u16string& SendRecvGbn, const std::u16string& text,
+                        const FormatArgs* Args);
+
+  Environment FEnvironment;
+  const platform::Clock* FClock;
+
+  TLogLevel FLogLevel;
+  std::u16string FFilepath;
+  std::u16string FFileName;
+  std::unique_ptr<platform::AppendFile> FLogFile;
+  std::optional<std::int64_t> FFileCreateDay;  // days since 1970-01-01
+  std::u16string FSuffix;
+  std::mutex FCriticalSection;
+  bool FOpenFlag = false;
+  std::u16string FAppVersion;
+  int FAutoDeleteDay = 31;
 };
 
 }  // namespace morwick

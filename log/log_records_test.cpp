@@ -1,0 +1,304 @@
+// TLogFile's records: the three line layouts byte for byte, the level filter,
+// the exception records of formats that do not fit, failures while writing,
+// and records from several threads.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "log/log_file.h"
+#include "log/log_test_support.h"
+#include "platform/text.h"
+
+namespace morwick::logtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kStamp = "[14:03:27 512]";
+
+class TForm1 : public TObject {
+ public:
+  std::u16string ClassName() const override { return u"TForm1"; }
+};
+
+std::vector<std::string> SplitLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.push_back(bytes.substr(start, end - start));
+  }
+  if (start != bytes.size()) lines.push_back(bytes.substr(start));  // an unterminated rest
+  return lines;
+}
+
+// ---- Layouts ----------------------------------------------------------------
+
+struct LayoutCase {
+  const char* name;
+  std::function<void(TLogFile&)> write;
+  std::string record;  // what follows the header block
+};
+
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
+
+class LayoutTest : public LogFolderTest, public testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(LayoutTest, WritesTheRecordByteForByte) {
+  TLogFile log(lgInfomation, u"", Env());
+  GetParam().write(log);
+  EXPECT_EQ(ReadBytes(InLog(u"2017-11-13.Log")), DefaultHeader() + GetParam().record);
+}
+
+const std::u16string k25 = u"ABCDEFGHIJKLMNOPQRSTUVWXY";
+const std::u16string k25Korean = u"가나다라마바사아자차카타파하거너더러머버서어저처커";
+
+INSTANTIATE_TEST_SUITE_P(
+    FunctionNameField, LayoutTest,
+    testing::Values(
+        LayoutCase{"ErrorMark", [](TLogFile& l) { l.Write(u"TForm1", u"some text", lgError); },
+                   kStamp + "E:TForm1              :some text\r\n"},
+        LayoutCase{"InformationMark",
+                   [](TLogFile& l) { l.Write(u"TForm1", u"some text", lgInfomation); },
+                   kStamp + "I:TForm1              :some text\r\n"},
+        LayoutCase{"BlankMarkForNone",
+                   [](TLogFile& l) { l.Write(u"TForm1", u"some text", lgNone); },
+                   kStamp + " :TForm1              :some text\r\n"},
+        LayoutCase{"EmptyNameGivesTwentyBlanks", [](TLogFile& l) { l.Write(u"", u"x", lgError); },
+                   kStamp + "E:                    :x\r\n"},
+        LayoutCase{"LongNameCutAfterTwenty", [](TLogFile& l) { l.Write(k25, u"x", lgError); },
+                   kStamp + "E:ABCDEFGHIJKLMNOPQRST:x\r\n"},
+        LayoutCase{"KoreanNamePaddedByCodeUnits",
+                   [](TLogFile& l) { l.Write(u"처리결과", u"x", lgError); },
+                   kStamp + "E:처리결과                :x\r\n"},
+        LayoutCase{"KoreanNameCutByCodeUnits",
+                   [](TLogFile& l) { l.Write(k25Korean, u"x", lgError); },
+                   kStamp + "E:가나다라마바사아자차카타파하거너더러머버:x\r\n"},
+        LayoutCase{"NameOutsideTheBasicPlaneTakesTwoUnits",
+                   [](TLogFile& l) { l.Write(u"\U0001F600", u"x", lgError); },
+                   kStamp + "E:\U0001F600                  :x\r\n"},
+        LayoutCase{"SenderGivesItsClassName",
+                   [](TLogFile& l) { l.Write(TForm1(), u"some text", lgInfomation); },
+                   kStamp + "I:TForm1              :some text\r\n"},
+        LayoutCase{
+            "FormattedWithFunctionName",
+            [](TLogFile& l) {
+              l.Write(u"Button1Click", u"[%s] >> [%s]", {u"a.txt", u"a^txtcv++"}, lgInfomation);
+            },
+            kStamp + "I:Button1Click        :[a.txt] >> [a^txtcv++]\r\n"},
+        LayoutCase{"FormattedWithSender",
+                   [](TLogFile& l) { l.Write(TForm1(), u"%d건 변형처리", {3}, lgInfomation); },
+                   kStamp + "I:TForm1              :3건 변형처리\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    OtherLayouts, LayoutTest,
+    testing::Values(
+        LayoutCase{"WithoutFunctionName", [](TLogFile& l) { l.Write(u"some text", lgError); },
+                   kStamp + "E:some text\r\n"},
+        LayoutCase{"MessageLine", [](TLogFile& l) { l.WriteMsg(u"tag", u"some text"); },
+                   kStamp + " tag some text\r\n"},
+        LayoutCase{"FormattedMessageLine",
+                   [](TLogFile& l) {
+                     l.WriteMsg(u"RECV", u"%s=%d", {u"count", 7});
+                   },
+                   kStamp + " RECV count=7\r\n"},
+        LayoutCase{"PlainMessageIsNotAFormat",
+                   [](TLogFile& l) { l.Write(u"F", u"100%d", lgError); },
+                   kStamp + "E:F                   :100%d\r\n"},
+        LayoutCase{"PlainMessageLineIsNotAFormat", [](TLogFile& l) { l.WriteMsg(u"t", u"50%"); },
+                   kStamp + " t 50%\r\n"},
+        LayoutCase{"ArgumentIsNotReinterpreted",
+                   [](TLogFile& l) { l.Write(u"F", u"%s", {u"%d"}, lgError); },
+                   kStamp + "E:F                   :%d\r\n"},
+        LayoutCase{"LineBreakGivesTwoPhysicalLines",
+                   [](TLogFile& l) { l.Write(u"F", u"first\r\nsecond", lgError); },
+                   kStamp + "E:F                   :first\r\nsecond\r\n"},
+        LayoutCase{"LoneLineFeedWrittenUnchanged",
+                   [](TLogFile& l) { l.Write(u"first\nsecond", lgError); },
+                   kStamp + "E:first\nsecond\r\n"}
+#ifndef _WIN32
+        ,
+        // A file name byte that is not UTF-8 (held as an escape) is written
+        // back as the byte itself.
+        LayoutCase{"EscapedFileNameByteRestored",
+                   [](TLogFile& l) { l.Write(u"F", u"bad\xDCFFname", lgError); },
+                   kStamp + "E:F                   :bad\xFFname\r\n"}
+#endif
+        ),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Level filter -------------------------------------------------------------
+
+struct FilterCase {
+  const char* name;
+  TLogLevel threshold;
+  std::string passing_marks;
+};
+
+void PrintTo(const FilterCase& c, std::ostream* os) { *os << c.name; }
+
+class FilterTest : public LogFolderTest, public testing::WithParamInterface<FilterCase> {};
+
+TEST_P(FilterTest, WritesLevelsUpToTheThresholdAndEveryMessageLine) {
+  TLogFile log(GetParam().threshold, u"", Env());
+  for (TLogLevel level : {lgNone, lgError, lgInfomation, lgDebug}) {
+    log.Write(u"F", u"field", level);
+    log.Write(u"plain", level);
+  }
+  log.WriteMsg(u"tag", u"message");
+  log.WriteMsg(u"tag", u"%s", {u"formatted"});
+
+  std::string expected = DefaultHeader();
+  for (char mark : GetParam().passing_marks) {
+    expected += kStamp + mark + ":F                   :field\r\n";
+    expected += kStamp + mark + ":plain\r\n";
+  }
+  expected += kStamp + " tag message\r\n" + kStamp + " tag formatted\r\n";
+  EXPECT_EQ(ReadBytes(InLog(u"2017-11-13.Log")), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Thresholds, FilterTest,
+                         testing::Values(FilterCase{"None", lgNone, " "},
+                                         FilterCase{"Error", lgError, " E"},
+                                         FilterCase{"Infomation", lgInfomation, " EI"},
+                                         FilterCase{"Debug", lgDebug, " EID"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LogFolderTest, FilteredRecordsOpenNoFile) {
+  TLogFile log(lgInfomation, u"", Env());
+  log.Write(u"F", u"debug", lgDebug);
+  log.Write(u"debug", lgDebug);
+  EXPECT_TRUE(fs::is_empty(root_));
+}
+
+TEST_F(LogFolderTest, NewThresholdAppliesFromTheNextRecord) {
+  TLogFile log(lgInfomation, u"", Env());
+  log.Write(u"dropped", lgDebug);
+  log.SetLogLevel(lgDebug);
+  EXPECT_EQ(log.LogLevel(), lgDebug);
+  log.Write(u"kept", lgDebug);
+  log.SetLogLevel(lgError);
+  log.Write(u"dropped", lgInfomation);
+  EXPECT_EQ(ReadBytes(InLog(u"2017-11-13.Log")), DefaultHeader() + kStamp + "D:kept\r\n");
+}
+
+// ---- Exception records --------------------------------------------------------
+
+INSTANTIATE_TEST_SUITE_P(
+    ExceptionRecords, LayoutTest,
+    testing::Values(
+        LayoutCase{
+            "TextForDecimal", [](TLogFile& l) { l.Write(u"A", u"%d", {u"text"}, lgInfomation); },
+            kStamp + "E:TLogFile            :Write(A,%d):Format '%d' invalid or incompatible "
+                     "with argument\r\n"},
+        LayoutCase{"SenderNamesTheClassTwice",
+                   [](TLogFile& l) { l.Write(TForm1(), u"%s files", {5}, lgInfomation); },
+                   kStamp + "E:TLogFile            :Write(TForm1,%s files):Format '%s' invalid or "
+                            "incompatible with argument\r\n"},
+        LayoutCase{"MissingArgument",
+                   [](TLogFile& l) { l.Write(u"A", u"[%s] >> [%s]", {u"x"}, lgInfomation); },
+                   kStamp + "E:TLogFile            :Write(A,[%s] >> [%s]):No argument for format "
+                            "'%s'\r\n"},
+        LayoutCase{
+            "EvenForAFilteredLevel", [](TLogFile& l) { l.Write(u"A", u"%d", {u"text"}, lgDebug); },
+            kStamp + "E:TLogFile            :Write(A,%d):Format '%d' invalid or incompatible "
+                     "with argument\r\n"},
+        LayoutCase{"MessageLineWithBadFormat",
+                   [](TLogFile& l) { l.WriteMsg(u"tag", u"%d", {u"text"}); },
+                   kStamp + "E:TLogFile            :WriteMsg(%d):Format '%d' invalid or "
+                            "incompatible with argument\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LogFolderTest, ExceptionRecordsAreDroppedAtThresholdNone) {
+  TLogFile log(lgNone, u"", Env());
+  log.Write(u"A", u"%d", {u"text"}, lgNone);
+  EXPECT_TRUE(fs::is_empty(root_));  // the format fails before any opening
+  log.WriteMsg(u"tag", u"%d", {u"text"});
+  EXPECT_EQ(ReadBytes(InLog(u"2017-11-13.Log")), DefaultHeader());  // opened, then failed
+  log.WriteMsg(u"tag", u"fine");
+  EXPECT_EQ(ReadBytes(InLog(u"2017-11-13.Log")), DefaultHeader() + kStamp + " tag fine\r\n");
+}
+
+TEST_F(LogFolderTest, FailedMessageLineBecomesAnExceptionRecord) {
+  auto control = std::make_shared<WriterControl>();
+  TLogFile::Environment env = Env();
+  env.new_writer = ControlledWriters(control);
+  TLogFile log(lgInfomation, u"", env);
+  log.WriteMsg(u"tag", u"first");
+  control->failing_writes = 1;
+  log.WriteMsg(u"tag", u"lost %s", {u"line"});
+  control->failing_writes = 1;
+  log.WriteMsg(u"tag", u"lost too");
+
+  const std::string file = platform::ToUtf8(log.FileName());
+  EXPECT_EQ(ReadBytes(InLog(u"2017-11-13.Log")),
+            DefaultHeader() + kStamp + " tag first\r\n" + kStamp +
+                "E:TLogFile            :WriteMsg(lost %s):Cannot write to the log file " + file +
+                "\r\n" + kStamp +
+                "E:TLogFile            :WriteMsg(lost too):Cannot write to the log file " + file +
+                "\r\n");
+  EXPECT_EQ(control->opened, 1);  // the message line's failure does not re-open by itself
+}
+
+// ---- Several writers ----------------------------------------------------------
+
+constexpr int kRecordsPerThread = 10000;
+const std::string kRecordPrefix = kStamp + "I:Worker              :";
+
+// Checks that every line is a whole header or record line and that each
+// thread's records are all there, in the order it wrote them.
+void ExpectWholeLines(const std::string& bytes, int header_blocks) {
+  ASSERT_TRUE(bytes.ends_with("\r\n"));
+  const std::vector<std::string> lines = SplitLines(bytes);
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(2 * header_blocks + 2 * kRecordsPerThread));
+  const std::string stars(88, '*');
+  const std::string header = kStamp + " Application Log(Pid:" + std::to_string(kPid) + ")(Ver )";
+  int next[3] = {0, 0, 0};
+  int headers = 0;
+  for (const std::string& line : lines) {
+    if (line == stars || line == header) {
+      ++headers;
+      continue;
+    }
+    ASSERT_TRUE(line.starts_with(kRecordPrefix)) << line;
+    const int thread = line[kRecordPrefix.size()] - '0';
+    ASSERT_TRUE(thread == 1 || thread == 2) << line;
+    ASSERT_EQ(line, kRecordPrefix + std::to_string(thread) + " " + std::to_string(next[thread]));
+    ++next[thread];
+  }
+  EXPECT_EQ(headers, 2 * header_blocks);
+  EXPECT_EQ(next[1], kRecordsPerThread);
+  EXPECT_EQ(next[2], kRecordsPerThread);
+}
+
+void WriteRecords(TLogFile& log, int thread) {
+  for (int i = 0; i < kRecordsPerThread; ++i) {
+    log.Write(u"Worker", u"%d %d", {thread, i}, lgInfomation);
+  }
+}
+
+TEST_F(LogFolderTest, TwoThreadsOnOneObjectKeepEveryLineWhole) {
+  TLogFile log(lgInfomation, u"", Env());
+  std::thread first(WriteRecords, std::ref(log), 1);
+  std::thread second(WriteRecords, std::ref(log), 2);
+  first.join();
+  second.join();
+  ExpectWholeLines(ReadBytes(InLog(u"2017-11-13.Log")), 1);
+}
+
+// Two objects on one day file stand in for two instances of the program.
+TEST_F(LogFolderTest, TwoObjectsAppendingToOneFileKeepEveryLineWhole) {
+  TLogFile first_instance(lgInfomation, u"", Env());
+  TLogFile second_instance(lgInfomation, u"", Env());
+  std::thread first(WriteRecords, std::ref(first_instance), 1);
+  std::thread second(WriteRecords, std::ref(second_instance), 2);
+  first.join();
+  second.join();
+  ExpectWholeLines(ReadBytes(InLog(u"2017-11-13.Log")), 2);
+}
+
+}  // namespace
+}  // namespace morwick::logtest
