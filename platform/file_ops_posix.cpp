@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "platform/file_ops.h"
+#include "platform/move_by_link_posix.h"
 #include "platform/native_path_posix.h"
 
 namespace morwick::platform {
@@ -36,7 +37,14 @@ NoReplaceRename RenameNoReplace(const std::string& from, const std::string& to) 
 #endif
 }
 
-bool LinkThenUnlink(const std::string& from, const std::string& to) {
+bool StatPath(const std::u16string& path, struct stat& info) {
+  const auto native = NativePath(path);
+  return native && stat(native->c_str(), &info) == 0;
+}
+
+}  // namespace
+
+bool MoveByLink(const std::string& from, const std::string& to) {
   if (link(from.c_str(), to.c_str()) != 0) return false;
   if (unlink(from.c_str()) == 0) return true;
   // The old name could not go: take the new one back so the move leaves
@@ -44,13 +52,6 @@ bool LinkThenUnlink(const std::string& from, const std::string& to) {
   unlink(to.c_str());
   return false;
 }
-
-bool StatPath(const std::u16string& path, struct stat& info) {
-  const auto native = NativePath(path);
-  return native && stat(native->c_str(), &info) == 0;
-}
-
-}  // namespace
 
 bool MoveFileNoReplace(const std::u16string& from, const std::u16string& to) {
   const auto native_from = NativePath(from);
@@ -62,7 +63,7 @@ bool MoveFileNoReplace(const std::u16string& from, const std::u16string& to) {
     case NoReplaceRename::kFailed:
       return false;
     case NoReplaceRename::kRefused:
-      return LinkThenUnlink(*native_from, *native_to);
+      return MoveByLink(*native_from, *native_to);
   }
   return false;
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/move_by_link_posix.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/text.h"
 
@@ -59,6 +60,28 @@ TEST_F(FileOpsTest, PathsHoldingNulAreRefused) {
   EXPECT_FALSE(MoveFileNoReplace(At("a"), At("b") + std::u16string(1, u'\0') + u"x"));
   EXPECT_FALSE(DeleteFileAt(At("a") + std::u16string(1, u'\0') + u"x"));
   EXPECT_EQ(folder_.Names(), std::vector<std::string>{"a"});
+}
+
+// The fallback for file systems that refuse RENAME_NOREPLACE keeps the same
+// promise: it never replaces and never leaves a second name behind.
+TEST_F(FileOpsTest, MoveByLinkRenames) {
+  folder_.WriteFile("a.txt", "a");
+  ASSERT_TRUE(MoveByLink(folder_.Path("a.txt"), folder_.Path("a^txtcv++")));
+  EXPECT_EQ(folder_.Names(), std::vector<std::string>{"a^txtcv++"});
+  EXPECT_EQ(folder_.ReadFile("a^txtcv++"), "a");
+}
+
+TEST_F(FileOpsTest, MoveByLinkNeverReplaces) {
+  folder_.WriteFile("a.txt", "new");
+  folder_.WriteFile("a^txtcv++", "old");
+  EXPECT_FALSE(MoveByLink(folder_.Path("a.txt"), folder_.Path("a^txtcv++")));
+  EXPECT_EQ(folder_.ReadFile("a.txt"), "new");
+  EXPECT_EQ(folder_.ReadFile("a^txtcv++"), "old");
+}
+
+TEST_F(FileOpsTest, MoveByLinkOfAMissingFileCreatesNothing) {
+  EXPECT_FALSE(MoveByLink(folder_.Path("absent"), folder_.Path("b")));
+  EXPECT_TRUE(folder_.Names().empty());
 }
 
 TEST_F(FileOpsTest, ExistenceTestsTellFilesFromFolders) {
