@@ -281,12 +281,17 @@ void WriteRecords(TLogFile& log, int thread) {
 }
 
 TEST_F(LogFolderTest, TwoThreadsOnOneObjectKeepEveryLineWhole) {
-  TLogFile log(lgInfomation, u"", Env());
+  auto control = std::make_shared<WriterControl>();
+  TLogFile::Environment env = Env();
+  env.new_writer = ControlledWriters(control);
+  TLogFile log(lgInfomation, u"", env);
   std::thread first(WriteRecords, std::ref(log), 1);
   std::thread second(WriteRecords, std::ref(log), 2);
   first.join();
   second.join();
   ExpectWholeLines(ReadBytes(InLog(u"2017-11-13.Log")), 1);
+  EXPECT_EQ(control->overlapping_writes, 0);
+  EXPECT_EQ(control->opened, 1);
 }
 
 // Two objects on one day file stand in for two instances of the program.

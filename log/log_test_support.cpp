@@ -35,7 +35,10 @@ class ControlledWriter : public platform::AppendFile {
         return false;
       }
     }
-    return real_->Write(bytes);
+    if (control_->writing.fetch_add(1) != 0) ++control_->overlapping_writes;
+    const bool written = real_->Write(bytes);
+    control_->writing.fetch_sub(1);
+    return written;
   }
   void Close() override {
     real_->Close();

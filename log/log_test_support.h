@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -37,6 +38,10 @@ struct WriterControl {
   int failing_writes = 0;  // the next N writes fail and write nothing
   int opened = 0;          // successful opens so far
   int held = 0;            // opened, and neither closed nor destroyed yet
+  // Writes in progress, and how often one began while another was running
+  // (the log object's lock should make that impossible).
+  std::atomic<int> writing{0};
+  std::atomic<int> overlapping_writes{0};
 };
 
 // A writer factory for TLogFile::Environment: the operating system's writers,
