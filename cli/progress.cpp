@@ -22,6 +22,7 @@ std::string ProgressMeter::Format(const ProgressState& state, double seconds) {
 }
 
 void ProgressMeter::Tick(const ProgressState& state) {
+  if (state.folders_total == 0) return;  // the run has not set its bars yet
   Clock::time_point now = Clock::now();
   if (drawn_once_ && now - last_draw_ < kRedrawEvery) return;
   drawn_once_ = true;

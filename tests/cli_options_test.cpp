@@ -20,6 +20,7 @@ struct ParseCase {
   std::optional<std::string> log_dir;
   std::vector<std::string> folders;
 };
+void PrintTo(const ParseCase& row, std::ostream* os) { *os << row.name; }
 
 class ParseTest : public ::testing::TestWithParam<ParseCase> {};
 
@@ -74,6 +75,7 @@ struct PathCase {
   const char* current;
   const char* expected;
 };
+void PrintTo(const PathCase& row, std::ostream* os) { *os << row.name; }
 
 class PickedFolderPathTest : public ::testing::TestWithParam<PathCase> {};
 

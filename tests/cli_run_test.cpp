@@ -243,7 +243,7 @@ TEST_F(CliRunTest, ProgressGoesToStandardErrorWhenItIsATerminal) {
   options.stderr_terminal = true;
   CliProcess process({"transform", "--yes", "--log-dir", Logs(), S()}, options);
   EXPECT_EQ(process.Wait(), 0) << process.err();
-  EXPECT_THAT(process.err(), ::testing::ContainsRegex("folders [01]/1  files [0-9]+  [0-9]+ files/s"));
+  EXPECT_THAT(process.err(), ::testing::ContainsRegex("folders 1/1  files [0-9]+  [0-9]+ files/s"));
   EXPECT_THAT(process.err(), HasSubstr("moved 50, failed 0, skipped 0"));
 }
 
@@ -257,6 +257,7 @@ struct DryRunCase {
   int status;
   const char* summary;
 };
+void PrintTo(const DryRunCase& row, std::ostream* os) { *os << row.name; }
 
 class CliDryRunTest : public CliRunTest, public ::testing::WithParamInterface<DryRunCase> {};
 
@@ -323,6 +324,7 @@ struct RefusalCase {
   std::vector<std::string> args;  // "@S" is the store folder, "@L" the log folder
   const char* message;            // on standard error
 };
+void PrintTo(const RefusalCase& row, std::ostream* os) { *os << row.name; }
 
 class CliRefusalTest : public CliRunTest, public ::testing::WithParamInterface<RefusalCase> {};
 
@@ -390,6 +392,7 @@ struct AnswerCase {
   bool renames;
   int status;
 };
+void PrintTo(const AnswerCase& row, std::ostream* os) { *os << row.name; }
 
 class CliConfirmTest : public CliRunTest, public ::testing::WithParamInterface<AnswerCase> {};
 

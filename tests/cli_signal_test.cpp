@@ -25,6 +25,7 @@ struct SignalCase {
   const char* name;
   int signal_number;
 };
+void PrintTo(const SignalCase& row, std::ostream* os) { *os << row.name; }
 
 class CliSignalTest : public ::testing::TestWithParam<SignalCase> {
  protected:
