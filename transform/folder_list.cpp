@@ -39,25 +39,44 @@ char16_t FoldLatin(char16_t unit) {
 
 char16_t FoldGreekSingle(char16_t unit) {
   switch (unit) {
-    case 0x0345: return 0x03B9;
-    case 0x0376: return 0x0377;
-    case 0x037F: return 0x03F3;
-    case 0x0386: return 0x03AC;
-    case 0x038C: return 0x03CC;
-    case 0x03C2: return 0x03C3;  // final sigma
-    case 0x03CF: return 0x03D7;
-    case 0x03D0: return 0x03B2;
-    case 0x03D1: return 0x03B8;
-    case 0x03D5: return 0x03C6;
-    case 0x03D6: return 0x03C0;
-    case 0x03F0: return 0x03BA;
-    case 0x03F1: return 0x03C1;
-    case 0x03F4: return 0x03B8;
-    case 0x03F5: return 0x03B5;
-    case 0x03F7: return 0x03F8;
-    case 0x03F9: return 0x03F2;
-    case 0x03FA: return 0x03FB;
-    default: return unit;
+    case 0x0345:
+      return 0x03B9;
+    case 0x0376:
+      return 0x0377;
+    case 0x037F:
+      return 0x03F3;
+    case 0x0386:
+      return 0x03AC;
+    case 0x038C:
+      return 0x03CC;
+    case 0x03C2:
+      return 0x03C3;  // final sigma
+    case 0x03CF:
+      return 0x03D7;
+    case 0x03D0:
+      return 0x03B2;
+    case 0x03D1:
+      return 0x03B8;
+    case 0x03D5:
+      return 0x03C6;
+    case 0x03D6:
+      return 0x03C0;
+    case 0x03F0:
+      return 0x03BA;
+    case 0x03F1:
+      return 0x03C1;
+    case 0x03F4:
+      return 0x03B8;
+    case 0x03F5:
+      return 0x03B5;
+    case 0x03F7:
+      return 0x03F8;
+    case 0x03F9:
+      return 0x03F2;
+    case 0x03FA:
+      return 0x03FB;
+    default:
+      return unit;
   }
 }
 

@@ -43,8 +43,7 @@ void PrintTo(const FoldRow& row, std::ostream* out) { *out << row.name; }
 class FoldLetterCaseTest : public ::testing::TestWithParam<FoldRow> {};
 
 TEST_P(FoldLetterCaseTest, FoldsOneCodeUnit) {
-  EXPECT_EQ(static_cast<int>(FoldLetterCase(GetParam().unit)),
-            static_cast<int>(GetParam().folded));
+  EXPECT_EQ(static_cast<int>(FoldLetterCase(GetParam().unit)), static_cast<int>(GetParam().folded));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -61,37 +60,26 @@ INSTANTIATE_TEST_SUITE_P(
         FoldRow{"ExtA_AMacron", u'\u0100', u'\u0101'},
         FoldRow{"ExtA_aMacron", u'\u0101', u'\u0101'},
         FoldRow{"ExtA_IDotAbove", u'\u0130', u'\u0130'},
-        FoldRow{"ExtA_DotlessI", u'\u0131', u'\u0131'},
-        FoldRow{"ExtA_IJ", u'\u0132', u'\u0133'},
-        FoldRow{"ExtA_Kra", u'\u0138', u'\u0138'},
-        FoldRow{"ExtA_LAcute", u'\u0139', u'\u013A'},
-        FoldRow{"ExtA_lAcute", u'\u013A', u'\u013A'},
-        FoldRow{"ExtA_Eng", u'\u014A', u'\u014B'},
+        FoldRow{"ExtA_DotlessI", u'\u0131', u'\u0131'}, FoldRow{"ExtA_IJ", u'\u0132', u'\u0133'},
+        FoldRow{"ExtA_Kra", u'\u0138', u'\u0138'}, FoldRow{"ExtA_LAcute", u'\u0139', u'\u013A'},
+        FoldRow{"ExtA_lAcute", u'\u013A', u'\u013A'}, FoldRow{"ExtA_Eng", u'\u014A', u'\u014B'},
         FoldRow{"ExtA_YDiaeresis", u'\u0178', u'\u00FF'},
-        FoldRow{"ExtA_ZAcute", u'\u0179', u'\u017A'},
-        FoldRow{"ExtA_ZCaron", u'\u017D', u'\u017E'},
-        FoldRow{"ExtA_LongS", u'\u017F', u's'},
-        FoldRow{"Greek_Alpha", u'\u0391', u'\u03B1'},
-        FoldRow{"Greek_Omega", u'\u03A9', u'\u03C9'},
-        FoldRow{"Greek_Sigma", u'\u03A3', u'\u03C3'},
+        FoldRow{"ExtA_ZAcute", u'\u0179', u'\u017A'}, FoldRow{"ExtA_ZCaron", u'\u017D', u'\u017E'},
+        FoldRow{"ExtA_LongS", u'\u017F', u's'}, FoldRow{"Greek_Alpha", u'\u0391', u'\u03B1'},
+        FoldRow{"Greek_Omega", u'\u03A9', u'\u03C9'}, FoldRow{"Greek_Sigma", u'\u03A3', u'\u03C3'},
         FoldRow{"Greek_FinalSigma", u'\u03C2', u'\u03C3'},
         FoldRow{"Greek_AlphaTonos", u'\u0386', u'\u03AC'},
         FoldRow{"Greek_EpsilonTonos", u'\u0388', u'\u03AD'},
         FoldRow{"Greek_OmicronTonos", u'\u038C', u'\u03CC'},
         FoldRow{"Greek_OmegaTonos", u'\u038F', u'\u03CE'},
-        FoldRow{"Greek_alpha", u'\u03B1', u'\u03B1'},
-        FoldRow{"Cyrillic_Io", u'\u0401', u'\u0451'},
-        FoldRow{"Cyrillic_A", u'\u0410', u'\u0430'},
-        FoldRow{"Cyrillic_Ya", u'\u042F', u'\u044F'},
-        FoldRow{"Cyrillic_ya", u'\u044F', u'\u044F'},
-        FoldRow{"Cyrillic_Yat", u'\u0462', u'\u0463'},
+        FoldRow{"Greek_alpha", u'\u03B1', u'\u03B1'}, FoldRow{"Cyrillic_Io", u'\u0401', u'\u0451'},
+        FoldRow{"Cyrillic_A", u'\u0410', u'\u0430'}, FoldRow{"Cyrillic_Ya", u'\u042F', u'\u044F'},
+        FoldRow{"Cyrillic_ya", u'\u044F', u'\u044F'}, FoldRow{"Cyrillic_Yat", u'\u0462', u'\u0463'},
         FoldRow{"Cyrillic_Palochka", u'\u04C0', u'\u04CF'},
         FoldRow{"Cyrillic_ZheBreve", u'\u04C1', u'\u04C2'},
         FoldRow{"Cyrillic_ABreve", u'\u04D0', u'\u04D1'},
-        FoldRow{"Fullwidth_A", u'\uFF21', u'\uFF41'},
-        FoldRow{"Fullwidth_Z", u'\uFF3A', u'\uFF5A'},
-        FoldRow{"Fullwidth_a", u'\uFF41', u'\uFF41'},
-        FoldRow{"Hangul", u'\uAC00', u'\uAC00'},
+        FoldRow{"Fullwidth_A", u'\uFF21', u'\uFF41'}, FoldRow{"Fullwidth_Z", u'\uFF3A', u'\uFF5A'},
+        FoldRow{"Fullwidth_a", u'\uFF41', u'\uFF41'}, FoldRow{"Hangul", u'\uAC00', u'\uAC00'},
         FoldRow{"EscapedByte", u'\xDC80', u'\xDC80'}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -232,9 +220,9 @@ TEST_F(AddFolderTreeTest, ListsEachFolderFollowedByItsWholeSubtree) {
   EXPECT_EQ(EntriesUtf8(list_), expected);
   std::vector<std::string> sorted = EntriesUtf8(list_);
   std::sort(sorted.begin(), sorted.end());
-  EXPECT_EQ(sorted, (std::vector<std::string>{P("store"), P("store/2016"), P("store/2016/01"),
-                                              P("store/2016/02"), P("store/2017"),
-                                              P("store/a.b")}));
+  EXPECT_EQ(sorted,
+            (std::vector<std::string>{P("store"), P("store/2016"), P("store/2016/01"),
+                                      P("store/2016/02"), P("store/2017"), P("store/a.b")}));
   // Pre-order: 2016's children come directly after it.
   const auto entries = EntriesUtf8(list_);
   const auto at_2016 = std::find(entries.begin(), entries.end(), P("store/2016")) - entries.begin();
@@ -301,9 +289,9 @@ TEST_F(AddFolderTreeTest, HiddenSubfolderIsSkippedWithEverythingBelow) {
   EXPECT_EQ(Entries(list_), (std::vector<std::u16string>{T("store"), T("store/shown")}));
   // Picked directly, a hidden folder is listed and walked.
   ASSERT_TRUE(AddFolderTree(list_, T("store/.hidden")));
-  EXPECT_EQ(Entries(list_), (std::vector<std::u16string>{T("store"), T("store/shown"),
-                                                          T("store/.hidden"),
-                                                          T("store/.hidden/inner")}));
+  EXPECT_EQ(Entries(list_),
+            (std::vector<std::u16string>{T("store"), T("store/shown"), T("store/.hidden"),
+                                         T("store/.hidden/inner")}));
 }
 
 TEST_F(AddFolderTreeTest, LinkToAFolderIsFollowed) {
@@ -314,9 +302,9 @@ TEST_F(AddFolderTreeTest, LinkToAFolderIsFollowed) {
   fs::create_symlink(tree_.Path("elsewhere/file.txt"), tree_.Path("store/file_link"));
   fs::create_symlink(tree_.Path("missing"), tree_.Path("store/dangling"));
   ASSERT_TRUE(AddFolderTree(list_, T("store")));
-  EXPECT_EQ(Entries(list_), (std::vector<std::u16string>{T("store"), T("store/link"),
-                                                          T("store/link/deep"),
-                                                          T("store/link/deep/deeper")}));
+  EXPECT_EQ(Entries(list_),
+            (std::vector<std::u16string>{T("store"), T("store/link"), T("store/link/deep"),
+                                         T("store/link/deep/deeper")}));
 }
 
 struct CycleRow {
@@ -348,21 +336,21 @@ TEST_P(AddFolderTreeCycleTest, LinkBackUpTheTreeIsListedButNotWalked) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, AddFolderTreeCycleTest,
-    ::testing::Values(
-        CycleRow{"LinkToItsOwnFolder",
-                 {{"store/a/self", "."}},
-                 {"store", "store/a", "store/a/b", "store/a/self", "store/c"}},
-        CycleRow{"LinkToThePickedFolder",
-                 {{"store/a/b/top", "../.."}},
-                 {"store", "store/a", "store/a/b", "store/a/b/top", "store/c"}},
-        CycleRow{"LinkToParentByAbsolutePath",
-                 {{"store/a/b/up", "ABSOLUTE:store/a"}},
-                 {"store", "store/a", "store/a/b", "store/a/b/up", "store/c"}},
-        // Sibling links are followed until they lead back up the walk.
-        CycleRow{"TwoSiblingsLinkedToEachOther",
-                 {{"store/a/to_c", "../c"}, {"store/c/to_a", "../a"}},
-                 {"store", "store/a", "store/a/b", "store/a/to_c", "store/a/to_c/to_a", "store/c",
-                  "store/c/to_a", "store/c/to_a/b", "store/c/to_a/to_c"}}),
+    ::testing::Values(CycleRow{"LinkToItsOwnFolder",
+                               {{"store/a/self", "."}},
+                               {"store", "store/a", "store/a/b", "store/a/self", "store/c"}},
+                      CycleRow{"LinkToThePickedFolder",
+                               {{"store/a/b/top", "../.."}},
+                               {"store", "store/a", "store/a/b", "store/a/b/top", "store/c"}},
+                      CycleRow{"LinkToParentByAbsolutePath",
+                               {{"store/a/b/up", "ABSOLUTE:store/a"}},
+                               {"store", "store/a", "store/a/b", "store/a/b/up", "store/c"}},
+                      // Sibling links are followed until they lead back up the walk.
+                      CycleRow{
+                          "TwoSiblingsLinkedToEachOther",
+                          {{"store/a/to_c", "../c"}, {"store/c/to_a", "../a"}},
+                          {"store", "store/a", "store/a/b", "store/a/to_c", "store/a/to_c/to_a",
+                           "store/c", "store/c/to_a", "store/c/to_a/b", "store/c/to_a/to_c"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AddFolderTreeTest, FolderThatCannotBeEnumeratedAddsExactlyOneEntry) {

@@ -1,11 +1,10 @@
 #include "transform/run_engine.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
@@ -142,9 +141,12 @@ class TestHost : public RunHost {
  private:
   void Throw() {
     switch (throw_kind) {
-      case ThrowKind::kCore: throw Exception(u"보기가 가득 찼습니다");
-      case ThrowKind::kStandard: throw std::runtime_error("view is full");
-      case ThrowKind::kOther: throw 7;
+      case ThrowKind::kCore:
+        throw Exception(u"보기가 가득 찼습니다");
+      case ThrowKind::kStandard:
+        throw std::runtime_error("view is full");
+      case ThrowKind::kOther:
+        throw 7;
     }
   }
 
@@ -302,7 +304,9 @@ const std::vector<std::string> kTreeFolders = {"A", "A/sub", "B"};
 
 enum Column { kBefore, kTransformed, kRestored };
 const char* NameIn(const TreeFile& file, Column column) {
-  return column == kBefore ? file.before : column == kTransformed ? file.transformed : file.restored;
+  return column == kBefore        ? file.before
+         : column == kTransformed ? file.transformed
+                                  : file.restored;
 }
 
 struct RunStep {
@@ -408,31 +412,38 @@ TEST_P(RunTreeTest, RenamesRecordsAndReportsEveryFile) {
   }
 }
 
-const RunStep kTransformStep = {RunDirection::kTransform, kBefore, kTransformed,
+const RunStep kTransformStep = {RunDirection::kTransform,
+                                kBefore,
+                                kTransformed,
                                 {"5건 변형처리", "4건 변형처리", "1건 변형처리"}};
-const RunStep kRestoreStep = {RunDirection::kRestore, kTransformed, kRestored,
+const RunStep kRestoreStep = {RunDirection::kRestore,
+                              kTransformed,
+                              kRestored,
                               {"6건 복원처리", "4건 복원처리", "2건 복원처리"}};
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, RunTreeTest,
-    ::testing::Values(
-        TreeRow{"Transform", {kTransformStep}},
-        TreeRow{"RestoreAfterTransform", {kTransformStep, kRestoreStep}},
-        TreeRow{"SecondTransformSkipsEverything",
-                {kTransformStep,
-                 {RunDirection::kTransform, kTransformed, kTransformed,
-                  {"0건 변형처리", "0건 변형처리", "0건 변형처리"}}}},
-        TreeRow{"SecondRestoreSkipsEverything",
-                {kTransformStep, kRestoreStep,
-                 {RunDirection::kRestore, kRestored, kRestored,
-                  {"0건 복원처리", "0건 복원처리", "0건 복원처리"}}}}),
+    ::testing::Values(TreeRow{"Transform", {kTransformStep}},
+                      TreeRow{"RestoreAfterTransform", {kTransformStep, kRestoreStep}},
+                      TreeRow{"SecondTransformSkipsEverything",
+                              {kTransformStep,
+                               {RunDirection::kTransform,
+                                kTransformed,
+                                kTransformed,
+                                {"0건 변형처리", "0건 변형처리", "0건 변형처리"}}}},
+                      TreeRow{"SecondRestoreSkipsEverything",
+                              {kTransformStep,
+                               kRestoreStep,
+                               {RunDirection::kRestore,
+                                kRestored,
+                                kRestored,
+                                {"0건 복원처리", "0건 복원처리", "0건 복원처리"}}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
 // The steps of one folder, in order
 
-class RunStepsTest : public RunEngineTest,
-                     public ::testing::WithParamInterface<RunDirection> {};
+class RunStepsTest : public RunEngineTest, public ::testing::WithParamInterface<RunDirection> {};
 
 TEST_P(RunStepsTest, OneFileFolderGoesThroughEveryStepInOrder) {
   const bool transform = GetParam() == RunDirection::kTransform;
@@ -441,22 +452,39 @@ TEST_P(RunStepsTest, OneFileFolderGoesThroughEveryStepInOrder) {
   List({"C"});
   Run(GetParam());
   const std::string count_line = transform ? "1건 변형처리" : "1건 복원처리";
-  const std::vector<std::string> expected = {
-      "AddLog 작업시작", "Pump", "ClearStop",
-      "SetPosition path 0", "SetPosition file 0",
-      "FolderCount", "SetMax path 1", "SetMax file 0", "FolderCount",
-      "Position path", "SetPosition path 1", "FolderAt 0",
-      "AddLog " + Dir("C"), "Pump",
-      "Pump",  // at the start of the folder's files
-      "SetPosition file 0", "SetMax file 1", "Label path " + Dir("C"),
-      "Position file", "SetPosition file 1", "Label file " + name,
-      "Pump",  // before the file's decision
-      "AddLog " + Dir("C") + name, "Pump", "FileHandled", "StopRequested",
-      "SetPosition file 0",
-      "AddLog " + count_line, "Pump",
-      "Pump",  // after the folder
-      "StopRequested",
-      "SetPosition path 0", "SetPosition file 0"};
+  const std::vector<std::string> expected = {"AddLog 작업시작",
+                                             "Pump",
+                                             "ClearStop",
+                                             "SetPosition path 0",
+                                             "SetPosition file 0",
+                                             "FolderCount",
+                                             "SetMax path 1",
+                                             "SetMax file 0",
+                                             "FolderCount",
+                                             "Position path",
+                                             "SetPosition path 1",
+                                             "FolderAt 0",
+                                             "AddLog " + Dir("C"),
+                                             "Pump",
+                                             "Pump",  // at the start of the folder's files
+                                             "SetPosition file 0",
+                                             "SetMax file 1",
+                                             "Label path " + Dir("C"),
+                                             "Position file",
+                                             "SetPosition file 1",
+                                             "Label file " + name,
+                                             "Pump",  // before the file's decision
+                                             "AddLog " + Dir("C") + name,
+                                             "Pump",
+                                             "FileHandled",
+                                             "StopRequested",
+                                             "SetPosition file 0",
+                                             "AddLog " + count_line,
+                                             "Pump",
+                                             "Pump",  // after the folder
+                                             "StopRequested",
+                                             "SetPosition path 0",
+                                             "SetPosition file 0"};
   EXPECT_EQ(host_.calls, expected);
   EXPECT_EQ(NamesIn("C"), std::set<std::string>{transform ? "memo^txtcv++" : "memo.txt"});
 }
@@ -530,7 +558,8 @@ TEST_P(RunFailTest, TargetThatExistsLeavesBothFilesAsTheyWere) {
   EXPECT_EQ(Activity(), expected_activity);
   EXPECT_EQ(ProcessingRecords(), expected_processing);
   const auto general = GeneralRecords();
-  const auto fail_copy = std::find(general.begin(), general.end(), ActivityCopy(old_path + " - FAIL"));
+  const auto fail_copy =
+      std::find(general.begin(), general.end(), ActivityCopy(old_path + " - FAIL"));
   ASSERT_NE(fail_copy, general.end());
   if (!Transform()) {
     // The mapping's record stands for the failed move too, before its line.
@@ -600,10 +629,9 @@ TEST_F(RunEngineTest, RestoredNameThatNamesTheFolderItselfFailsAndLosesNothing) 
   EXPECT_EQ(Content("C/^cv++"), "kept");
   EXPECT_EQ(ProcessingRecords(), std::vector<std::string>{Info("FAIL", P("C/^cv++"))});
   EXPECT_EQ(GeneralRecords(),
-            (std::vector<std::string>{ActivityCopy("작업시작"), ActivityCopy(Dir("C")),
-                                      MappingRecord("^cv++", "."),
-                                      ActivityCopy(P("C/^cv++") + " - FAIL"),
-                                      ActivityCopy("0건 복원처리")}));
+            (std::vector<std::string>{
+                ActivityCopy("작업시작"), ActivityCopy(Dir("C")), MappingRecord("^cv++", "."),
+                ActivityCopy(P("C/^cv++") + " - FAIL"), ActivityCopy("0건 복원처리")}));
 }
 
 // ---------------------------------------------------------------------------
@@ -635,7 +663,8 @@ TEST_F(RunEngineTest, FoldersWithoutFilesLeaveNoLineAndNoRecord) {
 class RunStopTest : public RunEngineTest {
  protected:
   void SetUp() override {
-    for (const char* name : {"f1.txt", "f2.txt", "f3.txt"}) tree_.MakeFile(std::string("A/") + name, name);
+    for (const char* name : {"f1.txt", "f2.txt", "f3.txt"})
+      tree_.MakeFile(std::string("A/") + name, name);
     tree_.MakeFile("B/g1.txt", "g1");
     List({"A", "B"});
   }
