@@ -1,0 +1,91 @@
+// window_bench: the window's run, timed. Starts the program as the main
+// program does (the two log objects in LOGDIR, Form1 shown maximized) on
+// whatever Qt platform is chosen (bench/run picks offscreen), adds each
+// FOLDER as the folder button adds a picked folder, then clicks the
+// transform or restore button and answers its question with Yes. The run
+// has its real pumps, bars, labels and activity view.
+//   window_bench transform|restore LOGDIR FOLDER...
+// Prints "seconds S maxrss_kb K" on standard output; the seconds cover the
+// click to its end.
+#include <sys/resource.h>
+
+#include <QAbstractButton>
+#include <QPushButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QString>
+#include <QTimer>
+#include <QWindow>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/path.h"
+#include "platform/text.h"
+#include "ui/form1.h"
+#include "ui/handler_guard.h"
+#include "ui/morwick_wn.h"
+
+namespace morwick {
+
+struct TForm1Access {
+  static void AddPickedFolder(TForm1& form, const std::u16string& path) {
+    form.AddPickedFolder(path);
+  }
+};
+
+}  // namespace morwick
+
+namespace {
+
+// Presses Yes in the confirmation as soon as it is up.
+void AnswerYesWhenAsked(QTimer& timer) {
+  QObject::connect(&timer, &QTimer::timeout, [&timer] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return;
+    timer.stop();
+    box->button(QMessageBox::Yes)->click();
+  });
+  timer.start(5);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace morwick;
+  if (argc < 4 || (std::strcmp(argv[1], "transform") != 0 && std::strcmp(argv[1], "restore") != 0)) {
+    std::fprintf(stderr, "usage: window_bench transform|restore LOGDIR FOLDER...\n");
+    return 2;
+  }
+  const bool transform = std::strcmp(argv[1], "transform") == 0;
+  int qt_argc = 1;
+  TApplication application(qt_argc, argv);
+
+  TLogFile::Environment environment;
+  environment.log_folder = platform::WithTrailingDelimiter(platform::FromNative(argv[2]));
+  StartMorwick(environment);
+  for (int i = 0; i < 200 && !(Form1->windowHandle() && Form1->windowHandle()->isExposed()); ++i) {
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  for (int i = 3; i < argc; ++i) {
+    TForm1Access::AddPickedFolder(*Form1, platform::FromNative(argv[i]));
+  }
+
+  QTimer answer;
+  AnswerYesWhenAsked(answer);
+  const auto start = std::chrono::steady_clock::now();
+  if (transform) {
+    Form1->Button2Click(Form1->Button2);
+  } else {
+    Form1->Button3Click(Form1->Button3);
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+  StopMorwick();
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("seconds %.6f maxrss_kb %ld\n", seconds, usage.ru_maxrss);
+  return 0;
+}
