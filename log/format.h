@@ -39,7 +39,11 @@ using FormatArgs = std::vector<FormatArg>;
 
 // Fills `format` with `args` in order. Throws morwick::Exception with a
 // message naming the fault when a directive does not fit its argument, an
-// argument is missing, or a directive is malformed.
+// argument is missing, or a directive is malformed:
+//   Format '%d' invalid or incompatible with argument
+//   No argument for format '%s'
+//   Format '%q' invalid: unknown directive type   (also: "the text ends
+//   inside the directive", "index missing before ':'", "number too large")
 std::u16string FormatText(std::u16string_view format, const FormatArgs& args);
 
 }  // namespace morwick
