@@ -5,8 +5,12 @@
 namespace morwick::cli {
 
 CliHost::CliHost(const TargetFolderList& folders, TLogFile& general, LineOutput* out,
-                 ProgressMeter* progress)
-    : folders_(folders), general_(general), out_(out), progress_(progress) {}
+                 ProgressMeter* progress, bool progress_shares_out)
+    : folders_(folders),
+      general_(general),
+      out_(out),
+      progress_(progress),
+      progress_shares_out_(progress != nullptr && progress_shares_out) {}
 
 int CliHost::FolderCount() { return folders_.Count(); }
 
@@ -31,8 +35,9 @@ void CliHost::SetLabelText(RunLabel, const std::u16string&) {}
 void CliHost::AddLog(const std::u16string& line) {
   general_.Write(sender_, line, lgInfomation);
   if (out_ != nullptr) {
-    if (progress_ != nullptr) progress_->Erase();
+    if (progress_shares_out_) progress_->Erase();
     out_->WriteLine(platform::ToNative(line));
+    if (progress_shares_out_) progress_->Redraw();
   }
   PumpEvents();
 }

@@ -40,9 +40,11 @@ struct RunTally {
 class CliHost : public RunHost {
  public:
   // `out` gets the activity lines (nullptr: quiet); `progress` draws the
-  // progress line (nullptr: none). All must outlive the host.
+  // progress line (nullptr: none); `progress_shares_out` says that both go
+  // to the same terminal, where each line is written above the progress
+  // line. All must outlive the host.
   CliHost(const TargetFolderList& folders, TLogFile& general, LineOutput* out,
-          ProgressMeter* progress);
+          ProgressMeter* progress, bool progress_shares_out);
 
   int FolderCount() override;
   std::u16string FolderAt(int index) override;
@@ -71,6 +73,7 @@ class CliHost : public RunHost {
   TLogFile& general_;
   LineOutput* out_;
   ProgressMeter* progress_;
+  bool progress_shares_out_;
   TMorwickCli sender_;
   std::array<Bar, 2> bars_{};
   bool stop_flag_ = false;  // FStopWorkFlag

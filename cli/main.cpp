@@ -122,7 +122,7 @@ int RunForReal(const CliOptions& options, const TargetFolderList& folders) {
   if (IsTerminal(STDERR_FILENO)) progress.emplace(STDERR_FILENO, start);
 
   CliHost host(folders, general, options.quiet ? nullptr : &out,
-               progress ? &*progress : nullptr);
+               progress ? &*progress : nullptr, IsTerminal(STDOUT_FILENO));
   bool escaped = false;
   try {
     RunFolders(options.direction, host, RunLogs{general, processing});

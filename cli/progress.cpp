@@ -28,9 +28,9 @@ void ProgressMeter::Tick(const ProgressState& state) {
   drawn_once_ = true;
   last_draw_ = now;
   std::chrono::duration<double> elapsed = now - start_;
-  std::string line(kEraseLine);
-  line += Format(state, elapsed.count());
-  WriteAll(fd_, line);
+  last_line_.assign(kEraseLine);
+  last_line_ += Format(state, elapsed.count());
+  WriteAll(fd_, last_line_);
   shown_ = true;
 }
 
@@ -38,6 +38,12 @@ void ProgressMeter::Erase() {
   if (!shown_) return;
   WriteAll(fd_, kEraseLine);
   shown_ = false;
+}
+
+void ProgressMeter::Redraw() {
+  if (shown_ || last_line_.empty()) return;
+  WriteAll(fd_, last_line_);
+  shown_ = true;
 }
 
 }  // namespace morwick::cli

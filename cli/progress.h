@@ -25,9 +25,11 @@ class ProgressMeter {
 
   // Redraws when the last drawing is old enough.
   void Tick(const ProgressState& state);
-  // Removes the line, so that other text can be written where it stood; a
-  // later Tick draws it again when its time has come.
+  // Removes the line, so that other text can be written where it stood.
   void Erase();
+  // Draws the last drawn line again after an Erase (at once, whatever the
+  // time).
+  void Redraw();
 
   static std::string Format(const ProgressState& state, double seconds);
 
@@ -39,6 +41,7 @@ class ProgressMeter {
   Clock::time_point last_draw_{};
   bool drawn_once_ = false;
   bool shown_ = false;
+  std::string last_line_;
 };
 
 }  // namespace morwick::cli

@@ -237,14 +237,21 @@ TEST_F(CliRunTest, WithoutLogDirTheLogsGoBesideTheExecutable) {
   EXPECT_EQ(logs.processing.size(), 1u);
 }
 
+// On a terminal the progress line is redrawn in place; with the activity
+// lines going elsewhere nothing else touches it, so standard error holds
+// drawings only, then the summary in place of the last one.
 TEST_F(CliRunTest, ProgressGoesToStandardErrorWhenItIsATerminal) {
-  for (int i = 0; i < 50; ++i) tree_.File("store/f" + std::to_string(i) + ".txt");
+  for (const char* folder : {"store/", "store/a/", "store/b/"}) {
+    for (int i = 0; i < 5000; ++i) tree_.File(folder + std::to_string(i) + ".txt");
+  }
   CliProcess::Options options;
   options.stderr_terminal = true;
   CliProcess process({"transform", "--yes", "--log-dir", Logs(), S()}, options);
   EXPECT_EQ(process.Wait(), 0) << process.err();
-  EXPECT_THAT(process.err(), ::testing::ContainsRegex("folders 1/1  files [0-9]+  [0-9]+ files/s"));
-  EXPECT_THAT(process.err(), HasSubstr("moved 50, failed 0, skipped 0"));
+  EXPECT_THAT(process.err(),
+              ::testing::MatchesRegex("(\r\x1b\\[Kfolders [1-3]/3  files [0-9]+  [0-9]+ files/s)+"
+                                      "\r\x1b\\[Kmorwick-cli: moved 15000, failed 0, skipped 0, "
+                                      "[0-9.]+ s\r\n"));
 }
 
 // ---- dry run ------------------------------------------------------------
