@@ -10,9 +10,9 @@
 #include <sys/resource.h>
 
 #include <QAbstractButton>
-#include <QPushButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QString>
 #include <QTimer>
 #include <QWindow>
@@ -54,7 +54,8 @@ void AnswerYesWhenAsked(QTimer& timer) {
 
 int main(int argc, char** argv) {
   using namespace morwick;
-  if (argc < 4 || (std::strcmp(argv[1], "transform") != 0 && std::strcmp(argv[1], "restore") != 0)) {
+  if (argc < 4 ||
+      (std::strcmp(argv[1], "transform") != 0 && std::strcmp(argv[1], "restore") != 0)) {
     std::fprintf(stderr, "usage: window_bench transform|restore LOGDIR FOLDER...\n");
     return 2;
   }

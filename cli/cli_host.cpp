@@ -62,10 +62,18 @@ const TObject& CliHost::Sender() { return sender_; }
 
 void CliHost::FileHandled(FileOutcome outcome, const std::u16string&, const std::u16string&) {
   switch (outcome) {
-    case FileOutcome::kMoved: ++tally_.moved; break;
-    case FileOutcome::kMoveFailed: ++tally_.move_failed; break;
-    case FileOutcome::kSkipped: ++tally_.skipped; break;
-    case FileOutcome::kRaised: ++tally_.raised; break;
+    case FileOutcome::kMoved:
+      ++tally_.moved;
+      break;
+    case FileOutcome::kMoveFailed:
+      ++tally_.move_failed;
+      break;
+    case FileOutcome::kSkipped:
+      ++tally_.skipped;
+      break;
+    case FileOutcome::kRaised:
+      ++tally_.raised;
+      break;
   }
 }
 

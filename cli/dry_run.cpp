@@ -37,8 +37,7 @@ class FolderNames {
 };
 
 bool Passes(RunDirection direction, const std::u16string& name) {
-  return direction == RunDirection::kTransform ? PassesForwardTest(name)
-                                               : PassesReverseTest(name);
+  return direction == RunDirection::kTransform ? PassesForwardTest(name) : PassesReverseTest(name);
 }
 
 std::u16string NewName(RunDirection direction, const std::u16string& name) {
@@ -51,8 +50,8 @@ void Print(LineOutput* out, const std::u16string& line) {
 }
 
 // Returns false when a stop signal ended the folder early.
-bool DryRunFolder(RunDirection direction, const std::u16string& folder,
-                  const FileNameList& files, LineOutput* out, DryRunTally& tally) {
+bool DryRunFolder(RunDirection direction, const std::u16string& folder, const FileNameList& files,
+                  LineOutput* out, DryRunTally& tally) {
   FolderNames names(folder);
   for (const std::u16string& name : files) {
     if (!Passes(direction, name)) {

@@ -87,7 +87,8 @@ Confirmation Confirm(RunDirection direction, int folder_count) {
 TLogFile::Environment LogEnvironment(const CliOptions& options) {
   TLogFile::Environment environment;
   if (options.log_dir) {
-    environment.log_folder = platform::WithTrailingDelimiter(platform::FromNative(*options.log_dir));
+    environment.log_folder =
+        platform::WithTrailingDelimiter(platform::FromNative(*options.log_dir));
   }
   return environment;
 }
@@ -104,8 +105,8 @@ int RunDryRun(const CliOptions& options, const TargetFolderList& folders, Clock:
   DryRunTally tally = DryRun(options.direction, folders, options.quiet ? nullptr : &out, stopped);
   out.Flush();
   PrintSummary("dry run: would move " + std::to_string(tally.would_move) + ", would fail " +
-                   std::to_string(tally.would_fail) + ", skipped " +
-                   std::to_string(tally.skipped) + (stopped ? ", stopped" : ""),
+                   std::to_string(tally.would_fail) + ", skipped " + std::to_string(tally.skipped) +
+                   (stopped ? ", stopped" : ""),
                SecondsSince(start));
   if (stopped) return kExitStopped;
   return tally.would_fail > 0 ? kExitFailures : kExitDone;
@@ -121,8 +122,8 @@ int RunForReal(const CliOptions& options, const TargetFolderList& folders) {
   std::optional<ProgressMeter> progress;
   if (IsTerminal(STDERR_FILENO)) progress.emplace(STDERR_FILENO, start);
 
-  CliHost host(folders, general, options.quiet ? nullptr : &out,
-               progress ? &*progress : nullptr, IsTerminal(STDOUT_FILENO));
+  CliHost host(folders, general, options.quiet ? nullptr : &out, progress ? &*progress : nullptr,
+               IsTerminal(STDOUT_FILENO));
   bool escaped = false;
   try {
     RunFolders(options.direction, host, RunLogs{general, processing});
@@ -179,9 +180,14 @@ int Main(const std::vector<std::string>& args) {
       return UsageError("standard input is not a terminal: give --yes to run without asking");
     }
     switch (Confirm(options.direction, folders.Count())) {
-      case Confirmation::kYes: break;
-      case Confirmation::kNo: Complain("nothing renamed"); return kExitFailures;
-      case Confirmation::kStopped: Complain("stopped; nothing renamed"); return kExitStopped;
+      case Confirmation::kYes:
+        break;
+      case Confirmation::kNo:
+        Complain("nothing renamed");
+        return kExitFailures;
+      case Confirmation::kStopped:
+        Complain("stopped; nothing renamed");
+        return kExitStopped;
     }
   }
   return RunForReal(options, folders);

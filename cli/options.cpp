@@ -8,10 +8,17 @@ ParseResult Fail(std::string error) { return ParseResult{std::nullopt, std::move
 // Applies one short option letter; false for an unknown one.
 bool ApplyShortFlag(char letter, CliOptions& options) {
   switch (letter) {
-    case 'y': options.yes = true; return true;
-    case 'n': options.dry_run = true; return true;
-    case 'q': options.quiet = true; return true;
-    default: return false;
+    case 'y':
+      options.yes = true;
+      return true;
+    case 'n':
+      options.dry_run = true;
+      return true;
+    case 'q':
+      options.quiet = true;
+      return true;
+    default:
+      return false;
   }
 }
 

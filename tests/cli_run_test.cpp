@@ -80,13 +80,13 @@ TEST_F(CliRunTest, TransformRenamesEveryListedFileAndPrintsTheActivityLines) {
             (std::set<std::string>{"report^docxcv++", "a.tar^gzcv++", "README", "done^txtcv++",
                                    ".hidden.txt", ".hid/", ".hid/inner.txt", "sub/",
                                    "sub/photo^JPGcv++", "sub/deeper/", "sub/deeper/x^txtcv++"}));
-  ExpectActivity(result.lines,
-                 {{S() + "/",
-                   {S("report.docx"), S("a.tar.gz"), S("README") + " - SKIP",
-                    S("done^txtcv++") + " - SKIP"},
-                   "2건 변형처리"},
-                  {S("sub/"), {S("sub/photo.JPG")}, "1건 변형처리"},
-                  {S("sub/deeper/"), {S("sub/deeper/x.txt")}, "1건 변형처리"}});
+  ExpectActivity(
+      result.lines,
+      {{S() + "/",
+        {S("report.docx"), S("a.tar.gz"), S("README") + " - SKIP", S("done^txtcv++") + " - SKIP"},
+        "2건 변형처리"},
+       {S("sub/"), {S("sub/photo.JPG")}, "1건 변형처리"},
+       {S("sub/deeper/"), {S("sub/deeper/x.txt")}, "1건 변형처리"}});
   // Standard error is no terminal: the summary line and nothing else.
   EXPECT_THAT(result.err, ::testing::MatchesRegex(
                               "morwick-cli: moved 4, failed 0, skipped 2, [0-9]+\\.[0-9]+ s\n"));
@@ -103,13 +103,13 @@ TEST_F(CliRunTest, RestoreAfterTransformGivesTheNamesBack) {
             (std::set<std::string>{"report.docx", "a.tar.gz", "README", "done.txt", ".hidden.txt",
                                    ".hid/", ".hid/inner.txt", "sub/", "sub/photo.JPG",
                                    "sub/deeper/", "sub/deeper/x.txt"}));
-  ExpectActivity(result.lines,
-                 {{S() + "/",
-                   {S("report^docxcv++"), S("a.tar^gzcv++"), S("README") + " - SKIP",
-                    S("done^txtcv++")},
-                   "3건 복원처리"},
-                  {S("sub/"), {S("sub/photo^JPGcv++")}, "1건 복원처리"},
-                  {S("sub/deeper/"), {S("sub/deeper/x^txtcv++")}, "1건 복원처리"}});
+  ExpectActivity(
+      result.lines,
+      {{S() + "/",
+        {S("report^docxcv++"), S("a.tar^gzcv++"), S("README") + " - SKIP", S("done^txtcv++")},
+        "3건 복원처리"},
+       {S("sub/"), {S("sub/photo^JPGcv++")}, "1건 복원처리"},
+       {S("sub/deeper/"), {S("sub/deeper/x^txtcv++")}, "1건 복원처리"}});
 }
 
 // The processing-result log holds one record per file in the run's order;
@@ -163,10 +163,11 @@ TEST_F(CliRunTest, RestoreRecordsEachMappedNameBeforeItsLine) {
     expected.push_back(Record('I', "TMorwickCli", line));
   }
   EXPECT_THAT(WithoutStamps(logs.general), ElementsAreArray(expected));
-  EXPECT_THAT(WithoutStamps(logs.processing),
-              UnorderedElementsAreArray(
-                  {Record('I', "SUCC", "[" + S("report^docxcv++") + "] >> [" + S("report.docx") + "]"),
-                   Record('I', "SIIP", S("keep.txt"))}));
+  EXPECT_THAT(
+      WithoutStamps(logs.processing),
+      UnorderedElementsAreArray(
+          {Record('I', "SUCC", "[" + S("report^docxcv++") + "] >> [" + S("report.docx") + "]"),
+           Record('I', "SIIP", S("keep.txt"))}));
 }
 
 TEST_F(CliRunTest, ATakenNameFailsTheMoveKeepsBothFilesAndExitsWithOne) {
@@ -175,9 +176,9 @@ TEST_F(CliRunTest, ATakenNameFailsTheMoveKeepsBothFilesAndExitsWithOne) {
   CliResult result = Run("transform");
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(tree_.Snapshot("store"), (std::set<std::string>{"clash.txt", "clash^txtcv++"}));
-  ExpectActivity(result.lines,
-                 {{S() + "/", {S("clash.txt") + " - FAIL", S("clash^txtcv++") + " - SKIP"},
-                   "0건 변형처리"}});
+  ExpectActivity(
+      result.lines,
+      {{S() + "/", {S("clash.txt") + " - FAIL", S("clash^txtcv++") + " - SKIP"}, "0건 변형처리"}});
   EXPECT_THAT(WithoutStamps(ReadDayLogs(Logs()).processing),
               ::testing::Contains(Record('I', "FAIL", S("clash.txt"))));
   EXPECT_THAT(result.err, HasSubstr("moved 0, failed 1, skipped 1"));
@@ -189,11 +190,11 @@ TEST_F(CliRunTest, QuietPrintsNothingButStillLogsEveryLine) {
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_THAT(result.out, IsEmpty());
   EXPECT_EQ(tree_.Snapshot("store"), std::set<std::string>{"a^txtcv++"});
-  EXPECT_THAT(WithoutStamps(ReadDayLogs(Logs()).general),
-              ElementsAreArray({Record('I', "TMorwickCli", "작업시작"),
-                                Record('I', "TMorwickCli", S() + "/"),
-                                Record('I', "TMorwickCli", S("a.txt")),
-                                Record('I', "TMorwickCli", "1건 변형처리")}));
+  EXPECT_THAT(
+      WithoutStamps(ReadDayLogs(Logs()).general),
+      ElementsAreArray(
+          {Record('I', "TMorwickCli", "작업시작"), Record('I', "TMorwickCli", S() + "/"),
+           Record('I', "TMorwickCli", S("a.txt")), Record('I', "TMorwickCli", "1건 변형처리")}));
 }
 
 // Names are bytes on disk: a name that is not UTF-8 keeps its bytes, on disk
@@ -203,8 +204,7 @@ TEST_F(CliRunTest, NamesKeepTheirBytes) {
   tree_.File("store/보고서.hwp");
   CliResult result = Run("transform");
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(tree_.Snapshot("store"),
-            (std::set<std::string>{"\xff\xfe^bincv++", "보고서^hwpcv++"}));
+  EXPECT_EQ(tree_.Snapshot("store"), (std::set<std::string>{"\xff\xfe^bincv++", "보고서^hwpcv++"}));
   EXPECT_THAT(result.lines, ::testing::Contains(S("\xff\xfe.bin")));
   EXPECT_THAT(result.lines, ::testing::Contains(S("보고서.hwp")));
 }
@@ -215,12 +215,13 @@ TEST_F(CliRunTest, SeveralFoldersShareOneListWithoutDuplicates) {
   tree_.File("store/a.txt");
   tree_.File("store/sub/b.txt");
   tree_.File("other/c.txt");
-  CliResult result = RunCli({"transform", "--yes", "--log-dir", Logs(), S(), S("sub/"),
-                             tree_.Path("other")});
+  CliResult result =
+      RunCli({"transform", "--yes", "--log-dir", Logs(), S(), S("sub/"), tree_.Path("other")});
   EXPECT_EQ(result.status, 0) << result.err;
-  ExpectActivity(result.lines, {{S() + "/", {S("a.txt")}, "1건 변형처리"},
-                                {S("sub/"), {S("sub/b.txt")}, "1건 변형처리"},
-                                {tree_.Path("other/"), {tree_.Path("other/c.txt")}, "1건 변형처리"}});
+  ExpectActivity(result.lines,
+                 {{S() + "/", {S("a.txt")}, "1건 변형처리"},
+                  {S("sub/"), {S("sub/b.txt")}, "1건 변형처리"},
+                  {tree_.Path("other/"), {tree_.Path("other/c.txt")}, "1건 변형처리"}});
 }
 
 TEST_F(CliRunTest, WithoutLogDirTheLogsGoBesideTheExecutable) {
@@ -341,7 +342,9 @@ TEST_P(CliRefusalTest, ExitsWithTwoAndRenamesNothing) {
   tree_.File("store/sub/b.txt");
   std::vector<std::string> args;
   for (const std::string& arg : row.args) {
-    args.push_back(arg == "@S" ? S() : arg == "@L" ? Logs() : std::regex_replace(arg, std::regex("@S"), S()));
+    args.push_back(arg == "@S"   ? S()
+                   : arg == "@L" ? Logs()
+                                 : std::regex_replace(arg, std::regex("@S"), S()));
   }
   CliResult result = RunCli(args);
   EXPECT_EQ(result.status, 2);
@@ -361,14 +364,17 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"FileGivenAsFolder",
                     {"restore", "-y", "--log-dir", "@L", "@S/a.txt", "@S"},
                     "a.txt: not a folder"},
-        RefusalCase{"EmptyFolderArgument", {"transform", "-y", "--log-dir", "@L", ""}, "no such folder"},
+        RefusalCase{
+            "EmptyFolderArgument", {"transform", "-y", "--log-dir", "@L", ""}, "no such folder"},
         RefusalCase{"NoTerminalWithoutYes", {"transform", "--log-dir", "@L", "@S"}, "--yes"},
         RefusalCase{"NoArguments", {}, "no command"},
         RefusalCase{"UnknownCommand", {"scramble", "-y", "@S"}, "unknown command 'scramble'"},
-        RefusalCase{"UnknownLongOption", {"transform", "--force", "@S"}, "unknown option '--force'"},
+        RefusalCase{
+            "UnknownLongOption", {"transform", "--force", "@S"}, "unknown option '--force'"},
         RefusalCase{"UnknownShortOption", {"transform", "-yx", "@S"}, "unknown option '-x'"},
         RefusalCase{"NoFolder", {"transform", "-y", "--log-dir", "@L"}, "no FOLDER"},
-        RefusalCase{"LogDirWithoutValue", {"transform", "-y", "@S", "--log-dir"}, "--log-dir needs"}),
+        RefusalCase{
+            "LogDirWithoutValue", {"transform", "-y", "@S", "--log-dir"}, "--log-dir needs"}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CliRunTest, MissingFolderIsNamedWithTheUsageStatusButNoUsageHint) {
@@ -419,8 +425,7 @@ TEST_P(CliConfirmTest, AsksTheWindowsQuestionWithTheFolderCount) {
   EXPECT_EQ(process.Wait(), row.status) << process.err();
   const std::string renamed = transform ? "a^txtcv++" : "a.txt";
   const std::string kept = transform ? "a.txt" : "a^txtcv++";
-  EXPECT_EQ(tree_.Snapshot("store"),
-            (std::set<std::string>{row.renames ? renamed : kept, "sub/"}));
+  EXPECT_EQ(tree_.Snapshot("store"), (std::set<std::string>{row.renames ? renamed : kept, "sub/"}));
   EXPECT_EQ(fs::exists(Logs()), row.renames) << "a declined run leaves no log";
 }
 

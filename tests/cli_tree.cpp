@@ -12,7 +12,8 @@ namespace morwick::testing {
 namespace {
 
 bool EndsWith(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 // Splits a log file into its lines (CR LF ends each).
@@ -33,7 +34,8 @@ std::vector<std::string> LogLines(const fs::path& file) {
 }
 
 void AddRecords(const fs::path& file, std::vector<std::string>& records, int& headers) {
-  static const std::regex header_line(R"(^\[\d\d:\d\d:\d\d \d{3}\] Application Log\(Pid:\d+\)\(Ver .*\)$)");
+  static const std::regex header_line(
+      R"(^\[\d\d:\d\d:\d\d \d{3}\] Application Log\(Pid:\d+\)\(Ver .*\)$)");
   for (const std::string& line : LogLines(file)) {
     if (line == std::string(88, '*')) continue;
     if (std::regex_match(line, header_line)) {
@@ -50,8 +52,8 @@ TempTree::TempTree() {
   std::random_device random;
   fs::path base = fs::temp_directory_path();
   for (;;) {
-    fs::path candidate = base / ("morwick-cli-test-" + std::to_string(getpid()) + "-" +
-                                 std::to_string(random()));
+    fs::path candidate =
+        base / ("morwick-cli-test-" + std::to_string(getpid()) + "-" + std::to_string(random()));
     if (fs::create_directory(candidate)) {
       root_ = candidate.string();
       break;
