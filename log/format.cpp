@@ -38,7 +38,7 @@ constexpr int kMinExponentDigits = 3;
 constexpr int kSmallestFixedExponent = -5;
 
 // A number written in the directive: absent, literal, or "*".
-struct Spec {
+struct DirectiveNumber {
   bool present = false;
   bool star = false;
   long long literal = 0;
@@ -46,11 +46,11 @@ struct Spec {
 
 struct Directive {
   std::u16string_view text;  // from "%" to the type, for messages
-  Spec index;
+  DirectiveNumber index;
   bool left = false;
-  Spec width;
+  DirectiveNumber width;
   bool has_precision = false;
-  Spec precision;
+  DirectiveNumber precision;
   char16_t type = 0;  // lower case
 };
 
@@ -217,12 +217,12 @@ class Formatter {
 
   Directive Parse(std::size_t start) {
     Directive d;
-    Spec first = Number(start);
+    DirectiveNumber first = Number(start);
     if (Peek() == u':') {
       if (!first.present) Malformed(start, pos_ + 1, u"' invalid: index missing before ':'");
       d.index = first;
       ++pos_;
-      first = Spec();
+      first = DirectiveNumber();
     }
     if (!first.present && Peek() == u'-') {
       d.left = true;
@@ -251,19 +251,19 @@ class Formatter {
   }
 
   // Digits or "*" at the current position; absent when neither is there.
-  Spec Number(std::size_t start) {
-    Spec spec;
+  DirectiveNumber Number(std::size_t start) {
+    DirectiveNumber number;
     if (Peek() == u'*') {
-      spec.present = spec.star = true;
+      number.present = number.star = true;
       ++pos_;
-      return spec;
+      return number;
     }
     while (IsDigit(Peek())) {
-      spec.present = true;
-      spec.literal = spec.literal * 10 + (format_[pos_++] - u'0');
-      if (spec.literal > INT_MAX) Malformed(start, pos_, u"' invalid: number too large");
+      number.present = true;
+      number.literal = number.literal * 10 + (format_[pos_++] - u'0');
+      if (number.literal > INT_MAX) Malformed(start, pos_, u"' invalid: number too large");
     }
-    return spec;
+    return number;
   }
 
   const FormatArg::Value& NextArg(const Directive& d) {
@@ -278,9 +278,9 @@ class Formatter {
   }
 
   // The value of a "*" or literal number; nothing when absent.
-  std::optional<long long> Resolve(const Spec& spec, const Directive& d) {
-    if (!spec.present) return std::nullopt;
-    if (!spec.star) return spec.literal;
+  std::optional<long long> Resolve(const DirectiveNumber& number, const Directive& d) {
+    if (!number.present) return std::nullopt;
+    if (!number.star) return number.literal;
     std::int64_t value = NextInteger(d);
     if (value > INT_MAX || value < -INT_MAX) Incompatible(d);
     return value;
