@@ -1,0 +1,104 @@
+// CliHost in-process: what a pump does with a stop signal, what AddLog
+// records and prints, and the outcome counts.
+#include "cli/cli_host.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "cli/console.h"
+#include "log/log_file.h"
+#include "platform/error.h"
+#include "platform/text.h"
+#include "tests/cli_tree.h"
+#include "transform/folder_list.h"
+
+namespace morwick::cli {
+namespace {
+
+using testing::ReadDayLogs;
+using testing::Record;
+using testing::TempTree;
+using testing::WithoutStamps;
+
+class CliHostTest : public ::testing::Test {
+ protected:
+  CliHostTest() {
+    TLogFile::Environment environment;
+    environment.log_folder = platform::FromNative(tree_.Path("logs") + "/");
+    general_.emplace(lgInfomation, u"", environment);
+  }
+
+  TempTree tree_;
+  std::optional<TLogFile> general_;
+  TargetFolderList folders_;
+};
+
+// The run clears the stop request right after its first line; a signal that
+// came before must still stop it at the next pump.
+TEST_F(CliHostTest, AStopSignalIsNeverDiscarded) {
+  CliHost host(folders_, *general_, nullptr, nullptr, false);
+  InstallStopSignals();
+  host.PumpEvents();
+  EXPECT_FALSE(host.StopRequested());
+
+  ASSERT_EQ(raise(SIGINT), 0);
+  EXPECT_FALSE(host.StopRequested()) << "seen only in a pump, as a click is";
+  host.PumpEvents();
+  EXPECT_TRUE(host.StopRequested());
+  host.ClearStopRequest();
+  EXPECT_FALSE(host.StopRequested());
+  host.PumpEvents();
+  EXPECT_TRUE(host.StopRequested());
+}
+
+TEST_F(CliHostTest, AddLogRecordsTheLineAndPrintsItsBytes) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  {
+    LineOutput out(fds[1], true);
+    CliHost host(folders_, *general_, &out, nullptr, false);
+    host.AddLog(u"작업시작");
+    // A byte escape goes out as the byte it stands for.
+    host.AddLog(platform::FromNative("/srv/\xff.txt"));
+    // Each line has its record in the general log, sent by the tool.
+    EXPECT_THAT(WithoutStamps(ReadDayLogs(tree_.Path("logs")).general),
+                ::testing::ElementsAre(Record('I', "TMorwickCli", "작업시작"),
+                                       Record('I', "TMorwickCli", "/srv/\xff.txt")));
+  }
+  close(fds[1]);
+  char buffer[256];
+  const ssize_t n = read(fds[0], buffer, sizeof buffer);
+  close(fds[0]);
+  ASSERT_GT(n, 0);
+  EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(n)), "작업시작\n/srv/\xff.txt\n");
+}
+
+TEST_F(CliHostTest, CountsEachOutcome) {
+  CliHost host(folders_, *general_, nullptr, nullptr, false);
+  for (FileOutcome outcome :
+       {FileOutcome::kMoved, FileOutcome::kMoved, FileOutcome::kMoveFailed, FileOutcome::kSkipped,
+        FileOutcome::kRaised, FileOutcome::kSkipped, FileOutcome::kSkipped}) {
+    host.FileHandled(outcome, u"a", u"b");
+  }
+  EXPECT_EQ(host.tally().moved, 2);
+  EXPECT_EQ(host.tally().move_failed, 1);
+  EXPECT_EQ(host.tally().skipped, 3);
+  EXPECT_EQ(host.tally().raised, 1);
+}
+
+TEST_F(CliHostTest, FolderEntriesComeFromTheListAndOutsideItThrow) {
+  folders_.Append(u"/a");
+  folders_.Append(u"/a/b");
+  CliHost host(folders_, *general_, nullptr, nullptr, false);
+  EXPECT_EQ(host.FolderCount(), 2);
+  EXPECT_EQ(host.FolderAt(1), u"/a/b");
+  EXPECT_THROW(host.FolderAt(2), Exception);
+  EXPECT_EQ(host.Sender().ClassName(), u"TMorwickCli");
+}
+
+}  // namespace
+}  // namespace morwick::cli
