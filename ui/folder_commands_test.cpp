@@ -1,0 +1,241 @@
+// The folder list's three commands through the real window: the folder
+// button with its picker, the pop-up menu's "선택폴더 제외" and the clear
+// button, on real temporary folder trees.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QTest>
+#include <set>
+
+#include "ui/ui_test_support.h"
+
+namespace morwick {
+namespace {
+
+class FolderCommandsTest : public WindowTest {
+ protected:
+  QString P(const std::string& relative = "") const { return tree_.QPath(relative); }
+
+  // The folder button, with the picker answered by picking `relative`.
+  void PickWithButton(const std::string& relative) {
+    modal_.PickInFolderDialog(P(relative));
+    Click(form().Button1);
+    ASSERT_EQ(modal_.Unanswered(), 0);
+  }
+
+  // Right-click in the list at `at` (viewport coordinates), then the pop-up
+  // menu's one item. QTest's mouse click goes straight to the widget, so the
+  // context-menu event that the platform sends after a right press is sent
+  // here.
+  void ExcludeThroughPopupMenu(QPoint at) {
+    QWidget* viewport = form().lvPathList->viewport();
+    QTest::mouseClick(viewport, Qt::RightButton, {}, at);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+    QApplication::sendEvent(viewport, &request);
+    QMenu* menu = form().PopupMenu1;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 5000))
+        << "the pop-up menu did not open";
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(form().N1).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }, 5000));
+  }
+
+  QPoint RowCentre(int row) const {
+    return form().lvPathList->visualRect(form().lvPathList->model()->index(row, 0)).center();
+  }
+
+  // Entries are in depth-first pre-order below `picked`: `picked` first, and
+  // every folder directly followed by all the folders below it.
+  void ExpectPreOrder(const QStringList& entries) const {
+    ASSERT_FALSE(entries.isEmpty());
+    for (int i = 0; i < entries.size(); ++i) {
+      const QString prefix = entries[i] + "/";
+      int below = 0;
+      for (const QString& other : entries) below += other.startsWith(prefix) ? 1 : 0;
+      for (int j = i + 1; j <= i + below; ++j)
+        EXPECT_TRUE(j < entries.size() && entries[j].startsWith(prefix))
+            << entries[i].toStdString() << " is not directly followed by its subtree";
+    }
+  }
+
+  std::set<QString> AsSet(const QStringList& entries) const {
+    return std::set<QString>(entries.begin(), entries.end());
+  }
+
+  TempTree tree_;
+};
+
+TEST_F(FolderCommandsTest, PickedFolderThenItsSubtreeDepthFirstHiddenSkipped) {
+  for (const char* folder : {"store/2016/01/deep", "store/2016/02", "store/2017/11", "store/a.b",
+                             "store/.hidden/below", "store/2018"})
+    tree_.MakeDirs(folder);
+  tree_.MakeFile("store/2016/report.docx");
+  tree_.MakeFile("store/notes.txt");
+
+  PickWithButton("store");
+
+  const QStringList shown = ShownFolders();
+  EXPECT_EQ(shown.value(0), P("store"));
+  EXPECT_EQ(AsSet(shown), AsSet({P("store"), P("store/2016"), P("store/2016/01"),
+                                 P("store/2016/01/deep"), P("store/2016/02"), P("store/2017"),
+                                 P("store/2017/11"), P("store/a.b"), P("store/2018")}));
+  EXPECT_EQ(shown.size(), 9);
+  ExpectPreOrder(shown);
+  EXPECT_EQ(TForm1Access::Folders(form()).Count(), shown.size()) << "the view shows the core list";
+}
+
+TEST_F(FolderCommandsTest, HiddenFolderPickedDirectlyIsListedAndWalked) {
+  tree_.MakeDirs("store/.hidden/below");
+  PickWithButton("store/.hidden");
+  EXPECT_EQ(ShownFolders(), QStringList({P("store/.hidden"), P("store/.hidden/below")}));
+}
+
+TEST_F(FolderCommandsTest, FolderWithoutSubfoldersAddsOneEntry) {
+  tree_.MakeFile("lonely/file.txt");
+  PickWithButton("lonely");
+  EXPECT_EQ(ShownFolders(), QStringList({P("lonely")}));
+}
+
+TEST_F(FolderCommandsTest, ListedFolderInOtherLetterCaseChangesNothingUntilCleared) {
+  tree_.MakeDirs("Store/sub");
+  tree_.MakeDirs("STORE");  // another folder on this file system, the same text ignoring case
+  PickWithButton("Store");
+  const QStringList first = ShownFolders();
+  ASSERT_EQ(first, QStringList({P("Store"), P("Store/sub")}));
+
+  tree_.MakeDirs("Store/new");
+  PickWithButton("STORE");
+  EXPECT_EQ(ShownFolders(), first);
+  PickWithButton("Store");
+  EXPECT_EQ(ShownFolders(), first) << "subfolders made since are not picked up";
+
+  Click(form().Button4);
+  PickWithButton("Store");
+  EXPECT_EQ(AsSet(ShownFolders()), AsSet({P("Store"), P("Store/sub"), P("Store/new")}));
+}
+
+TEST_F(FolderCommandsTest, FolderAboveListedOnesAddsOnlyWhatIsNotListed) {
+  tree_.MakeDirs("root/a/a1/x");
+  tree_.MakeDirs("root/a/a2");
+  tree_.MakeDirs("root/b");
+  PickWithButton("root/a");
+  const int a1 = ShownFolders().indexOf(P("root/a/a1"));
+  ASSERT_GE(a1, 0);
+  form().lvPathList->setCurrentIndex(form().lvPathList->model()->index(a1, 0));
+  ExcludeThroughPopupMenu(RowCentre(a1));
+  ASSERT_FALSE(ShownFolders().contains(P("root/a/a1")));
+
+  PickWithButton("root");
+
+  const QStringList shown = ShownFolders();
+  EXPECT_EQ(shown.mid(shown.size() - 2), QStringList({P("root"), P("root/b")}))
+      << "root/a is listed, so nothing below it is walked again";
+  EXPECT_FALSE(shown.contains(P("root/a/a1"))) << "the excluded folder stays excluded";
+
+  PickWithButton("root/a/a1");
+  EXPECT_EQ(ShownFolders().last(), P("root/a/a1"))
+      << "picked itself it comes back, without its already listed subfolder";
+  EXPECT_EQ(ShownFolders().count(P("root/a/a1/x")), 1);
+}
+
+TEST_F(FolderCommandsTest, LinkBackUpTheTreeIsListedButWalkEnds) {
+  tree_.MakeDirs("root/sub");
+  tree_.MakeDirs("root/other/deep");
+  tree_.MakeLink("root/sub/loop", tree_.root().string() + "/root");
+  tree_.MakeLink("root/sub/side", tree_.root().string() + "/root/other");
+
+  PickWithButton("root");
+
+  const QStringList shown = ShownFolders();
+  EXPECT_EQ(AsSet(shown), AsSet({P("root"), P("root/sub"), P("root/sub/loop"), P("root/sub/side"),
+                                 P("root/sub/side/deep"), P("root/other"), P("root/other/deep")}));
+  EXPECT_EQ(shown.size(), 7);
+  ExpectPreOrder(shown);
+}
+
+TEST_F(FolderCommandsTest, CancelledPickerChangesNothing) {
+  tree_.MakeDirs("store/sub");
+  PickWithButton("store");
+  modal_.CancelFolderDialog();
+  Click(form().Button1);
+  EXPECT_EQ(ShownFolders(), QStringList({P("store"), P("store/sub")}));
+}
+
+TEST_F(FolderCommandsTest, PickerOffersTheLastFolderPicked) {
+  tree_.MakeDirs("store/2016");
+  PickWithButton("store/2016");
+  QString offered_folder;
+  QString offered_name;
+  modal_.Expect([&](QWidget* dialog) {
+    auto* picker = qobject_cast<QFileDialog*>(dialog);
+    ASSERT_NE(picker, nullptr);
+    offered_folder = picker->directory().absolutePath();
+    auto* name = picker->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    offered_name = name ? name->text() : QString();
+    picker->reject();
+  });
+  Click(form().Button1);
+  EXPECT_EQ(offered_folder, P("store"));
+  EXPECT_EQ(offered_name, "2016");
+  EXPECT_EQ(form().findChildren<QFileDialog*>().size(), 1) << "one picker for the window's life";
+}
+
+TEST_F(FolderCommandsTest, RootPickedComesBackWithItsSeparator) {
+  modal_.PickInFolderDialog("/");
+  EXPECT_EQ(TForm1Access::PickFolder(form()), std::optional<std::u16string>(u"/"));
+}
+
+// Walking the real root would list the whole machine; a picked path that
+// ends in the separator, as the root's does, shows the joining rule.
+TEST_F(FolderCommandsTest, PickedPathEndingInSeparatorKeepsItChildrenGetNoSecond) {
+  tree_.MakeDirs("top/child/grandchild");
+  TForm1Access::AddPickedFolder(form(), tree_.Path("top") + u"/");
+  EXPECT_EQ(ShownFolders(),
+            QStringList({P("top") + "/", P("top/child"), P("top/child/grandchild")}));
+}
+
+TEST_F(FolderCommandsTest, ExcludeWithoutSelectionDoesNothing) {
+  tree_.MakeDirs("store/a");
+  tree_.MakeDirs("store/b");
+  PickWithButton("store");
+  const QStringList before = ShownFolders();
+  form().lvPathList->clearSelection();
+  const QRect last = form().lvPathList->visualRect(form().lvPathList->model()->index(2, 0));
+  ExcludeThroughPopupMenu(QPoint(5, last.bottom() + 20));  // below the last entry
+  EXPECT_EQ(ShownFolders(), before);
+}
+
+TEST_F(FolderCommandsTest, ExcludeRemovesExactlyTheSelectedEntryNotItsSubfolders) {
+  tree_.MakeDirs("store/a/inner");
+  tree_.MakeDirs("store/b");
+  PickWithButton("store");
+  const QStringList before = ShownFolders();
+  const int a = before.indexOf(P("store/a"));
+  ASSERT_GE(a, 0);
+  QTest::mouseClick(form().lvPathList->viewport(), Qt::LeftButton, {}, RowCentre(a));
+
+  ExcludeThroughPopupMenu(RowCentre(a));
+
+  QStringList expected = before;
+  expected.removeAt(a);
+  EXPECT_EQ(ShownFolders(), expected);
+  EXPECT_TRUE(ShownFolders().contains(P("store/a/inner")));
+}
+
+TEST_F(FolderCommandsTest, ClearButtonEmptiesTheListAndDoesNothingOnAnEmptyOne) {
+  tree_.MakeDirs("store/a");
+  PickWithButton("store");
+  Click(form().Button4);
+  EXPECT_TRUE(ShownFolders().isEmpty());
+  EXPECT_EQ(TForm1Access::Folders(form()).Count(), 0);
+  Click(form().Button4);
+  EXPECT_TRUE(ShownFolders().isEmpty());
+}
+
+}  // namespace
+}  // namespace morwick

@@ -1,0 +1,404 @@
+#include "ui/form1.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "log/format.h"
+#include "platform/error.h"
+#include "ui/handler_guard.h"
+#include "ui/line_views.h"
+#include "ui/morwick_wn.h"
+#include "ui/panels.h"
+
+namespace morwick {
+namespace {
+
+constexpr char16_t kCaption[] = u"Corvane  그룹웨어 파일확장자변형유틸 - 랜섬웨어 대응용도";
+constexpr char16_t kNoFoldersMessage[] = u"작업대상폴더가 추가되지 않았습니다";
+constexpr char16_t kTransformQuestion[] =
+    u"총 %d 개의 폴더내 모든 파일의 확장자를 변형하시겠습니까?";
+constexpr char16_t kRestoreQuestion[] = u"총 %d 개의 폴더내 모든 파일의 확장자를 복원하시겠습니까?";
+
+constexpr QSize kRestoredClientSize(974, 631);
+constexpr int kTopBandHeight = 102;
+constexpr int kLeftPanelWidth = 458;
+constexpr int kSplitterWidth = 3;
+constexpr int kBarHeight = 63;  // the folder bar and the log bar
+constexpr int kFolderListItemHeight = 12;
+constexpr QRgb kNoticeColour = 0x4D4D4D;  // RGB (77, 77, 77)
+
+QString Text(const char16_t* text) { return QString::fromUtf16(text); }
+
+// "굴림" and "맑은 고딕" come with Windows only; elsewhere the Korean fonts
+// that set-up installs (Debian's fonts-nanum) stand in, so Hangul is never
+// drawn as boxes.
+QFont KoreanFont(const QStringList& families, int pixel_size) {
+  QFont font;
+  font.setFamilies(families);
+  font.setPixelSize(pixel_size);
+  font.setWeight(QFont::Normal);
+  font.setStyle(QFont::StyleNormal);
+  return font;
+}
+
+QFont GulimFont(int pixel_size) {
+  return KoreanFont({Text(u"굴림"), QStringLiteral("Gulim"), QStringLiteral("NanumGothic")},
+                    pixel_size);
+}
+
+QFont MalgunGothicFont(int pixel_size) {
+  return KoreanFont({Text(u"맑은 고딕"), QStringLiteral("Malgun Gothic"),
+                     QStringLiteral("NanumBarunGothic"), QStringLiteral("NanumGothic")},
+                    pixel_size);
+}
+
+template <typename Widget>
+Widget* Named(Widget* widget, const char* name) {
+  widget->setObjectName(QString::fromLatin1(name));
+  return widget;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const char16_t* caption,
+                        const QRect& geometry) {
+  auto* button = Named(new QPushButton(Text(caption), parent), name);
+  button->setGeometry(geometry);
+  return button;
+}
+
+QProgressBar* MakeProgressBar(QWidget* parent, const char* name, const QRect& geometry) {
+  auto* bar = Named(new QProgressBar(parent), name);
+  bar->setGeometry(geometry);
+  bar->setRange(0, 100);
+  bar->setValue(0);
+  bar->setTextVisible(false);
+  bar->setFocusPolicy(Qt::NoFocus);
+  return bar;
+}
+
+TLabel* MakeLabel(QWidget* parent, const char* name, const char16_t* text, QPoint position) {
+  auto* label = Named(new TLabel(Text(text), parent), name);
+  label->move(position);
+  return label;
+}
+
+void FillBackground(QWidget* widget, const QColor& colour) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Window, colour);
+  widget->setPalette(palette);
+  widget->setAutoFillBackground(true);
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(Text(kCaption));
+  setFont(GulimFont(12));
+  FillBackground(this, palette().color(QPalette::Button));
+
+  folder_model_ = new FolderListModel(folder_list_, this);
+  activity_model_ = new ActivityLogModel(ActivityLogModel::kDefaultCapacity, this);
+
+  BuildTopBand();
+  Splitter1 = Named(new QSplitter(Qt::Horizontal, this), "Splitter1");
+  Splitter1->setHandleWidth(kSplitterWidth);
+  BuildLeftPanel();
+  BuildRightPanel();
+  Splitter1->addWidget(Panel1);
+  Splitter1->addWidget(Panel3);
+  Splitter1->setStretchFactor(0, 0);
+  Splitter1->setStretchFactor(1, 1);
+  Splitter1->setSizes(
+      {kLeftPanelWidth, kRestoredClientSize.width() - kLeftPanelWidth - kSplitterWidth});
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(Panel5);
+  layout->addWidget(Splitter1, 1);
+
+  BuildPopupMenu();
+  SetFocusOrder();
+  ConnectHandlers();
+  PlaceRestored();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::BuildTopBand() {
+  Panel5 = Named(new TPanel(this), "Panel5");
+  Panel5->setFixedHeight(kTopBandHeight);
+  FillBackground(Panel5, Qt::white);
+  Panel5->setFont(MalgunGothicFont(13));
+  QPalette palette = Panel5->palette();
+  palette.setColor(QPalette::WindowText, QColor(kNoticeColour));
+  Panel5->setPalette(palette);
+
+  Label1 = MakeLabel(Panel5, "Label1",
+                     u"※. 랜섬웨어는 다양한 종류(확장자)의 파일을 감염 대상으로 하지만 해당 "
+                     u"종류가 아닌 파일은 감염되지 않습니다.",
+                     {24, 8});
+  Label2 = MakeLabel(Panel5, "Label2",
+                     u"※. Corvane 그룹웨어는 서버에 저장되는 파일을 자동으로 변형하여 랜섬웨어 "
+                     u"감염 대상에서 회피하는 기능이 제공됩니다.",
+                     {24, 31});
+  Label3 = MakeLabel(Panel5, "Label3",
+                     u"※. 본 프로그램은 과거에 Corvane에 첨부하여 서버에 저장된 파일의 확장자를 "
+                     u"일괄 변환하는 기능을 제공합니다.",
+                     {24, 54});
+  Label4 = MakeLabel(Panel5, "Label4",
+                     u"※. Corvane와 관련없는 폴더를 선택하여 변형하지 않도록 주의하시기 바랍니다. ",
+                     {24, 76});
+  LHomePage = Named(new TLinkLabel(Text(kHomePageAddress), Panel5), "LHomePage");
+  LHomePage->move(829, 79);
+  Panel5->AnchorRight(LHomePage, 13);
+}
+
+void TForm1::BuildLeftPanel() {
+  Panel1 = Named(new TPanel(Splitter1), "Panel1");
+  lvPathList = Named(new TLineListView(Panel1, kFolderListItemHeight), "lvPathList");
+  lvPathList->setSelectionMode(QAbstractItemView::SingleSelection);
+  lvPathList->setModel(folder_model_);
+  lvPathList->setContextMenuPolicy(Qt::CustomContextMenu);
+
+  Panel2 = Named(new TPanel(Panel1), "Panel2");
+  Panel2->setFixedHeight(kBarHeight);
+  Button1 = MakeButton(Panel2, "Button1", u"폴더추가", {5, 8, 84, 41});
+  Button4 = MakeButton(Panel2, "Button4", u"폴더 Clear", {91, 8, 75, 41});
+  Button2 = MakeButton(Panel2, "Button2", u"파일확장자 변형작업 시작", {194, 8, 157, 42});
+  Button3 = MakeButton(Panel2, "Button3", u"원본파일복원", {353, 8, 90, 42});
+
+  auto* layout = new QVBoxLayout(Panel1);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(lvPathList, 1);
+  layout->addWidget(Panel2);
+
+  FileOpenDialog1 = Named(new QFileDialog(this), "FileOpenDialog1");
+  FileOpenDialog1->setFileMode(QFileDialog::Directory);
+  // Qt's own dialog everywhere: the same on every desktop, and one a test
+  // can drive.
+  FileOpenDialog1->setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+}
+
+void TForm1::BuildRightPanel() {
+  Panel3 = Named(new TPanel(Splitter1), "Panel3");
+  reLog = Named(new TLineListView(Panel3, 0), "reLog");
+  reLog->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  reLog->setFont(MalgunGothicFont(12));
+  reLog->setModel(activity_model_);
+
+  Panel4 = Named(new TPanel(Panel3), "Panel4");
+  Panel4->setFixedHeight(kBarHeight);
+  LPath = MakeLabel(Panel4, "LPath", u"경로명", {16, 11});
+  LFileName = MakeLabel(Panel4, "LFileName", u"파일명", {16, 29});
+  pgbPath = MakeProgressBar(Panel4, "pgbPath", {16, 47, 96, 11});
+  pgbFile = MakeProgressBar(Panel4, "pgbFile", {118, 47, 96, 11});
+  bbStopWork = MakeButton(Panel4, "bbStopWork", u"작업중지", {448, 8, 59, 41});
+  Panel4->AnchorRight(bbStopWork, 6);
+
+  auto* layout = new QVBoxLayout(Panel3);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(reLog, 1);
+  layout->addWidget(Panel4);
+}
+
+void TForm1::BuildPopupMenu() {
+  PopupMenu1 = Named(new QMenu(this), "PopupMenu1");
+  N1 = Named(PopupMenu1->addAction(Text(u"선택폴더 제외")), "N1");
+}
+
+void TForm1::SetFocusOrder() {
+  QWidget* const cycle[] = {Button1, Button2, Button3, Button4, lvPathList, reLog, bbStopWork};
+  for (std::size_t i = 0; i + 1 < std::size(cycle); ++i) setTabOrder(cycle[i], cycle[i + 1]);
+}
+
+void TForm1::PlaceRestored() {
+  QRect restored(QPoint(0, 0), kRestoredClientSize);
+  if (const QScreen* display = screen()) restored.moveCenter(display->availableGeometry().center());
+  setGeometry(restored);
+}
+
+void TForm1::ConnectHandlers() {
+  const auto on_click = [this](QPushButton* button, void (TForm1::*handler)(QObject*)) {
+    connect(button, &QPushButton::clicked, this,
+            [this, button, handler] { Dispatch([&] { (this->*handler)(button); }); });
+  };
+  on_click(Button1, &TForm1::Button1Click);
+  on_click(Button2, &TForm1::Button2Click);
+  on_click(bbStopWork, &TForm1::bbStopWorkClick);
+  on_click(Button3, &TForm1::Button3Click);
+  on_click(Button4, &TForm1::Button4Click);
+  connect(LHomePage, &TLinkLabel::clicked, this,
+          [this] { Dispatch([this] { LHomePageClick(LHomePage); }); });
+  connect(N1, &QAction::triggered, this, [this] { Dispatch([this] { N1Click(N1); }); });
+  connect(lvPathList, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { PopupMenu1->popup(lvPathList->viewport()->mapToGlobal(at)); });
+}
+
+void TForm1::Dispatch(const std::function<void()>& handler) {
+  RunHandler(handler);
+  if (RunningHandlers() == 0 && close_requested_) {
+    close_requested_ = false;
+    close();
+  }
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  if (RunningHandlers() > 0) {
+    close_requested_ = true;
+    event->ignore();
+    return;
+  }
+  QWidget::closeEvent(event);
+}
+
+// ---- handlers ----
+
+void TForm1::Button1Click(QObject*) {
+  if (const auto picked = PickFolder()) AddPickedFolder(*picked);
+}
+
+void TForm1::Button2Click(QObject*) { ConfirmRun(RunDirection::kTransform); }
+
+void TForm1::bbStopWorkClick(QObject*) { FStopWorkFlag = true; }
+
+void TForm1::Button3Click(QObject*) { ConfirmRun(RunDirection::kRestore); }
+
+void TForm1::LHomePageClick(QObject*) { GfOpenURL(LHomePage->text().toStdU16String()); }
+
+void TForm1::Button4Click(QObject*) { folder_model_->Clear(); }
+
+void TForm1::N1Click(QObject*) {
+  const int selected = SelectedPosition();
+  if (selected < 0) return;
+  folder_model_->DeleteAt(selected);
+}
+
+// ---- the folder list ----
+
+std::optional<std::u16string> TForm1::PickFolder() {
+  if (!last_picked_.isEmpty()) FileOpenDialog1->selectFile(last_picked_);
+  if (FileOpenDialog1->exec() != QDialog::Accepted) return std::nullopt;
+  const QStringList picked = FileOpenDialog1->selectedFiles();
+  if (picked.isEmpty()) return std::nullopt;
+  last_picked_ = picked.first();
+  return QDir::toNativeSeparators(last_picked_).toStdU16String();
+}
+
+void TForm1::AddPickedFolder(const std::u16string& path) {
+  try {
+    AddFolderTree(folder_list_, path);
+  } catch (...) {
+    folder_model_->AnnounceAppended();
+    throw;
+  }
+  folder_model_->AnnounceAppended();
+}
+
+int TForm1::SelectedPosition() const {
+  const QModelIndexList selected = lvPathList->selectionModel()->selectedRows();
+  return selected.isEmpty() ? -1 : selected.first().row();
+}
+
+// ---- the runs ----
+
+void TForm1::ConfirmRun(RunDirection direction) {
+  if (folder_list_.Count() == 0) {
+    ShowPlainMessage(Text(kNoFoldersMessage));
+    return;
+  }
+  const char16_t* question =
+      direction == RunDirection::kTransform ? kTransformQuestion : kRestoreQuestion;
+  QMessageBox box(QMessageBox::NoIcon, ExecutableFileName(),
+                  QString::fromStdU16String(FormatText(question, {folder_list_.Count()})),
+                  QMessageBox::Yes | QMessageBox::No, this);
+  box.setTextFormat(Qt::PlainText);
+  box.setDefaultButton(QMessageBox::Yes);
+  box.setWindowModality(Qt::WindowModal);
+  if (box.exec() != QMessageBox::Yes) return;
+  if (direction == RunDirection::kTransform)
+    StartWork();
+  else
+    StartRestoreWork();
+}
+
+RunLogs TForm1::Logs() const {
+  if (GvLogFileObj == nullptr || GvLogProcObj == nullptr)
+    throw Exception(u"The log objects do not exist");
+  return RunLogs{*GvLogFileObj, *GvLogProcObj};
+}
+
+void TForm1::StartWork() { RunFolders(RunDirection::kTransform, *this, Logs()); }
+
+int TForm1::ChangeFileExt(const std::u16string& PathName, const FileNameList& FileList) {
+  return RunFolderFiles(RunDirection::kTransform, *this, Logs(), PathName, FileList);
+}
+
+int TForm1::RestroeFileExt(const std::u16string& PathName, const FileNameList& FileList) {
+  return RunFolderFiles(RunDirection::kRestore, *this, Logs(), PathName, FileList);
+}
+
+void TForm1::StartRestoreWork() { RunFolders(RunDirection::kRestore, *this, Logs()); }
+
+// ---- RunHost ----
+
+int TForm1::FolderCount() { return folder_list_.Count(); }
+
+std::u16string TForm1::FolderAt(int index) { return folder_list_.At(index); }
+
+QProgressBar* TForm1::Bar(RunProgressBar bar) const {
+  return bar == RunProgressBar::kPath ? pgbPath : pgbFile;
+}
+
+int TForm1::ProgressPosition(RunProgressBar bar) { return std::max(0, Bar(bar)->value()); }
+
+void TForm1::SetProgressPosition(RunProgressBar bar, int position) {
+  const int maximum = bar == RunProgressBar::kPath ? path_maximum_ : file_maximum_;
+  // Like the native bar: a position outside the range stands at its end.
+  // QProgressBar itself skips the repaint when the drawn length stays.
+  Bar(bar)->setValue(std::clamp(position, 0, maximum));
+}
+
+void TForm1::SetProgressMax(RunProgressBar bar, int maximum) {
+  maximum = std::max(0, maximum);
+  (bar == RunProgressBar::kPath ? path_maximum_ : file_maximum_) = maximum;
+  const int position = ProgressPosition(bar);
+  // A range of 0..0 would make QProgressBar draw a busy indicator; 0..1 at
+  // position 0 draws the empty bar the native control shows.
+  Bar(bar)->setMaximum(std::max(1, maximum));
+  Bar(bar)->setValue(std::min(position, maximum));
+}
+
+void TForm1::SetLabelText(RunLabel label, const std::u16string& text) {
+  (label == RunLabel::kPath ? LPath : LFileName)->SetTextSized(QString::fromStdU16String(text));
+}
+
+void TForm1::AddLog(const std::u16string& Msg) {
+  if (GvLogFileObj != nullptr) GvLogFileObj->Write(*this, Msg, lgInfomation);
+  activity_model_->Add(QString::fromStdU16String(Msg));
+  PumpEvents();
+}
+
+void TForm1::PumpEvents() { QCoreApplication::processEvents(); }
+
+bool TForm1::StopRequested() { return FStopWorkFlag; }
+
+void TForm1::ClearStopRequest() { FStopWorkFlag = false; }
+
+const TObject& TForm1::Sender() { return *this; }
+
+}  // namespace morwick

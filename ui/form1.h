@@ -1,0 +1,146 @@
+// TForm1, the main window: the target folder list with its commands, the
+// activity view, the progress bars and labels of a run, the stop button,
+// the home link and the two run buttons.
+//
+// The window is the runs' host: the core's run engine reads the folder list
+// and drives the bars, labels, activity lines, pump and stop flag through
+// RunHost. Every event handler runs behind RunHandler, so an exception that
+// escapes one is shown in the error box and the window goes on. A request
+// to close the window while a handler runs (a run pumping events) is kept
+// until the outermost handler has returned; the window stays up and working
+// until then.
+//
+// Layout: sizes and positions in device-independent pixels at 96 dpi; Qt
+// scales them at other pixel densities.
+//
+// UI thread only.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "log/log_file.h"
+#include "transform/folder_list.h"
+#include "transform/run_engine.h"
+
+class QAction;
+class QFileDialog;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QSplitter;
+
+namespace morwick {
+
+class ActivityLogModel;
+class FolderListModel;
+class TLabel;
+class TLineListView;
+class TLinkLabel;
+class TPanel;
+
+class TForm1 : public QWidget, public TObject, public RunHost {
+  Q_OBJECT
+
+ public:
+  explicit TForm1(QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  std::u16string ClassName() const override { return u"TForm1"; }
+
+  // Components; each one's Qt object name is its member name.
+  TPanel* Panel1;
+  TPanel* Panel2;
+  QPushButton* Button1;
+  TLineListView* lvPathList;
+  QFileDialog* FileOpenDialog1;
+  QSplitter* Splitter1;
+  TPanel* Panel3;
+  TLineListView* reLog;
+  TPanel* Panel4;
+  QProgressBar* pgbPath;
+  QPushButton* bbStopWork;
+  TLabel* LFileName;
+  TLabel* LPath;
+  QPushButton* Button2;
+  TPanel* Panel5;
+  TLabel* Label1;
+  QProgressBar* pgbFile;
+  QPushButton* Button3;
+  TLabel* Label2;
+  TLabel* Label3;
+  TLabel* Label4;
+  TLinkLabel* LHomePage;
+  QPushButton* Button4;
+  QMenu* PopupMenu1;
+  QAction* N1;
+
+  // Event handlers.
+  void Button1Click(QObject* Sender);
+  void Button2Click(QObject* Sender);
+  void bbStopWorkClick(QObject* Sender);
+  void Button3Click(QObject* Sender);
+  void LHomePageClick(QObject* Sender);
+  void Button4Click(QObject* Sender);
+  void N1Click(QObject* Sender);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  friend struct TForm1Access;  // tests and the screenshot demo
+
+  // RunHost: the window state the runs read and drive.
+  int FolderCount() override;
+  std::u16string FolderAt(int index) override;
+  int ProgressPosition(RunProgressBar bar) override;
+  void SetProgressPosition(RunProgressBar bar, int position) override;
+  void SetProgressMax(RunProgressBar bar, int maximum) override;
+  void SetLabelText(RunLabel label, const std::u16string& text) override;
+  // The general log first, then a new first line of reLog, then the pump.
+  void AddLog(const std::u16string& Msg) override;
+  // Handles every event already waiting, then returns.
+  void PumpEvents() override;
+  bool StopRequested() override;
+  void ClearStopRequest() override;
+  const TObject& Sender() override;
+
+  // The runs, thin over the core's run engine.
+  void StartWork();
+  int ChangeFileExt(const std::u16string& PathName, const FileNameList& FileList);
+  int RestroeFileExt(const std::u16string& PathName, const FileNameList& FileList);
+  void StartRestoreWork();
+  void ConfirmRun(RunDirection direction);
+  RunLogs Logs() const;
+
+  // The folder button in two halves: the picker, then the walk.
+  std::optional<std::u16string> PickFolder();
+  void AddPickedFolder(const std::u16string& path);
+  int SelectedPosition() const;
+
+  void BuildTopBand();
+  void BuildLeftPanel();
+  void BuildRightPanel();
+  void BuildPopupMenu();
+  void SetFocusOrder();
+  void PlaceRestored();
+  void ConnectHandlers();
+  // Runs one handler behind RunHandler, then closes the window if a close
+  // was asked for while handlers ran.
+  void Dispatch(const std::function<void()>& handler);
+  QProgressBar* Bar(RunProgressBar bar) const;
+
+  bool FStopWorkFlag = false;
+  bool close_requested_ = false;
+  TargetFolderList folder_list_;
+  FolderListModel* folder_model_ = nullptr;
+  ActivityLogModel* activity_model_ = nullptr;
+  QString last_picked_;
+  int path_maximum_ = 100;
+  int file_maximum_ = 100;
+};
+
+}  // namespace morwick

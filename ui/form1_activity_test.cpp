@@ -1,0 +1,84 @@
+// AddLog (the general log first, then the top of the activity view, then
+// the pump) and the stop button while no run is going.
+#include <gtest/gtest.h>
+
+#include <QListView>
+#include <QTimer>
+#include <filesystem>
+
+#include "ui/ui_test_support.h"
+
+namespace morwick {
+namespace {
+
+using ActivityTest = WindowTest;
+
+QString GeneralRecord(const QString& message) {
+  return "[10:20:30 400]I:TForm1              :" + message;
+}
+
+TEST_F(ActivityTest, TwentyLinesLastOnTopEachRecordedInGeneralLogInOrder) {
+  for (int i = 1; i <= 20; ++i) host().AddLog(QStringLiteral("line %1").arg(i).toStdU16String());
+
+  const QStringList shown = TForm1Access::ActivityLines(form());
+  ASSERT_EQ(shown.size(), 20);
+  EXPECT_EQ(shown.first(), "line 20");
+  EXPECT_EQ(shown.last(), "line 1");
+  EXPECT_EQ(form().reLog->model()->index(0, 0).data().toString(), "line 20");
+
+  const QStringList general = ReadLogLines(LogFile(kGeneralLogName));
+  ASSERT_EQ(general.size(), 22);  // header block, then the records
+  EXPECT_EQ(general[0], QString(88, QLatin1Char('*')));
+  for (int i = 1; i <= 20; ++i)
+    EXPECT_EQ(general[i + 1], GeneralRecord(QStringLiteral("line %1").arg(i)));
+}
+
+TEST_F(ActivityTest, EmptyLineGivesEmptyTopLineAndRecordWithEmptyMessage) {
+  host().AddLog(u"before");
+  host().AddLog(u"");
+
+  EXPECT_EQ(TForm1Access::ActivityLines(form()), QStringList({"", "before"}));
+  const QStringList general = ReadLogLines(LogFile(kGeneralLogName));
+  ASSERT_EQ(general.size(), 4);
+  EXPECT_EQ(general[3], GeneralRecord(""));
+}
+
+TEST_F(ActivityTest, LineIsLoggedAndShownBeforeThePumpRuns) {
+  QStringList log_during_pump;
+  QStringList view_during_pump;
+  bool pumped = false;
+  QTimer::singleShot(0, [&] {
+    pumped = true;
+    log_during_pump = ReadLogLines(LogFile(kGeneralLogName));
+    view_during_pump = TForm1Access::ActivityLines(form());
+  });
+
+  host().AddLog(u"작업시작");
+
+  ASSERT_TRUE(pumped) << "AddLog ends with a pump";
+  ASSERT_FALSE(log_during_pump.isEmpty());
+  EXPECT_EQ(log_during_pump.last(), GeneralRecord("작업시작"));
+  EXPECT_EQ(view_during_pump, QStringList({"작업시작"}));
+}
+
+TEST_F(ActivityTest, GeneralLogFileCreatedOnlyWithFirstLine) {
+  EXPECT_FALSE(std::filesystem::exists(LogFile(kGeneralLogName)));
+  EXPECT_TRUE(std::filesystem::exists(LogFile(kProcessingLogName)));
+  host().AddLog(u"first");
+  EXPECT_TRUE(std::filesystem::exists(LogFile(kGeneralLogName)));
+}
+
+TEST_F(ActivityTest, StopClickWithNoRunSetsFlagAndLeavesNoTrace) {
+  ASSERT_FALSE(host().StopRequested());
+  Click(form().bbStopWork);
+
+  EXPECT_TRUE(host().StopRequested());
+  EXPECT_TRUE(TForm1Access::ActivityLines(form()).isEmpty());
+  EXPECT_FALSE(std::filesystem::exists(LogFile(kGeneralLogName)));
+  EXPECT_EQ(ReadLogLines(LogFile(kProcessingLogName)).size(), 2);  // the header block only
+  Click(form().bbStopWork);
+  EXPECT_TRUE(host().StopRequested());
+}
+
+}  // namespace
+}  // namespace morwick

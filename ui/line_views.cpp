@@ -1,0 +1,191 @@
+#include "ui/line_views.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <algorithm>
+
+#include "ui/handler_guard.h"
+
+namespace morwick {
+
+// ---- FolderListModel ----
+
+FolderListModel::FolderListModel(TargetFolderList& list, QObject* parent)
+    : QAbstractListModel(parent), list_(list), shown_(list.Count()) {}
+
+void FolderListModel::AnnounceAppended() {
+  const int count = list_.Count();
+  if (count <= shown_) return;
+  beginInsertRows(QModelIndex(), shown_, count - 1);
+  shown_ = count;
+  endInsertRows();
+}
+
+void FolderListModel::DeleteAt(int index) {
+  AnnounceAppended();
+  if (index < 0 || index >= shown_) return;
+  beginRemoveRows(QModelIndex(), index, index);
+  list_.Delete(index);
+  shown_ = list_.Count();
+  endRemoveRows();
+}
+
+void FolderListModel::Clear() {
+  beginResetModel();
+  list_.Clear();
+  shown_ = 0;
+  endResetModel();
+}
+
+int FolderListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : shown_;
+}
+
+QVariant FolderListModel::data(const QModelIndex& index, int role) const {
+  // Views ask from inside Qt, where nothing may throw: never read past the list.
+  const int row = index.row();
+  if (role != Qt::DisplayRole || !index.isValid() || row >= shown_ || row >= list_.Count())
+    return {};
+  return QString::fromStdU16String(list_.At(row));
+}
+
+// ---- ActivityLogModel ----
+
+ActivityLogModel::ActivityLogModel(int capacity, QObject* parent)
+    : QAbstractListModel(parent), capacity_(std::max(1, capacity)) {
+  flush_timer_.setSingleShot(true);
+  flush_timer_.setInterval(kFlushIntervalMs);
+  connect(&flush_timer_, &QTimer::timeout, this, [this] { RunHandler([this] { Flush(); }); });
+}
+
+void ActivityLogModel::Add(const QString& line) {
+  pending_.push_back(line);
+  ++total_added_;
+  // More than a ring's worth of waiting lines would only be dropped.
+  if (pending_.size() > static_cast<std::size_t>(capacity_))
+    pending_.erase(pending_.begin(), pending_.end() - capacity_);
+  if (!flush_timer_.isActive()) flush_timer_.start();
+}
+
+void ActivityLogModel::Flush() {
+  flush_timer_.stop();
+  if (pending_.empty()) return;
+  const int adding = static_cast<int>(pending_.size());
+  const int overflow = count_ + adding - capacity_;
+  if (overflow > 0) DropOldest(overflow);
+  beginInsertRows(QModelIndex(), 0, adding - 1);
+  for (const QString& line : pending_) Push(line);
+  endInsertRows();
+  pending_.clear();
+}
+
+QStringList ActivityLogModel::Lines() {
+  Flush();
+  QStringList lines;
+  lines.reserve(count_);
+  for (int row = 0; row < count_; ++row) lines.append(LineAt(row));
+  return lines;
+}
+
+void ActivityLogModel::DropOldest(int count) {
+  beginRemoveRows(QModelIndex(), count_ - count, count_ - 1);
+  count_ -= count;  // their slots are the next ones Push overwrites
+  endRemoveRows();
+}
+
+void ActivityLogModel::Push(const QString& line) {
+  if (ring_.size() < static_cast<std::size_t>(capacity_)) {
+    ring_.push_back(line);
+    newest_ = static_cast<int>(ring_.size()) - 1;
+  } else {
+    newest_ = (newest_ + 1) % capacity_;
+    ring_[newest_] = line;
+  }
+  ++count_;
+}
+
+const QString& ActivityLogModel::LineAt(int row) const {
+  const int size = static_cast<int>(ring_.size());
+  return ring_[(newest_ - row + size) % size];
+}
+
+int ActivityLogModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : count_;
+}
+
+QVariant ActivityLogModel::data(const QModelIndex& index, int role) const {
+  if (role != Qt::DisplayRole || !index.isValid() || index.row() >= count_) return {};
+  return LineAt(index.row());
+}
+
+Qt::ItemFlags ActivityLogModel::flags(const QModelIndex& index) const {
+  return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+// ---- UniformLineDelegate ----
+
+UniformLineDelegate::UniformLineDelegate(QListView* view, int min_height)
+    : QStyledItemDelegate(view), view_(view), min_height_(min_height) {}
+
+void UniformLineDelegate::NoteLine(const QString& line) {
+  const QFontMetrics metrics = view_->fontMetrics();
+  // No code unit is drawn wider than this, so a line too short to beat the
+  // widest one needs no measuring.
+  const int unit_bound = std::max(metrics.maxWidth(), metrics.height());
+  if (static_cast<long long>(line.size()) * unit_bound <= widest_) return;
+  widest_ = std::max(widest_, metrics.horizontalAdvance(line));
+}
+
+QSize UniformLineDelegate::sizeHint(const QStyleOptionViewItem& option,
+                                    const QModelIndex& index) const {
+  const QSize base = QStyledItemDelegate::sizeHint(option, index);
+  const int text_margins = 8;
+  return QSize(std::max(base.width(), widest_ + text_margins),
+               std::max(base.height(), min_height_));
+}
+
+// ---- TLineListView ----
+
+TLineListView::TLineListView(QWidget* parent, int min_row_height)
+    : QListView(parent), delegate_(new UniformLineDelegate(this, min_row_height)) {
+  setItemDelegate(delegate_);
+  setUniformItemSizes(true);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setTextElideMode(Qt::ElideNone);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
+void TLineListView::setModel(QAbstractItemModel* model) {
+  QListView::setModel(model);
+  connect(model, &QAbstractItemModel::rowsInserted, this,
+          [this](const QModelIndex&, int first, int last) { NoteRows(first, last); });
+  if (model->rowCount() > 0) NoteRows(0, model->rowCount() - 1);
+}
+
+void TLineListView::NoteRows(int first, int last) {
+  for (int row = first; row <= last; ++row)
+    delegate_->NoteLine(model()->index(row, 0).data().toString());
+}
+
+QStringList TLineListView::SelectedLines() const {
+  QModelIndexList rows = selectionModel()->selectedRows();
+  std::sort(rows.begin(), rows.end(),
+            [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+  QStringList lines;
+  for (const QModelIndex& row : rows) lines.append(row.data().toString());
+  return lines;
+}
+
+void TLineListView::keyPressEvent(QKeyEvent* event) {
+  if (event == QKeySequence::Copy) {
+    const QStringList lines = SelectedLines();
+    if (!lines.isEmpty()) QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
+    event->accept();
+    return;
+  }
+  QListView::keyPressEvent(event);
+}
+
+}  // namespace morwick

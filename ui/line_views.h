@@ -1,0 +1,119 @@
+// The window's two line lists: the target folder list lvPathList over the
+// core's TargetFolderList, and the activity view reLog over a bounded ring
+// of lines, newest first.
+//
+// The activity view keeps the cost of a line flat however many lines came
+// before: the lines live in a ring of fixed capacity (the oldest are
+// dropped; the general log keeps every line), views are told about new
+// lines in batches (one insertion per batch, at most about twenty batches a
+// second, and whenever someone reads the lines), and every row has the same
+// size, so a batch never measures or lays out more than it adds.
+//
+// UI thread only.
+#pragma once
+
+#include <QAbstractListModel>
+#include <QListView>
+#include <QStringList>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <vector>
+
+#include "transform/folder_list.h"
+
+namespace morwick {
+
+// The folder list's rows are the entries of a TargetFolderList, which stays
+// the one place the entries live. Entries appended to the list directly
+// (by the folder walk) appear in views at AnnounceAppended.
+class FolderListModel : public QAbstractListModel {
+ public:
+  explicit FolderListModel(TargetFolderList& list, QObject* parent = nullptr);
+
+  // Tells views about the entries appended since the last call.
+  void AnnounceAppended();
+  // Removes the entry at `index` (nothing outside the list).
+  void DeleteAt(int index);
+  void Clear();
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+ private:
+  TargetFolderList& list_;
+  int shown_ = 0;  // rows views know of: list_.Count() but for unannounced appends
+};
+
+// The activity lines, row 0 the newest. Add queues a line; Flush hands the
+// queued lines to views in one insertion (dropping the oldest rows first
+// when the ring is full).
+class ActivityLogModel : public QAbstractListModel {
+ public:
+  static constexpr int kDefaultCapacity = 100000;
+  // Longest wait between a line's Add and its showing in a view.
+  static constexpr int kFlushIntervalMs = 50;
+
+  explicit ActivityLogModel(int capacity = kDefaultCapacity, QObject* parent = nullptr);
+
+  void Add(const QString& line);
+  void Flush();
+  int Capacity() const { return capacity_; }
+  // Every line ever added, shown or dropped.
+  long long TotalAdded() const { return total_added_; }
+  // The lines now held, newest first (flushes first).
+  QStringList Lines();
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+ private:
+  const QString& LineAt(int row) const;
+  void DropOldest(int count);
+  void Push(const QString& line);
+
+  int capacity_;
+  std::vector<QString> ring_;  // grows to capacity_, then wraps
+  int newest_ = -1;            // position in ring_ of row 0
+  int count_ = 0;              // rows held
+  std::vector<QString> pending_;
+  long long total_added_ = 0;
+  QTimer flush_timer_;
+};
+
+// Gives every row the same size: one line high (at least `min_height`) and
+// as wide as the widest line noted, so that the horizontal scroll bar
+// reaches the end of every line while views lay rows out without measuring
+// each one.
+class UniformLineDelegate : public QStyledItemDelegate {
+ public:
+  UniformLineDelegate(QListView* view, int min_height);
+  // Widens the rows when `line` is wider than any noted before.
+  void NoteLine(const QString& line);
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+ private:
+  QListView* view_;
+  int min_height_;
+  int widest_ = 0;
+};
+
+// A read-only list of lines with uniform rows over one of the models above.
+// Ctrl+C copies the selected lines, top to bottom, one per line.
+class TLineListView : public QListView {
+ public:
+  TLineListView(QWidget* parent, int min_row_height);
+  // Sets the model and notes the width of every row it inserts.
+  void setModel(QAbstractItemModel* model) override;
+  // The lines now selected, top to bottom.
+  QStringList SelectedLines() const;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void NoteRows(int first, int last);
+  UniformLineDelegate* delegate_;
+};
+
+}  // namespace morwick

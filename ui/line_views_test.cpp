@@ -1,0 +1,151 @@
+// The activity view's ring of lines and its batches, the folder list model
+// over the core's list, copying lines, and rows wide enough for every line.
+#include "ui/line_views.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace morwick {
+namespace {
+
+QStringList Rows(const QAbstractItemModel& model) {
+  QStringList rows;
+  for (int row = 0; row < model.rowCount(); ++row)
+    rows.append(model.index(row, 0).data().toString());
+  return rows;
+}
+
+TEST(ActivityLogModelTest, NewestLineOnTopAfterFlush) {
+  ActivityLogModel model(10);
+  model.Add("first");
+  model.Add("second");
+  model.Add("");
+  model.Flush();
+  EXPECT_EQ(Rows(model), QStringList({"", "second", "first"}));
+}
+
+TEST(ActivityLogModelTest, ViewsHearOfOneBatchAsOneInsertionAtTheTop) {
+  ActivityLogModel model(100);
+  QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+  for (int i = 0; i < 30; ++i) model.Add(QString::number(i));
+  EXPECT_EQ(model.rowCount(), 0) << "lines wait for the batch";
+  model.Flush();
+
+  ASSERT_EQ(inserted.count(), 1);
+  EXPECT_EQ(inserted[0][1].toInt(), 0);
+  EXPECT_EQ(inserted[0][2].toInt(), 29);
+  EXPECT_EQ(model.index(0, 0).data().toString(), "29");
+  EXPECT_EQ(model.index(29, 0).data().toString(), "0");
+}
+
+TEST(ActivityLogModelTest, FullRingDropsOldestLinesAcrossBatches) {
+  ActivityLogModel model(5);
+  QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+  for (int i = 1; i <= 4; ++i) model.Add(QString::number(i));
+  model.Flush();
+  for (int i = 5; i <= 7; ++i) model.Add(QString::number(i));
+  model.Flush();
+
+  EXPECT_EQ(Rows(model), QStringList({"7", "6", "5", "4", "3"}));
+  ASSERT_EQ(removed.count(), 1);
+  EXPECT_EQ(removed[0][1].toInt(), 2);  // the two oldest of rows 0..3, at the bottom
+  EXPECT_EQ(removed[0][2].toInt(), 3);
+
+  for (int i = 8; i <= 19; ++i) model.Add(QString::number(i));  // more than a ring's worth
+  EXPECT_EQ(model.Lines(), QStringList({"19", "18", "17", "16", "15"}));
+  EXPECT_EQ(model.TotalAdded(), 19);
+}
+
+TEST(ActivityLogModelTest, LinesReadsWaitingLinesToo) {
+  ActivityLogModel model(10);
+  model.Add("a");
+  model.Add("b");
+  EXPECT_EQ(model.Lines(), QStringList({"b", "a"}));
+  EXPECT_EQ(model.rowCount(), 2);
+}
+
+TEST(ActivityLogModelTest, WaitingLinesReachViewsWithoutAnyReader) {
+  ActivityLogModel model(10);
+  model.Add("later");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return model.rowCount() == 1; }, 5000));
+}
+
+TEST(ActivityLogModelTest, ReadOnlySelectableRows) {
+  ActivityLogModel model(10);
+  model.Add("x");
+  model.Flush();
+  const Qt::ItemFlags flags = model.flags(model.index(0, 0));
+  EXPECT_TRUE(flags & Qt::ItemIsSelectable);
+  EXPECT_FALSE(flags & Qt::ItemIsEditable);
+}
+
+TEST(FolderListModelTest, ViewsFollowTheCoreList) {
+  TargetFolderList list;
+  FolderListModel model(list);
+  QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+
+  list.Append(u"/a");
+  list.Append(u"/a/b");
+  list.Append(u"/c");
+  EXPECT_EQ(model.rowCount(), 0);
+  model.AnnounceAppended();
+  EXPECT_EQ(Rows(model), QStringList({"/a", "/a/b", "/c"}));
+  EXPECT_EQ(inserted.count(), 1);
+
+  model.DeleteAt(1);
+  EXPECT_EQ(Rows(model), QStringList({"/a", "/c"}));
+  EXPECT_EQ(list.Count(), 2);
+  model.DeleteAt(5);
+  EXPECT_EQ(list.Count(), 2);
+
+  model.Clear();
+  EXPECT_EQ(model.rowCount(), 0);
+  EXPECT_EQ(list.Count(), 0);
+}
+
+class LineListViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    view_.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view_.setModel(&model_);
+    view_.resize(200, 150);
+    view_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view_));
+  }
+
+  ActivityLogModel model_{100};
+  TLineListView view_{nullptr, 0};
+};
+
+TEST_F(LineListViewTest, CtrlCCopiesSelectedLinesTopToBottom) {
+  for (const char* line : {"one", "two", "three", "four"}) model_.Add(line);
+  model_.Flush();
+  auto* selection = view_.selectionModel();
+  selection->select(model_.index(3, 0), QItemSelectionModel::Select);  // "one"
+  selection->select(model_.index(1, 0), QItemSelectionModel::Select);  // "three"
+
+  QTest::keyClick(&view_, Qt::Key_C, Qt::ControlModifier);
+
+  EXPECT_EQ(QApplication::clipboard()->text(), "three\none");
+}
+
+TEST_F(LineListViewTest, RowsAsWideAsWidestLineWhereverItIs) {
+  const QString long_line = QString(300, QLatin1Char('W')) + "끝";
+  model_.Add("short");
+  model_.Add(long_line);
+  for (int i = 0; i < 20; ++i) model_.Add("tiny");  // the long line is neither first nor last
+  model_.Flush();
+  QApplication::processEvents();
+  view_.doItemsLayout();
+
+  const int reach = view_.horizontalScrollBar()->maximum() + view_.viewport()->width();
+  EXPECT_GE(reach, view_.fontMetrics().horizontalAdvance(long_line));
+}
+
+}  // namespace
+}  // namespace morwick

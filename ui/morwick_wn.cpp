@@ -1,0 +1,127 @@
+#include "ui/morwick_wn.h"
+
+#include <QMessageBox>
+#include <QWindow>
+#include <optional>
+
+#include "ui/form1.h"
+#include "ui/handler_guard.h"
+#include "ui/shell.h"
+
+namespace morwick {
+
+TForm1* Form1 = nullptr;
+TLogFile* GvLogFileObj = nullptr;
+TLogFile* GvLogProcObj = nullptr;
+
+namespace {
+
+constexpr char16_t kProcessingResultSuffix[] = u"처리결과";
+// What the shell-open functions answer, without a message, when anything
+// inside them throws (ShellExecuteW's ERROR_BAD_FORMAT).
+constexpr int kResultOnException = 11;
+
+bool ShowsShellError(int result) {
+  switch (result) {
+    case kShellOutOfResources:
+    case kShellFileNotFound:
+    case kShellPathNotFound:
+    case kShellBadFormat:
+    case kShellNoAssociation:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// ShellExecuteW followed by the shell-open functions' message rule.
+int ExecuteAndReport(const ShellRequest& request) {
+  const int result = CurrentShell().Execute(request);
+  if (ShowsShellError(result)) ShowPlainMessage(QString::fromUtf16(kShellErrorMessage));
+  return result;
+}
+
+std::optional<std::u16string> FromNullable(const char16_t* text) {
+  if (text == nullptr) return std::nullopt;
+  return std::u16string(text);
+}
+
+std::u16string AsciiLowerCase(std::u16string text) {
+  for (char16_t& unit : text)
+    if (unit >= u'A' && unit <= u'Z') unit = static_cast<char16_t>(unit - u'A' + u'a');
+  return text;
+}
+
+}  // namespace
+
+void InitializeMorwickWN(const TLogFile::Environment& environment) {
+  GvLogFileObj = new TLogFile(lgInfomation, u"", environment);
+  GvLogProcObj = new TLogFile(lgInfomation, u"", environment);
+  GvLogProcObj->ChangeSuffix(kProcessingResultSuffix);
+}
+
+void FinalizeMorwickWN() {
+  delete GvLogFileObj;
+  GvLogFileObj = nullptr;
+  delete GvLogProcObj;
+  GvLogProcObj = nullptr;
+}
+
+void StartMorwick(const TLogFile::Environment& environment) {
+  InitializeMorwickWN(environment);
+  Form1 = new TForm1();
+  Form1->showMaximized();
+}
+
+void StopMorwick() {
+  delete Form1;
+  Form1 = nullptr;
+  FinalizeMorwickWN();
+}
+
+QWidget* DialogOwner() { return Form1; }
+
+std::uintptr_t ApplicationWindowHandle() {
+  if (Form1 == nullptr || Form1->windowHandle() == nullptr) return 0;
+  return static_cast<std::uintptr_t>(Form1->windowHandle()->winId());
+}
+
+void ShowPlainMessage(const QString& text) {
+  QMessageBox box(QMessageBox::NoIcon, ApplicationTitle(), text, QMessageBox::Ok, DialogOwner());
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}
+
+int GfOpenURL(const std::u16string& URL) {
+  try {
+    const std::u16string tempURL = AsciiLowerCase(URL);
+    const bool wwwFlag = tempURL.find(u"www.") != std::u16string::npos;
+    const bool httpFlag = tempURL.find(u"://") != std::u16string::npos;
+    if (!URL.empty() && (wwwFlag || httpFlag)) return GfExecuteProgram(URL, nullptr, nullptr, 0);
+
+    ShellRequest request;
+    request.owner_window = ApplicationWindowHandle();
+    request.file = u"iexplore.exe";
+    request.parameters = URL;
+    request.directory = u"";
+    return ExecuteAndReport(request);
+  } catch (...) {
+    return kResultOnException;
+  }
+}
+
+int GfExecuteProgram(const std::u16string& ExeName, const char16_t* Params, const char16_t* DefDir,
+                     std::uintptr_t ParentHandle) {
+  try {
+    ShellRequest request;
+    request.owner_window = ParentHandle;
+    request.file = ExeName;
+    request.parameters = FromNullable(Params);
+    request.directory = FromNullable(DefDir);
+    return ExecuteAndReport(request);
+  } catch (...) {
+    return kResultOnException;
+  }
+}
+
+}  // namespace morwick

@@ -1,0 +1,220 @@
+#include "ui/ui_test_support.h"
+
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <atomic>
+#include <fstream>
+#include <random>
+
+#include "ui/morwick_wn.h"
+
+namespace morwick {
+
+// ---- TempTree ----
+
+TempTree::TempTree() {
+  static std::atomic<int> counter{0};
+  std::random_device random;
+  root_ = std::filesystem::temp_directory_path() /
+          ("morwick-ui-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + "-" +
+           std::to_string(random()));
+  std::filesystem::create_directories(root_);
+}
+
+TempTree::~TempTree() {
+  std::error_code ignored;
+  std::filesystem::remove_all(root_, ignored);
+}
+
+QString TempTree::QPath(const std::string& relative) const {
+  const std::filesystem::path full = relative.empty() ? root_ : root_ / relative;
+  return QString::fromStdString(full.string());
+}
+
+std::u16string TempTree::Path(const std::string& relative) const {
+  return QPath(relative).toStdU16String();
+}
+
+void TempTree::MakeDirs(const std::string& relative) const {
+  std::filesystem::create_directories(root_ / relative);
+}
+
+void TempTree::MakeFile(const std::string& relative, const std::string& content) const {
+  std::filesystem::create_directories((root_ / relative).parent_path());
+  std::ofstream(root_ / relative, std::ios::binary) << content;
+}
+
+void TempTree::MakeLink(const std::string& relative, const std::string& target) const {
+  std::filesystem::create_directory_symlink(target, root_ / relative);
+}
+
+// ---- log files ----
+
+QStringList ReadLogLines(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return {};
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  QStringList lines = QString::fromUtf8(bytes).split(QStringLiteral("\r\n"));
+  if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
+  return lines;
+}
+
+// ---- ModalAnswerer ----
+
+ModalAnswerer::ModalAnswerer() {
+  timer_.setInterval(10);
+  QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
+  timer_.start();
+}
+
+ModalAnswerer::~ModalAnswerer() { timer_.stop(); }
+
+void ModalAnswerer::Expect(Answer answer) { answers_.push_back(std::move(answer)); }
+
+void ModalAnswerer::Poll() {
+  QWidget* dialog = QApplication::activeModalWidget();
+  if (dialog == nullptr || !dialog->isVisible() || dialog == answering_) return;
+  answering_ = dialog;
+  Answer answer;
+  if (!answers_.empty()) {
+    answer = std::move(answers_.front());
+    answers_.pop_front();
+  }
+  // The answer runs from a timer of its own, so that this one goes on
+  // polling for a dialog that the answer itself brings up (a warning of the
+  // folder picker, say).
+  QTimer::singleShot(0, dialog, [this, dialog, answer] {
+    if (answer) {
+      answer(dialog);
+    } else {
+      auto* box = qobject_cast<QMessageBox*>(dialog);
+      unexpected_.append(QString::fromLatin1(dialog->metaObject()->className()) + ": " +
+                         (box ? box->text() : dialog->windowTitle()));
+      if (auto* as_dialog = qobject_cast<QDialog*>(dialog)) as_dialog->reject();
+    }
+    // A dialog that is used again (the window's one folder picker) counts
+    // as new once it has been closed.
+    if (answering_ == dialog && !dialog->isVisible()) answering_ = nullptr;
+  });
+}
+
+void ModalAnswerer::PressInMessageBox(QMessageBox::StandardButton button, MessageBoxSeen* seen) {
+  Expect([button, seen](QWidget* dialog) {
+    auto* box = qobject_cast<QMessageBox*>(dialog);
+    if (box == nullptr) {
+      ADD_FAILURE() << "expected a message box, got " << dialog->metaObject()->className();
+      if (auto* as_dialog = qobject_cast<QDialog*>(dialog)) as_dialog->reject();
+      return;
+    }
+    if (seen != nullptr) {
+      seen->title = box->windowTitle();
+      seen->text = box->text();
+      seen->icon = box->icon();
+      seen->buttons = box->standardButtons();
+      seen->default_button =
+          box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::NoButton;
+      seen->modality = box->windowModality();
+      seen->owner = box->parentWidget();
+    }
+    QAbstractButton* to_press = box->button(button);
+    if (to_press == nullptr) {
+      ADD_FAILURE() << "the message box has no such button: " << box->text().toStdString();
+      box->reject();
+      return;
+    }
+    QTest::mouseClick(to_press, Qt::LeftButton);
+  });
+}
+
+namespace {
+
+QFileDialog* AsFolderDialog(QWidget* dialog) {
+  auto* picker = qobject_cast<QFileDialog*>(dialog);
+  if (picker == nullptr) {
+    ADD_FAILURE() << "expected the folder picker, got " << dialog->metaObject()->className();
+    if (auto* as_dialog = qobject_cast<QDialog*>(dialog)) as_dialog->reject();
+  }
+  return picker;
+}
+
+}  // namespace
+
+void ModalAnswerer::PickInFolderDialog(const QString& path) {
+  Expect([path](QWidget* dialog) {
+    QFileDialog* picker = AsFolderDialog(dialog);
+    if (picker == nullptr) return;
+    // As an operator does it: open the folder itself, nothing chosen in it,
+    // and confirm.
+    picker->setDirectory(path);
+    if (auto* name = picker->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->clear();
+    for (auto* view : picker->findChildren<QAbstractItemView*>())
+      if (view->selectionModel() != nullptr) view->selectionModel()->clearSelection();
+    auto* buttons = picker->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    QAbstractButton* accept = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
+    if (accept == nullptr || !accept->isEnabled()) {
+      ADD_FAILURE() << "the picker offers no enabled button to confirm " << path.toStdString();
+      picker->reject();
+      return;
+    }
+    QTest::mouseClick(accept, Qt::LeftButton);
+    // A path the picker refuses leaves it open (with its own warning box);
+    // the test then sees the pick fail instead of hanging.
+    if (picker->isVisible()) {
+      ADD_FAILURE() << "the picker did not take " << path.toStdString();
+      picker->reject();
+    }
+  });
+}
+
+void ModalAnswerer::CancelFolderDialog() {
+  Expect([](QWidget* dialog) {
+    QFileDialog* picker = AsFolderDialog(dialog);
+    if (picker == nullptr) return;
+    auto* buttons = picker->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    QAbstractButton* cancel = buttons ? buttons->button(QDialogButtonBox::Cancel) : nullptr;
+    if (cancel == nullptr) {
+      ADD_FAILURE() << "the picker has no cancel button";
+      picker->reject();
+      return;
+    }
+    QTest::mouseClick(cancel, Qt::LeftButton);
+  });
+}
+
+// ---- WindowTest ----
+
+void WindowTest::SetUp() {
+  TLogFile::Environment environment;
+  environment.log_folder = logs_.Path();
+  environment.clock = &clock_;
+  InitializeMorwickWN(environment);
+  Form1 = new TForm1();
+  Form1->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1));
+}
+
+void WindowTest::TearDown() {
+  EXPECT_TRUE(modal_.Unexpected().isEmpty()) << modal_.Unexpected().join("; ").toStdString();
+  EXPECT_EQ(modal_.Unanswered(), 0) << "a dialog the test waited for never came";
+  StopMorwick();
+}
+
+QStringList WindowTest::ShownFolders() const {
+  QStringList shown;
+  const QAbstractItemModel* model = Form1->lvPathList->model();
+  for (int row = 0; row < model->rowCount(); ++row)
+    shown.append(model->index(row, 0).data().toString());
+  return shown;
+}
+
+void WindowTest::Click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton); }
+
+}  // namespace morwick
