@@ -2,12 +2,14 @@
 // (general log record, the activity view, then a pump) for a million lines,
 // on whatever Qt platform is chosen (offscreen by default), with the window
 // shown. Prints the mean cost per line around the 1st, 100,000th and
-// 1,000,000th line, and the same for the view alone (no log record).
+// 1,000,000th line (over 10,000 lines each) and the slowest single line,
+// and the same for the view alone (no log record).
 //
 // Usage: morwick_ui_activity_bench [lines]   (default 1000000)
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTest>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -41,11 +43,13 @@ struct Window {
   long long last;  // 1-based line numbers, both included
 };
 
-// Runs `add` for lines 1..total and reports the mean microseconds per line
-// in each window.
+// Runs `add` for lines 1..total and reports, for each window, the mean
+// microseconds per line and the slowest single line (a batch shown, laid
+// out and painted lands on one line).
 template <typename Add>
 void Measure(const char* what, long long total, const std::vector<Window>& windows, Add add) {
   std::vector<double> micros(windows.size(), 0.0);
+  std::vector<double> slowest(windows.size(), 0.0);
   QElapsedTimer clock;
   QElapsedTimer overall;
   overall.start();
@@ -55,13 +59,17 @@ void Measure(const char* what, long long total, const std::vector<Window>& windo
       if (line >= windows[w].first && line <= windows[w].last) in = w;
     if (in != windows.size()) clock.start();
     add(line);
-    if (in != windows.size()) micros[in] += clock.nsecsElapsed() / 1000.0;
+    if (in != windows.size()) {
+      const double spent = clock.nsecsElapsed() / 1000.0;
+      micros[in] += spent;
+      slowest[in] = std::max(slowest[in], spent);
+    }
   }
   std::printf("%s: %lld lines in %.1f s\n", what, total, overall.elapsed() / 1000.0);
   for (std::size_t w = 0; w < windows.size(); ++w) {
     const double lines = static_cast<double>(windows[w].last - windows[w].first + 1);
-    std::printf("  lines %lld..%lld: %.1f us per line\n", windows[w].first, windows[w].last,
-                micros[w] / lines);
+    std::printf("  lines %lld..%lld: %.1f us per line, slowest line %.0f us\n", windows[w].first,
+                windows[w].last, micros[w] / lines, slowest[w]);
   }
   std::fflush(stdout);
 }
@@ -85,9 +93,10 @@ int main(int argc, char** argv) {
   Form1->show();
   if (!QTest::qWaitForWindowExposed(Form1)) return 1;
 
-  std::vector<Window> windows = {{1, 1000}};
+  // Windows of 10,000 lines (a few batches each) ending at the marks.
+  std::vector<Window> windows = {{1, std::min(total, 10000LL)}};
   for (long long mark : {100000LL, 1000000LL})
-    if (mark <= total) windows.push_back({mark - 999, mark});
+    if (mark <= total) windows.push_back({mark - 9999, mark});
 
   RunHost& host = TForm1Access::Host(*Form1);
   Measure("AddLog (general log record + view + pump)", total, windows,

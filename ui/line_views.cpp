@@ -129,12 +129,33 @@ UniformLineDelegate::UniformLineDelegate(QListView* view, int min_height)
     : QStyledItemDelegate(view), view_(view), min_height_(min_height) {}
 
 void UniformLineDelegate::NoteLine(const QString& line) {
-  const QFontMetrics metrics = view_->fontMetrics();
-  // No code unit is drawn wider than this, so a line too short to beat the
-  // widest one needs no measuring.
-  const int unit_bound = std::max(metrics.maxWidth(), metrics.height());
-  if (static_cast<long long>(line.size()) * unit_bound <= widest_) return;
-  widest_ = std::max(widest_, metrics.horizontalAdvance(line));
+  widest_ = std::max(widest_, EstimatedWidth(line));
+}
+
+// Shaping a whole line costs microseconds; adding up the advances of its
+// characters, each measured once, costs a few nanoseconds per character.
+// Kerning and ligatures only narrow a line, so the sum is not short of what
+// is drawn.
+int UniformLineDelegate::EstimatedWidth(const QString& line) {
+  const QFont font = view_->font();
+  if (advances_.empty() || font != advances_font_) {
+    advances_.assign(0x10000, -1);
+    advances_font_ = font;
+  }
+  const QFontMetrics metrics(font);
+  long long width = 0;
+  for (qsizetype i = 0; i < line.size(); ++i) {
+    const QChar unit = line[i];
+    if (unit.isHighSurrogate() && i + 1 < line.size() && line[i + 1].isLowSurrogate()) {
+      width += metrics.horizontalAdvance(line.mid(i, 2));  // rare: measured each time
+      ++i;
+      continue;
+    }
+    int& advance = advances_[unit.unicode()];
+    if (advance < 0) advance = metrics.horizontalAdvance(unit);
+    width += advance;
+  }
+  return static_cast<int>(std::min<long long>(width, 1 << 24));
 }
 
 QSize UniformLineDelegate::sizeHint(const QStyleOptionViewItem& option,

@@ -93,9 +93,14 @@ class UniformLineDelegate : public QStyledItemDelegate {
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
  private:
+  int EstimatedWidth(const QString& line);
+
   QListView* view_;
   int min_height_;
   int widest_ = 0;
+  // Advance of each UTF-16 code unit in advances_font_, -1 until measured.
+  std::vector<int> advances_;
+  QFont advances_font_;
 };
 
 // A read-only list of lines with uniform rows over one of the models above.
