@@ -138,6 +138,11 @@ TEST_F(RunTest, CloseDuringRunKeepsWindowUpUntilRunEndsThenCloses) {
   EXPECT_FALSE(form().isVisible()) << "the close takes effect when the run's handler returns";
 }
 
+TEST_F(RunTest, CloseWithNoRunClosesAtOnceWithoutAsking) {
+  form().close();
+  EXPECT_FALSE(form().isVisible());  // any question would have failed the test as unexpected
+}
+
 TEST_F(RunTest, ListClearedDuringRunEndsItInErrorBoxAndWindowGoesOn) {
   tree_.MakeFile("store/a/one.txt");
   tree_.MakeFile("store/b/two.txt");
