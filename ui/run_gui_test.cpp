@@ -1,0 +1,492 @@
+// The transform and restore buttons clicked in the real window over real
+// temporary trees, for what only the window shows: the confirmation and the
+// empty-list message with their captions, the records and activity lines a
+// whole run leaves in the two log files and in reLog, a stop clicked with the
+// real button inside a run's pump, the list cleared under a run ending it in
+// the error box, and the bars and labels a run leaves behind.
+//
+// This executable is named "RunGui.Tests" (see CMakeLists.txt): its
+// application title is "Rungui", so a box that shows the executable's file
+// name is told apart from one that shows the title.
+#include <gtest/gtest.h>
+
+#include <QListView>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ui/ui_test_support.h"
+
+namespace morwick {
+namespace {
+
+constexpr char kApplicationTitle[] = "Rungui";
+#ifdef _WIN32
+constexpr char kExecutableFileName[] = "RunGui.Tests.exe";
+#else
+constexpr char kExecutableFileName[] = "RunGui.Tests";
+#endif
+constexpr char kStopLine[] = "작업중지!!!";
+constexpr char kNoFoldersMessage[] = "작업대상폴더가 추가되지 않았습니다";
+
+QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
+
+// A record line as the fixed clock stamps it, with its 20-character
+// function-name field.
+QString Record(const QString& function_name, const QString& message) {
+  return "[10:20:30 400]I:" + function_name.leftJustified(20, QLatin1Char(' ')) + ":" + message;
+}
+QString ActivityCopy(const QString& line) { return Record("TForm1", line); }
+
+QStringList Reversed(const QStringList& lines) { return {lines.rbegin(), lines.rend()}; }
+
+std::string ReadWholeFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Every entry below a folder: relative path -> the file's content, or "/"
+// for a folder.
+using TreeState = std::map<std::string, std::string>;
+
+enum class Outcome { kMoved, kFailed, kSkipped };
+struct PlannedFile {
+  Outcome outcome;
+  std::string new_name;  // the name a move goes to (moved and failed files)
+};
+// What each file of one folder comes to in a run, by its name.
+using FolderPlan = std::map<std::string, PlannedFile>;
+
+// A run's traces, oldest first.
+struct RunTraces {
+  QStringList activity;
+  QStringList processing;  // the records after the header block
+  QStringList general;
+};
+
+class RunGuiTest : public WindowTest {
+ protected:
+  void ListFolder(const std::string& relative) {
+    modal_.PickInFolderDialog(tree_.QPath(relative));
+    Click(form().Button1);
+    ASSERT_EQ(modal_.Unanswered(), 0) << "the picker did not come for " << relative;
+  }
+
+  // The files the folder scan lists in `relative`, in the file system's
+  // order, read here with the standard library.
+  std::vector<std::string> ScanOrder(const std::string& relative) const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(tree_.root() / relative)) {
+      const std::string name = entry.path().filename().string();
+      if (entry.is_regular_file() && name.front() != '.') names.push_back(name);
+    }
+    return names;
+  }
+
+  TreeState Snapshot() const {
+    TreeState state;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(tree_.root())) {
+      const std::string relative =
+          std::filesystem::relative(entry.path(), tree_.root()).generic_string();
+      state[relative] = entry.is_directory() ? "/" : ReadWholeFile(entry.path());
+    }
+    return state;
+  }
+
+  bool Exists(const std::string& relative) const {
+    return std::filesystem::exists(tree_.root() / relative);
+  }
+
+  // A listed folder as the runs write it: with its trailing delimiter.
+  QString RunPath(const std::string& relative) const { return tree_.QPath(relative) + "/"; }
+
+  QStringList ProcessingLog() const { return ReadLogLines(LogFile(kProcessingLogName)); }
+
+  // The general log's records, after its header block.
+  QStringList GeneralRecords() const {
+    const QStringList lines = ReadLogLines(LogFile(kGeneralLogName));
+    EXPECT_GE(lines.size(), 2) << "no header block";
+    if (lines.size() < 2) return {};
+    EXPECT_EQ(lines[0], QString(88, QLatin1Char('*')));
+    return lines.mid(2);
+  }
+
+  // The rows that the activity view reLog shows, top to bottom.
+  QStringList ShownActivity() {
+    const QStringList held = TForm1Access::ActivityLines(form());  // hands queued lines to views
+    auto* view = form().findChild<QListView*>(QStringLiteral("reLog"));
+    EXPECT_NE(view, nullptr);
+    if (view == nullptr) return {};
+    QStringList rows;
+    for (int row = 0; row < view->model()->rowCount(); ++row)
+      rows.append(view->model()->index(row, 0).data().toString());
+    EXPECT_EQ(rows, held) << "the view shows other lines than the window holds";
+    return rows;
+  }
+
+  // Runs `action` once, in the first pump in which `ready` holds. A 0 ms
+  // timer comes due in every pump of a run (each AddLog, before each file's
+  // decision, after each folder), so `action` runs inside the run.
+  void InFirstPumpWhere(std::function<bool()> ready, std::function<void()> action) {
+    auto* watcher = new QTimer(&form());
+    watcher->setInterval(0);
+    QObject::connect(watcher, &QTimer::timeout, &form(), [watcher, ready, action] {
+      if (!ready()) return;
+      watcher->stop();
+      watcher->deleteLater();
+      action();
+    });
+    watcher->start();
+  }
+  std::function<bool()> LabelShows(const std::string& file_name) {
+    return [this, file_name] { return form().LFileName->text() == Q(file_name); };
+  }
+
+  void ClickAnsweringYes(QPushButton* button) {
+    modal_.PressInMessageBox(QMessageBox::Yes);
+    Click(button);
+  }
+
+  // What one listed folder's files give, oldest first, in the order the
+  // folder lists them now; the count line counts the planned moves.
+  void ExpectFolder(RunTraces& run, RunDirection direction, const std::string& folder,
+                    const FolderPlan& plan) {
+    const QString path = RunPath(folder);
+    run.activity << path;
+    run.general << ActivityCopy(path);
+    const std::vector<std::string> order = ScanOrder(folder);
+    ASSERT_EQ(order.size(), plan.size()) << folder;
+    int moved = 0;
+    for (const std::string& name : order) {
+      const auto planned = plan.find(name);
+      ASSERT_NE(planned, plan.end()) << "not in the plan: " << name;
+      const QString old_path = path + Q(name);
+      const QString new_path = path + Q(planned->second.new_name);
+      QString line;
+      switch (planned->second.outcome) {
+        case Outcome::kMoved:
+          run.processing << Record("SUCC", "[" + old_path + "] >> [" + new_path + "]");
+          line = old_path;
+          ++moved;
+          break;
+        case Outcome::kFailed:
+          run.processing << Record("FAIL", old_path);
+          line = old_path + " - FAIL";
+          break;
+        case Outcome::kSkipped:
+          run.processing << Record("SIIP", old_path);
+          line = old_path + " - SKIP";
+          break;
+      }
+      // The reverse mapping's record comes before the move is tried.
+      if (direction == RunDirection::kRestore && planned->second.outcome != Outcome::kSkipped)
+        run.general << Record("", "[" + Q(name) + "] > {" + Q(planned->second.new_name) + "]");
+      run.activity << line;
+      run.general << ActivityCopy(line);
+    }
+    const QString count_line =
+        QString::number(moved) +
+        (direction == RunDirection::kTransform ? "건 변형처리" : "건 복원처리");
+    run.activity << count_line;
+    run.general << ActivityCopy(count_line);
+  }
+
+  static RunTraces Started() {
+    RunTraces run;
+    run.activity << "작업시작";
+    run.general << ActivityCopy("작업시작");
+    return run;
+  }
+
+  TempTree tree_;
+};
+
+// ---- the confirmation and the empty list ----
+
+struct ButtonRow {
+  const char* name;
+  QPushButton* TForm1::*button;
+  const char* question;
+  const char* moved_from;  // a file that a Yes moves...
+  const char* moved_to;    // ...to this name
+  friend void PrintTo(const ButtonRow& row, std::ostream* out) { *out << row.name; }
+};
+
+const ButtonRow kButtonRows[] = {
+    {"transform", &TForm1::Button2, "총 3 개의 폴더내 모든 파일의 확장자를 변형하시겠습니까?",
+     "desk/report.docx", "desk/report^docxcv++"},
+    {"restore", &TForm1::Button3, "총 3 개의 폴더내 모든 파일의 확장자를 복원하시겠습니까?",
+     "other/photo^jpgcv++", "other/photo.jpg"},
+};
+
+class RunGuiButtonTest : public RunGuiTest, public ::testing::WithParamInterface<ButtonRow> {
+ protected:
+  QPushButton* Button() { return form().*(GetParam().button); }
+};
+
+TEST_P(RunGuiButtonTest, QuestionNamesFolderCountNoLeavesEverythingYesRuns) {
+  tree_.MakeFile("desk/report.docx", "report");
+  tree_.MakeFile("desk/sub/plan.xlsx", "plan");
+  tree_.MakeFile("other/photo^jpgcv++", "photo");
+  ListFolder("desk");
+  ListFolder("other");
+  ASSERT_EQ(ShownFolders(),
+            QStringList({tree_.QPath("desk"), tree_.QPath("desk/sub"), tree_.QPath("other")}));
+  const TreeState before = Snapshot();
+  const QStringList processing_before = ProcessingLog();
+
+  MessageBoxSeen asked;
+  modal_.PressInMessageBox(QMessageBox::No, &asked);
+  Click(Button());
+
+  EXPECT_EQ(asked.text.toStdString(), GetParam().question);
+  EXPECT_EQ(asked.title.toStdString(), kExecutableFileName);
+  EXPECT_EQ(asked.buttons, QMessageBox::Yes | QMessageBox::No);
+  EXPECT_EQ(Snapshot(), before);
+  EXPECT_TRUE(ShownActivity().isEmpty());
+  EXPECT_FALSE(std::filesystem::exists(LogFile(kGeneralLogName)));
+  EXPECT_EQ(ProcessingLog(), processing_before);
+
+  MessageBoxSeen asked_again;
+  modal_.PressInMessageBox(QMessageBox::Yes, &asked_again);
+  Click(Button());
+
+  EXPECT_EQ(asked_again.text.toStdString(), GetParam().question);
+  EXPECT_EQ(asked_again.title.toStdString(), kExecutableFileName);
+  EXPECT_FALSE(Exists(GetParam().moved_from));
+  EXPECT_TRUE(Exists(GetParam().moved_to));
+  const QStringList shown = ShownActivity();
+  ASSERT_FALSE(shown.isEmpty());
+  EXPECT_EQ(shown.last(), "작업시작");
+}
+
+TEST_P(RunGuiButtonTest, EmptyListGivesOnlyPlainMessageTitledWithApplicationTitle) {
+  tree_.MakeFile("desk/report.docx", "report");
+  const TreeState before = Snapshot();
+  const QStringList processing_before = ProcessingLog();
+
+  MessageBoxSeen seen;
+  modal_.PressInMessageBox(QMessageBox::Ok, &seen);
+  Click(Button());
+
+  EXPECT_EQ(seen.text.toStdString(), kNoFoldersMessage);
+  EXPECT_EQ(seen.title.toStdString(), kApplicationTitle);
+  EXPECT_EQ(seen.icon, QMessageBox::NoIcon);
+  EXPECT_EQ(seen.buttons, QMessageBox::Ok);
+  EXPECT_TRUE(ShownActivity().isEmpty()) << "no 작업시작";
+  EXPECT_FALSE(std::filesystem::exists(LogFile(kGeneralLogName)));
+  EXPECT_EQ(ProcessingLog(), processing_before);
+  EXPECT_EQ(Snapshot(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, RunGuiButtonTest, ::testing::ValuesIn(kButtonRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- a transform, then a restore, end to end ----
+
+TEST_F(RunGuiTest, TransformThenRestoreLeaveNamesRecordsAndActivityLines) {
+  tree_.MakeFile("store/2016/report.docx", "report of 2016");
+  tree_.MakeFile("store/2016/plan.xlsx", "plan, new");
+  tree_.MakeFile("store/2016/plan^xlsxcv++", "plan, stored earlier");
+  tree_.MakeFile("store/2016/03/memo.txt", "memo");
+  tree_.MakeFile("store/2016/03/README", "no extension");
+  tree_.MakeFile("archive/보고서.hwp", "hangul report");
+  ListFolder("store/2016");
+  ListFolder("archive");
+  ASSERT_EQ(ShownFolders(), QStringList({tree_.QPath("store/2016"), tree_.QPath("store/2016/03"),
+                                         tree_.QPath("archive")}));
+  const TreeState original = Snapshot();
+  const QStringList processing_header = ProcessingLog();
+
+  RunTraces transform = Started();
+  ExpectFolder(transform, RunDirection::kTransform, "store/2016",
+               {{"report.docx", {Outcome::kMoved, "report^docxcv++"}},
+                {"plan.xlsx", {Outcome::kFailed, "plan^xlsxcv++"}},
+                {"plan^xlsxcv++", {Outcome::kSkipped, ""}}});
+  ExpectFolder(
+      transform, RunDirection::kTransform, "store/2016/03",
+      {{"memo.txt", {Outcome::kMoved, "memo^txtcv++"}}, {"README", {Outcome::kSkipped, ""}}});
+  ExpectFolder(transform, RunDirection::kTransform, "archive",
+               {{"보고서.hwp", {Outcome::kMoved, "보고서^hwpcv++"}}});
+  ClickAnsweringYes(form().Button2);
+
+  const TreeState transformed = {
+      {"archive", "/"},
+      {"archive/보고서^hwpcv++", "hangul report"},
+      {"store", "/"},
+      {"store/2016", "/"},
+      {"store/2016/03", "/"},
+      {"store/2016/03/README", "no extension"},
+      {"store/2016/03/memo^txtcv++", "memo"},
+      {"store/2016/plan.xlsx", "plan, new"},
+      {"store/2016/plan^xlsxcv++", "plan, stored earlier"},
+      {"store/2016/report^docxcv++", "report of 2016"},
+  };
+  EXPECT_EQ(Snapshot(), transformed);
+  EXPECT_EQ(ProcessingLog(), processing_header + transform.processing);
+  EXPECT_EQ(GeneralRecords(), transform.general);
+  EXPECT_EQ(ShownActivity(), Reversed(transform.activity));
+
+  RunTraces restore = Started();
+  ExpectFolder(restore, RunDirection::kRestore, "store/2016",
+               {{"report^docxcv++", {Outcome::kMoved, "report.docx"}},
+                {"plan.xlsx", {Outcome::kSkipped, ""}},
+                {"plan^xlsxcv++", {Outcome::kFailed, "plan.xlsx"}}});
+  ExpectFolder(
+      restore, RunDirection::kRestore, "store/2016/03",
+      {{"memo^txtcv++", {Outcome::kMoved, "memo.txt"}}, {"README", {Outcome::kSkipped, ""}}});
+  ExpectFolder(restore, RunDirection::kRestore, "archive",
+               {{"보고서^hwpcv++", {Outcome::kMoved, "보고서.hwp"}}});
+  ClickAnsweringYes(form().Button3);
+
+  EXPECT_EQ(Snapshot(), original);
+  EXPECT_EQ(ProcessingLog(), processing_header + transform.processing + restore.processing);
+  EXPECT_EQ(GeneralRecords(), transform.general + restore.general);
+  EXPECT_EQ(ShownActivity(), Reversed(transform.activity + restore.activity));
+}
+
+// ---- stop ----
+
+TEST_F(RunGuiTest, StopClickedBeforeFilesDecisionFinishesThatFileThenStopsBothLoops) {
+  for (const char* name : {"a.txt", "b.txt", "c.txt"})
+    tree_.MakeFile(std::string("one/") + name, name);
+  tree_.MakeFile("two/d.txt", "d");
+  ListFolder("one");
+  ListFolder("two");
+  const std::vector<std::string> order = ScanOrder("one");
+  ASSERT_EQ(order.size(), 3u);
+  const std::string& in_hand = order[1];
+
+  bool untouched_at_click = false;
+  bool flag_after_click = false;
+  InFirstPumpWhere(LabelShows(in_hand), [&] {
+    untouched_at_click = Exists("one/" + in_hand);
+    QTest::mouseClick(form().bbStopWork, Qt::LeftButton);
+    flag_after_click = TForm1Access::StopFlag(form());
+  });
+  ClickAnsweringYes(form().Button2);
+
+  EXPECT_TRUE(untouched_at_click) << "the click came before the file's decision";
+  EXPECT_TRUE(flag_after_click) << "the click reached bbStopWorkClick inside the run";
+  const auto transformed = [](const std::string& name) {
+    return "one/" + name.substr(0, name.size() - 4) + "^txtcv++";
+  };
+  EXPECT_TRUE(Exists(transformed(order[0])));
+  EXPECT_TRUE(Exists(transformed(in_hand))) << "the file in hand is finished";
+  EXPECT_TRUE(Exists("one/" + order[2]));
+  EXPECT_TRUE(Exists("two/d.txt"));
+  const QString one = RunPath("one");
+  EXPECT_EQ(ShownActivity(), QStringList({kStopLine, "2건 변형처리", kStopLine, one + Q(in_hand),
+                                          one + Q(order[0]), one, "작업시작"}));
+  EXPECT_EQ(form().pgbPath->value(), 0);
+  EXPECT_EQ(form().pgbFile->value(), 0);
+  EXPECT_EQ(form().LPath->text(), one);
+  EXPECT_EQ(form().LFileName->text(), Q(in_hand));
+}
+
+TEST_F(RunGuiTest, StopClickedWithNoRunIsClearedByTheNextRun) {
+  tree_.MakeFile("one/a.txt", "a");
+  tree_.MakeFile("one/b.txt", "b");
+  tree_.MakeFile("two/c.txt", "c");
+  ListFolder("one");
+  ListFolder("two");
+  Click(form().bbStopWork);
+  ASSERT_TRUE(TForm1Access::StopFlag(form()));
+
+  ClickAnsweringYes(form().Button2);
+
+  EXPECT_TRUE(Exists("one/a^txtcv++"));
+  EXPECT_TRUE(Exists("one/b^txtcv++"));
+  EXPECT_TRUE(Exists("two/c^txtcv++"));
+  const QStringList shown = ShownActivity();
+  EXPECT_FALSE(shown.contains(kStopLine)) << shown.join(" | ").toStdString();
+  EXPECT_EQ(shown.first(), "1건 변형처리");
+  EXPECT_FALSE(TForm1Access::StopFlag(form()));
+}
+
+// ---- the list shrinking under a run ----
+
+TEST_F(RunGuiTest, ListClearedDuringRunEndsItInErrorBoxWithBothBarsAtZero) {
+  tree_.MakeFile("first/a.txt", "a");
+  tree_.MakeFile("first/b.txt", "b");
+  tree_.MakeFile("second/c.txt", "c");
+  ListFolder("first");
+  ListFolder("second");
+  const std::vector<std::string> order = ScanOrder("first");
+  ASSERT_EQ(order.size(), 2u);
+
+  QStringList folders_after_clear{"not cleared"};
+  InFirstPumpWhere(LabelShows(order[0]), [&] {
+    QTest::mouseClick(form().Button4, Qt::LeftButton);
+    folders_after_clear = ShownFolders();
+  });
+  MessageBoxSeen error;
+  int path_bar_in_box = -1;
+  int file_bar_in_box = -1;
+  modal_.PressInMessageBox(QMessageBox::Yes);
+  modal_.Expect([&](QWidget* dialog) {
+    path_bar_in_box = form().pgbPath->value();
+    file_bar_in_box = form().pgbFile->value();
+    auto* box = qobject_cast<QMessageBox*>(dialog);
+    ASSERT_NE(box, nullptr);
+    error.title = box->windowTitle();
+    error.text = box->text();
+    error.icon = box->icon();
+    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+  });
+  Click(form().Button2);
+
+  EXPECT_TRUE(folders_after_clear.isEmpty());
+  EXPECT_EQ(error.text.toStdString(), "List index out of bounds (1)");
+  EXPECT_EQ(error.title.toStdString(), kApplicationTitle);
+  EXPECT_EQ(error.icon, QMessageBox::Critical);
+  EXPECT_EQ(path_bar_in_box, 0) << "the bars are reset before the box comes";
+  EXPECT_EQ(file_bar_in_box, 0);
+  EXPECT_EQ(form().pgbPath->value(), 0);
+  EXPECT_EQ(form().pgbFile->value(), 0);
+  // The folder in hand was finished; the next entry was never read.
+  EXPECT_TRUE(Exists("first/a^txtcv++"));
+  EXPECT_TRUE(Exists("first/b^txtcv++"));
+  EXPECT_TRUE(Exists("second/c.txt"));
+  const QString first = RunPath("first");
+  EXPECT_EQ(ShownActivity(), QStringList({"2건 변형처리", first + Q(order[1]), first + Q(order[0]),
+                                          first, "작업시작"}));
+  EXPECT_EQ(form().LPath->text(), first);
+  EXPECT_EQ(form().LFileName->text(), Q(order[1]));
+}
+
+// ---- the bars and labels a run leaves ----
+
+TEST_F(RunGuiTest, AfterEachRunBarsAtZeroLabelsShowLastFolderWithFilesAndLastFile) {
+  tree_.MakeFile("yard/first.txt", "first");
+  tree_.MakeFile("yard/inner/inner.txt", "inner");
+  tree_.MakeFile("yard/inner/empty/.hidden", "hidden");  // the scan lists nothing here
+  ListFolder("yard");
+  ASSERT_EQ(ShownFolders(), QStringList({tree_.QPath("yard"), tree_.QPath("yard/inner"),
+                                         tree_.QPath("yard/inner/empty")}));
+
+  ClickAnsweringYes(form().Button2);
+  ASSERT_TRUE(Exists("yard/inner/inner^txtcv++"));
+  EXPECT_EQ(form().pgbPath->value(), 0);
+  EXPECT_EQ(form().pgbFile->value(), 0);
+  EXPECT_EQ(form().LPath->text(), RunPath("yard/inner"));
+  EXPECT_EQ(form().LFileName->text(), "inner.txt");
+
+  ClickAnsweringYes(form().Button3);
+  ASSERT_TRUE(Exists("yard/inner/inner.txt"));
+  EXPECT_EQ(form().pgbPath->value(), 0);
+  EXPECT_EQ(form().pgbFile->value(), 0);
+  EXPECT_EQ(form().LPath->text(), RunPath("yard/inner"));
+  EXPECT_EQ(form().LFileName->text(), "inner^txtcv++") << "the name the file had when handled";
+}
+
+}  // namespace
+}  // namespace morwick
