@@ -7,7 +7,9 @@
 // dropped; the general log keeps every line), views are told about new
 // lines in batches (one insertion per batch, at most about twenty batches a
 // second, and whenever someone reads the lines), and every row has the same
-// size, so a batch never measures or lays out more than it adds.
+// size, so a batch measures only the lines it adds. QListView's own pass
+// over its rows after a batch is linear in the rows held, which the ring
+// bounds: about 2.5 ms a batch at 100,000 rows.
 //
 // UI thread only.
 #pragma once
