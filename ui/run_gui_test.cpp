@@ -21,6 +21,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/ui_test_support.h"
@@ -199,11 +200,14 @@ class RunGuiTest : public WindowTest {
     run.general << ActivityCopy(count_line);
   }
 
-  static RunTraces Started() {
-    RunTraces run;
+  // A whole run over `plan`, the listed folders in list order.
+  void ExpectRun(RunTraces& run, RunDirection direction,
+                 const std::vector<std::pair<std::string, FolderPlan>>& plan) {
+    run = {};
     run.activity << "작업시작";
     run.general << ActivityCopy("작업시작");
-    return run;
+    for (const auto& [folder, files] : plan)
+      ASSERT_NO_FATAL_FAILURE(ExpectFolder(run, direction, folder, files));
   }
 
   TempTree tree_;
@@ -306,16 +310,16 @@ TEST_F(RunGuiTest, TransformThenRestoreLeaveNamesRecordsAndActivityLines) {
   const TreeState original = Snapshot();
   const QStringList processing_header = ProcessingLog();
 
-  RunTraces transform = Started();
-  ExpectFolder(transform, RunDirection::kTransform, "store/2016",
-               {{"report.docx", {Outcome::kMoved, "report^docxcv++"}},
-                {"plan.xlsx", {Outcome::kFailed, "plan^xlsxcv++"}},
-                {"plan^xlsxcv++", {Outcome::kSkipped, ""}}});
-  ExpectFolder(
-      transform, RunDirection::kTransform, "store/2016/03",
-      {{"memo.txt", {Outcome::kMoved, "memo^txtcv++"}}, {"README", {Outcome::kSkipped, ""}}});
-  ExpectFolder(transform, RunDirection::kTransform, "archive",
-               {{"보고서.hwp", {Outcome::kMoved, "보고서^hwpcv++"}}});
+  RunTraces transform;
+  ASSERT_NO_FATAL_FAILURE(ExpectRun(
+      transform, RunDirection::kTransform,
+      {{"store/2016",
+        {{"report.docx", {Outcome::kMoved, "report^docxcv++"}},
+         {"plan.xlsx", {Outcome::kFailed, "plan^xlsxcv++"}},
+         {"plan^xlsxcv++", {Outcome::kSkipped, ""}}}},
+       {"store/2016/03",
+        {{"memo.txt", {Outcome::kMoved, "memo^txtcv++"}}, {"README", {Outcome::kSkipped, ""}}}},
+       {"archive", {{"보고서.hwp", {Outcome::kMoved, "보고서^hwpcv++"}}}}}));
   ClickAnsweringYes(form().Button2);
 
   const TreeState transformed = {
@@ -335,16 +339,16 @@ TEST_F(RunGuiTest, TransformThenRestoreLeaveNamesRecordsAndActivityLines) {
   EXPECT_EQ(GeneralRecords(), transform.general);
   EXPECT_EQ(ShownActivity(), Reversed(transform.activity));
 
-  RunTraces restore = Started();
-  ExpectFolder(restore, RunDirection::kRestore, "store/2016",
-               {{"report^docxcv++", {Outcome::kMoved, "report.docx"}},
-                {"plan.xlsx", {Outcome::kSkipped, ""}},
-                {"plan^xlsxcv++", {Outcome::kFailed, "plan.xlsx"}}});
-  ExpectFolder(
-      restore, RunDirection::kRestore, "store/2016/03",
-      {{"memo^txtcv++", {Outcome::kMoved, "memo.txt"}}, {"README", {Outcome::kSkipped, ""}}});
-  ExpectFolder(restore, RunDirection::kRestore, "archive",
-               {{"보고서^hwpcv++", {Outcome::kMoved, "보고서.hwp"}}});
+  RunTraces restore;
+  ASSERT_NO_FATAL_FAILURE(ExpectRun(
+      restore, RunDirection::kRestore,
+      {{"store/2016",
+        {{"report^docxcv++", {Outcome::kMoved, "report.docx"}},
+         {"plan.xlsx", {Outcome::kSkipped, ""}},
+         {"plan^xlsxcv++", {Outcome::kFailed, "plan.xlsx"}}}},
+       {"store/2016/03",
+        {{"memo^txtcv++", {Outcome::kMoved, "memo.txt"}}, {"README", {Outcome::kSkipped, ""}}}},
+       {"archive", {{"보고서^hwpcv++", {Outcome::kMoved, "보고서.hwp"}}}}}));
   ClickAnsweringYes(form().Button3);
 
   EXPECT_EQ(Snapshot(), original);
