@@ -7,6 +7,12 @@
 // resumes at the next byte. Encoded surrogates are never well formed, so an
 // escape can only come from a byte, and the encoder turns it back into that
 // byte: any byte string survives FromNative then ToNative unchanged.
+//
+// Both directions run on every name listed, every path moved and every log
+// record, so they size their output once (from the most one input unit can
+// give), write through a pointer and cut the output to its length at the
+// end; runs of ASCII, which is what names and records mostly are, go
+// through a loop of their own.
 #include "platform/text.h"
 
 #include <cstdint>
@@ -16,18 +22,17 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 constexpr char16_t kEscapeBase = 0xDC00;
+// The most bytes one UTF-16 code unit encodes to (a BMP character above
+// U+07FF, or U+FFFD for a lone surrogate; a pair gives four for two).
+constexpr std::size_t kMaxBytesPerUnit = 3;
 
 bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
-// Length of the well-formed sequence at `pos` and its code point, or 0 when
-// the byte there does not start one.
-std::size_t DecodeOne(std::string_view bytes, std::size_t pos, char32_t& code_point) {
+// Length of the well-formed multi-byte sequence at `pos` and its code point,
+// or 0 when the byte there does not start one. `lead` is at least 0x80.
+std::size_t DecodeMultiByte(std::string_view bytes, std::size_t pos, char32_t& code_point) {
   const auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[pos + i]); };
   const unsigned char lead = at(0);
-  if (lead < 0x80) {
-    code_point = lead;
-    return 1;
-  }
   std::size_t length = 0;
   unsigned char second_min = 0x80, second_max = 0xBF;
   if (lead >= 0xC2 && lead <= 0xDF) {
@@ -54,81 +59,114 @@ std::size_t DecodeOne(std::string_view bytes, std::size_t pos, char32_t& code_po
   return length;
 }
 
-void AppendUtf16(std::u16string& out, char32_t code_point) {
+char16_t* PutUtf16(char16_t* out, char32_t code_point) {
   if (code_point < 0x10000) {
-    out.push_back(static_cast<char16_t>(code_point));
+    *out++ = static_cast<char16_t>(code_point);
   } else {
     code_point -= 0x10000;
-    out.push_back(static_cast<char16_t>(0xD800 + (code_point >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 + (code_point & 0x3FF)));
+    *out++ = static_cast<char16_t>(0xD800 + (code_point >> 10));
+    *out++ = static_cast<char16_t>(0xDC00 + (code_point & 0x3FF));
   }
+  return out;
 }
 
-void AppendUtf8(std::string& out, char32_t code_point) {
+char* PutUtf8(char* out, char32_t code_point) {
   if (code_point < 0x80) {
-    out.push_back(static_cast<char>(code_point));
+    *out++ = static_cast<char>(code_point);
   } else if (code_point < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (code_point >> 6)));
-    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
+    *out++ = static_cast<char>(0xC0 | (code_point >> 6));
+    *out++ = static_cast<char>(0x80 | (code_point & 0x3F));
   } else if (code_point < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (code_point >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
+    *out++ = static_cast<char>(0xE0 | (code_point >> 12));
+    *out++ = static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (code_point & 0x3F));
   } else {
-    out.push_back(static_cast<char>(0xF0 | (code_point >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((code_point >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
+    *out++ = static_cast<char>(0xF0 | (code_point >> 18));
+    *out++ = static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
+    *out++ = static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (code_point & 0x3F));
   }
+  return out;
 }
 
 bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 bool IsByteEscape(char16_t unit) { return unit >= 0xDC80 && unit <= 0xDCFF; }
 
-// Shared encoder; `restore_escapes` decides whether U+DC80..U+DCFF give back
-// their byte or count as the lone surrogates they are.
-std::string Encode(std::u16string_view text, bool restore_escapes) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char16_t unit = text[i];
-    if (IsHighSurrogate(unit) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
-      const char32_t high = unit - 0xD800, low = text[i + 1] - 0xDC00;
-      AppendUtf8(out, 0x10000 + ((high << 10) | low));
-      ++i;
-    } else if (restore_escapes && IsByteEscape(unit)) {
-      out.push_back(static_cast<char>(unit - kEscapeBase));
-    } else if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
-      AppendUtf8(out, kReplacement);
-    } else {
-      AppendUtf8(out, unit);
-    }
+// One unit that is not ASCII (or a pair starting at `i`); returns the next
+// position to read.
+std::size_t EncodeNonAscii(std::u16string_view text, std::size_t i, bool restore_escapes,
+                           char*& out) {
+  const char16_t unit = text[i];
+  if (IsHighSurrogate(unit) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+    const char32_t high = unit - 0xD800, low = text[i + 1] - 0xDC00;
+    out = PutUtf8(out, 0x10000 + ((high << 10) | low));
+    return i + 2;
   }
-  return out;
+  if (restore_escapes && IsByteEscape(unit)) {
+    *out++ = static_cast<char>(unit - kEscapeBase);
+  } else if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
+    out = PutUtf8(out, kReplacement);
+  } else {
+    out = PutUtf8(out, unit);
+  }
+  return i + 1;
+}
+
+// Shared encoder, replacing the content of `bytes`; `restore_escapes`
+// decides whether U+DC80..U+DCFF give back their byte or count as the lone
+// surrogates they are.
+void EncodeInto(std::u16string_view text, bool restore_escapes, std::string& bytes) {
+  bytes.resize(text.size() * kMaxBytesPerUnit);
+  char* const begin = bytes.data();
+  char* out = begin;
+  const std::size_t size = text.size();
+  std::size_t i = 0;
+  while (i < size) {
+    while (i < size && text[i] < 0x80) *out++ = static_cast<char>(text[i++]);
+    if (i < size) i = EncodeNonAscii(text, i, restore_escapes, out);
+  }
+  bytes.resize(static_cast<std::size_t>(out - begin));
+}
+
+std::string Encode(std::u16string_view text, bool restore_escapes) {
+  std::string bytes;
+  EncodeInto(text, restore_escapes, bytes);
+  return bytes;
 }
 
 }  // namespace
 
+// Every byte gives at most one code unit (a four-byte sequence gives two), so
+// the input's length bounds the output.
 std::u16string FromNative(std::string_view bytes) {
-  std::u16string out;
-  out.reserve(bytes.size());
+  std::u16string text(bytes.size(), u'\0');
+  char16_t* const begin = text.data();
+  char16_t* out = begin;
+  const std::size_t size = bytes.size();
   std::size_t pos = 0;
-  while (pos < bytes.size()) {
+  while (pos < size) {
+    while (pos < size && static_cast<unsigned char>(bytes[pos]) < 0x80) {
+      *out++ = static_cast<char16_t>(bytes[pos++]);
+    }
+    if (pos == size) break;
     char32_t code_point = 0;
-    const std::size_t length = DecodeOne(bytes, pos, code_point);
+    const std::size_t length = DecodeMultiByte(bytes, pos, code_point);
     if (length == 0) {
-      out.push_back(static_cast<char16_t>(kEscapeBase + static_cast<unsigned char>(bytes[pos])));
+      *out++ = static_cast<char16_t>(kEscapeBase + static_cast<unsigned char>(bytes[pos]));
       ++pos;
     } else {
-      AppendUtf16(out, code_point);
+      out = PutUtf16(out, code_point);
       pos += length;
     }
   }
-  return out;
+  text.resize(static_cast<std::size_t>(out - begin));
+  return text;
 }
 
 std::string ToNative(std::u16string_view text) { return Encode(text, true); }
+
+void ToNative(std::u16string_view text, std::string& bytes) { EncodeInto(text, true, bytes); }
 
 std::u16string FromUtf8(std::string_view utf8) { return FromNative(utf8); }
 
@@ -136,6 +174,8 @@ std::string ToUtf8(std::u16string_view text) { return Encode(text, false); }
 
 #ifndef _WIN32
 std::string ToLogEncoding(std::u16string_view text) { return ToNative(text); }
+
+void ToLogEncoding(std::u16string_view text, std::string& bytes) { ToNative(text, bytes); }
 #endif
 
 }  // namespace morwick::platform

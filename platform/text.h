@@ -19,10 +19,15 @@ std::u16string FromNative(std::string_view bytes);
 // UTF-16 -> file-system bytes (POSIX). Lone surrogates U+DC80..U+DCFF become
 // the byte they stand for; any other lone surrogate becomes U+FFFD's UTF-8.
 std::string ToNative(std::u16string_view text);
+// The same into `bytes`, whose content it replaces and whose storage it
+// reuses: for callers that encode one text after another.
+void ToNative(std::u16string_view text, std::string& bytes);
 
 // UTF-16 -> the narrow encoding of the log files: UTF-8 with escaped bytes
 // restored on POSIX, the system's ANSI code page on Windows.
 std::string ToLogEncoding(std::u16string_view text);
+// The same into `bytes`, replacing its content and reusing its storage.
+void ToLogEncoding(std::u16string_view text, std::string& bytes);
 
 // Plain UTF-8 <-> UTF-16 for messages and literals (no byte escapes needed
 // by callers, but FromUtf8 uses the same decoder as FromNative).

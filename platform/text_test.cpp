@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/dir_enum.h"
 #include "platform/error.h"
@@ -72,6 +73,45 @@ TEST(TextRoundTrip, RandomHighByteStringsSurvive) {
     for (char& b : bytes) b = static_cast<char>(byte(generator));
     ASSERT_EQ(ToNative(FromNative(bytes)), bytes);
   }
+}
+
+// Names and records are mostly ASCII with the odd other character: runs of
+// every length on both sides of multi-byte sequences, escapes and pairs.
+TEST(TextRoundTrip, AsciiRunsBetweenOtherBytesSurvive) {
+  std::mt19937 generator(20170301);
+  const std::vector<std::string> pieces = {"\xEB\xB3\xB4", "\xF0\x9F\x98\x80", "\xFF",
+                                           "\xC3\xA9",     "\xE2\x82",         "\x80"};
+  std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
+  std::uniform_int_distribution<int> run_length(0, 70);
+  for (int round = 0; round < 2000; ++round) {
+    std::string bytes;
+    for (int part = 0; part < 1 + round % 5; ++part) {
+      bytes.append(static_cast<std::size_t>(run_length(generator)), static_cast<char>('a' + part));
+      bytes += pieces[pick(generator)];
+    }
+    bytes.append(static_cast<std::size_t>(run_length(generator)), 'z');
+    ASSERT_EQ(ToNative(FromNative(bytes)), bytes);
+  }
+}
+
+TEST(TextDecode, KeepsEveryCodeUnitOfALongMixedText) {
+  const std::string ascii(300, 'x');
+  const std::u16string wide_ascii(300, u'x');
+  EXPECT_EQ(FromNative(ascii + "\xEB\xB3\xB4" + ascii + "\xF0\x9F\x98\x80" + ascii),
+            wide_ascii + u"보" + wide_ascii + u"\xD83D\xDE00" + wide_ascii);
+  EXPECT_EQ(ToNative(wide_ascii + u"보\xDCFF" + wide_ascii), ascii + "\xEB\xB3\xB4\xFF" + ascii);
+}
+
+// The overloads that fill a caller's buffer replace what it held, also when
+// the new text is shorter than the old one.
+TEST(TextEncode, IntoABufferReplacesItsContent) {
+  std::string bytes = "a much longer earlier content of the buffer";
+  ToNative(u"보.hwp", bytes);
+  EXPECT_EQ(bytes, "\xEB\xB3\xB4.hwp");
+  ToLogEncoding(u"a\xDCFF", bytes);
+  EXPECT_EQ(bytes, "a\xFF");
+  ToNative(u"", bytes);
+  EXPECT_EQ(bytes, "");
 }
 
 TEST(TextEncode, SurrogatesThatStandForNoByteBecomeReplacement) {

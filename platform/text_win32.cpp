@@ -15,4 +15,6 @@ std::string ToLogEncoding(std::u16string_view text) {
   return bytes;
 }
 
+void ToLogEncoding(std::u16string_view text, std::string& bytes) { bytes = ToLogEncoding(text); }
+
 }  // namespace morwick::platform
