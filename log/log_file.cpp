@@ -9,11 +9,19 @@
 // (all its lines with their CR LF), which the writer appends with a single
 // write: that is the record's flush, and it keeps a record whole even when
 // another process appends to the same day file.
+//
+// A run writes two or three records for every file it handles, so a record
+// is built without FormatText: the stamp's digits, the level mark, the
+// function-name field (cut or padded to 20 UTF-16 code units, as
+// "%-20.20s" gives it) and the message are appended to a line buffer that
+// the object keeps, encoded into a byte buffer it keeps too, and the clock is
+// read once per record. The bytes are exactly those the record layouts give.
 #include "log/log_file.h"
 
 #include <algorithm>
 #include <exception>
 #include <utility>
+#include <variant>
 
 #include "log/civil_date.h"
 #include "platform/dir_enum.h"
@@ -38,6 +46,7 @@ constexpr char16_t kLogFilesFolder[] = u"LogFiles";
 constexpr char16_t kLogExtension[] = u".Log";
 constexpr char16_t kLogPattern[] = u"*.Log";
 constexpr char16_t kLineEnd[] = u"\r\n";
+constexpr std::size_t kFunctionNameWidth = 20;
 
 // Where the folder part of an executable's path ends.
 #ifdef _WIN32
@@ -52,6 +61,60 @@ std::int64_t DayNumber(const platform::LocalDateTime& time) {
 
 std::u16string DateText(const platform::LocalDateTime& time) {
   return FormatIsoDate(CivilDate{time.year, time.month, time.day});
+}
+
+// As "%.Nd" fills it: the sign, then the magnitude's digits, zero-padded to
+// at least `min_digits`.
+void AppendDecimal(std::u16string& line, int value, std::size_t min_digits) {
+  char16_t digits[16];
+  std::size_t count = 0;
+  unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+  do {
+    digits[count++] = static_cast<char16_t>(u'0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) line.push_back(u'-');
+  if (count < min_digits) line.append(min_digits - count, u'0');
+  while (count > 0) line.push_back(digits[--count]);
+}
+
+// "%-20.20s": the first 20 code units of `name`, padded with blanks.
+void AppendFunctionNameField(std::u16string& line, std::u16string_view name) {
+  const std::size_t shown = std::min(name.size(), kFunctionNameWidth);
+  line.append(name.substr(0, shown));
+  line.append(kFunctionNameWidth - shown, u' ');
+}
+
+// Fills `format` into `out` when its only directives are "%s" (either case)
+// and "%%" and every "%s" has a text argument: then the result is FormatText's,
+// and filling cannot fail. Returns false, `out` undefined, for anything else,
+// which FormatText then fills (or refuses).
+bool FillPlainly(std::u16string_view format, const FormatArgs& args, std::u16string& out) {
+  out.clear();
+  std::size_t next_arg = 0;
+  std::size_t pos = 0;
+  while (pos < format.size()) {
+    const std::size_t percent = format.find(u'%', pos);
+    if (percent == std::u16string_view::npos) {
+      out.append(format.substr(pos));
+      break;
+    }
+    out.append(format.substr(pos, percent - pos));
+    if (percent + 1 >= format.size()) return false;
+    const char16_t type = format[percent + 1];
+    if (type == u'%') {
+      out.push_back(u'%');
+    } else if (type == u's' || type == u'S') {
+      if (next_arg >= args.size()) return false;
+      const auto* text = std::get_if<std::u16string>(&args[next_arg++].value());
+      if (text == nullptr) return false;
+      out.append(*text);
+    } else {
+      return false;
+    }
+    pos = percent + 2;
+  }
+  return true;
 }
 
 std::u16string MessageOf(const std::exception& error) {
@@ -74,6 +137,7 @@ TLogFile::TLogFile(TLogLevel LogLevel, std::u16string Suffix, Environment enviro
   FFilepath = GetLogPath();
   FOpenFlag = false;
   FAppVersion.clear();
+  FTimeSeparator = platform::TimeSeparator();
 }
 
 TLogFile::~TLogFile() { CloseLogFile(); }
@@ -98,17 +162,31 @@ std::u16string TLogFile::FileName() const { return FFileName; }
 platform::LocalDateTime TLogFile::Now() const { return FClock->Now(); }
 
 std::u16string TLogFile::TimeStamp() const {
-  const platform::LocalDateTime now = Now();
-  const std::u16string separator = platform::TimeSeparator();
-  return FormatText(u"[%.2d%s%.2d%s%.2d %.3d]",
-                    {now.hour, separator, now.minute, separator, now.second, now.millisecond});
+  std::u16string stamp;
+  AppendTimeStamp(stamp, Now());
+  return stamp;
+}
+
+void TLogFile::AppendTimeStamp(std::u16string& line, const platform::LocalDateTime& now) const {
+  line.push_back(u'[');
+  AppendDecimal(line, now.hour, 2);
+  line.append(FTimeSeparator);
+  AppendDecimal(line, now.minute, 2);
+  line.append(FTimeSeparator);
+  AppendDecimal(line, now.second, 2);
+  line.push_back(u' ');
+  AppendDecimal(line, now.millisecond, 3);
+  line.push_back(u']');
 }
 
 // ---- Openings -------------------------------------------------------------
 
-bool TLogFile::CheckFile() {
-  if (FOpenFlag && FFileCreateDay == DayNumber(Now())) return true;
-  return CreateFile();
+bool TLogFile::CheckFile(platform::LocalDateTime& now) {
+  now = Now();
+  if (FOpenFlag && FFileCreateDay == DayNumber(now)) return true;
+  if (!CreateFile()) return false;
+  now = Now();
+  return true;
 }
 
 bool TLogFile::CreateFile() {
@@ -154,6 +232,12 @@ bool TLogFile::WriteRecord(const std::u16string& text) {
   return FLogFile->Write(platform::ToLogEncoding(text + kLineEnd));
 }
 
+bool TLogFile::WriteLine() {
+  FLine.append(kLineEnd);
+  platform::ToLogEncoding(FLine, FBytes);
+  return FLogFile->Write(FBytes);
+}
+
 void TLogFile::ChangeSuffix(const std::u16string& Suffix) {
   if (Suffix == FSuffix) return;
   FSuffix = Suffix;
@@ -188,12 +272,22 @@ void TLogFile::SetAppVersion(const std::u16string& AVer) {
 
 // ---- Records --------------------------------------------------------------
 
-void TLogFile::WriteLevelLine(TLogLevel LogLevel, std::u16string_view layout, FormatArgs pieces) {
+void TLogFile::WriteLevelLine(TLogLevel LogLevel, const std::u16string* FunName,
+                              std::u16string_view Msg) {
   if (LogLevel > FLogLevel) return;
   try {
-    if (!CheckFile()) return;
-    pieces.insert(pieces.begin(), {TimeStamp(), GvLogLevelString[LogLevel]});
-    if (!WriteRecord(FormatText(layout, pieces))) CreateFile();
+    platform::LocalDateTime now;
+    if (!CheckFile(now)) return;
+    FLine.clear();
+    AppendTimeStamp(FLine, now);
+    FLine.append(GvLogLevelString[LogLevel]);
+    FLine.push_back(u':');
+    if (FunName != nullptr) {
+      AppendFunctionNameField(FLine, *FunName);
+      FLine.push_back(u':');
+    }
+    FLine.append(Msg);
+    if (!WriteLine()) CreateFile();
   } catch (...) {
     CreateFile();
   }
@@ -201,25 +295,26 @@ void TLogFile::WriteLevelLine(TLogLevel LogLevel, std::u16string_view layout, Fo
 
 void TLogFile::WriteLog(const std::u16string& FunName, const std::u16string& Msg,
                         TLogLevel LogLevel) {
-  WriteLevelLine(LogLevel, u"%s%s:%-20.20s:%s", {FunName, Msg});
+  WriteLevelLine(LogLevel, &FunName, Msg);
 }
 
 void TLogFile::WriteLog2(const std::u16string& Msg, TLogLevel LogLevel) {
-  WriteLevelLine(LogLevel, u"%s%s:%s", {Msg});
+  WriteLevelLine(LogLevel, nullptr, Msg);
 }
 
 void TLogFile::WriteFormatted(const std::u16string& FunName, const std::u16string& FormatStr,
                               const FormatArgs& Args, TLogLevel LogLevel) {
   try {
-    std::u16string message;
-    try {
-      message = FormatText(FormatStr, Args);
-    } catch (const std::exception& error) {
-      WriteLog(ClassName(), FormatText(u"Write(%s,%s):%s", {FunName, FormatStr, MessageOf(error)}),
-               lgError);
-      return;
+    if (!FillPlainly(FormatStr, Args, FMessage)) {
+      try {
+        FMessage = FormatText(FormatStr, Args);
+      } catch (const std::exception& error) {
+        WriteLog(ClassName(),
+                 FormatText(u"Write(%s,%s):%s", {FunName, FormatStr, MessageOf(error)}), lgError);
+        return;
+      }
     }
-    WriteLog(FunName, message, LogLevel);
+    WriteLog(FunName, FMessage, LogLevel);
   } catch (...) {
     // Only the exception record itself can get here (out of memory); the
     // logger never lets an error reach its caller.
@@ -230,12 +325,20 @@ void TLogFile::WriteMessageLine(const std::u16string& SendRecvGbn, const std::u1
                                 const FormatArgs* Args) {
   try {
     try {
-      if (!CheckFile()) return;
-      const std::u16string stamp = TimeStamp();
-      const std::u16string message = Args != nullptr ? FormatText(text, *Args) : text;
-      if (!WriteRecord(FormatText(u"%s %s %s", {stamp, SendRecvGbn, message}))) {
-        throw Exception(u"Cannot write to the log file " + FFileName);
+      platform::LocalDateTime now;
+      if (!CheckFile(now)) return;
+      const std::u16string* message = &text;
+      if (Args != nullptr) {
+        if (!FillPlainly(text, *Args, FMessage)) FMessage = FormatText(text, *Args);
+        message = &FMessage;
       }
+      FLine.clear();
+      AppendTimeStamp(FLine, now);
+      FLine.push_back(u' ');
+      FLine.append(SendRecvGbn);
+      FLine.push_back(u' ');
+      FLine.append(*message);
+      if (!WriteLine()) throw Exception(u"Cannot write to the log file " + FFileName);
     } catch (const std::exception& error) {
       WriteLog(ClassName(), FormatText(u"WriteMsg(%s):%s", {text, MessageOf(error)}), lgError);
     }

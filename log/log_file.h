@@ -109,7 +109,10 @@ class TLogFile : public TObject {
  private:
   // True when the day's file is open (opening it first when needed, or again
   // on a new date); false when it cannot be opened and the record is dropped.
-  bool CheckFile();
+  // `now` gets the clock's reading that the record's stamp is to show: the
+  // one the test was made with, or, after an opening, a fresh one, so that
+  // no record is stamped before the header block above it.
+  bool CheckFile(platform::LocalDateTime& now);
   // Closes the current file and opens today's (appending), header block
   // first; then the automatic deletion pass. Never throws.
   bool CreateFile();
@@ -122,12 +125,16 @@ class TLogFile : public TObject {
 
   platform::LocalDateTime Now() const;
   std::u16string TimeStamp() const;
+  // Appends "[HH:NN:SS ZZZ]" for `now` to `line`.
+  void AppendTimeStamp(std::u16string& line, const platform::LocalDateTime& now) const;
   // Hands one record (all its physical lines and the final CR LF) to the
   // writer as a single write; false when the writer refused it.
   bool WriteRecord(const std::u16string& text);
-  // WriteLog and WriteLog2: `layout` filled with the time stamp, the level
-  // mark and `pieces`.
-  void WriteLevelLine(TLogLevel LogLevel, std::u16string_view layout, FormatArgs pieces);
+  // The same for the record built in FLine (its CR LF still to come).
+  bool WriteLine();
+  // WriteLog (with `FunName`) and WriteLog2 (FunName null): the stamp, the
+  // level mark, the function-name field when there is one, and `Msg`.
+  void WriteLevelLine(TLogLevel LogLevel, const std::u16string* FunName, std::u16string_view Msg);
   // The Write variants with format arguments; a format that cannot be
   // filled becomes an exception record instead.
   void WriteFormatted(const std::u16string& FunName, const std::u16string& FormatStr,
@@ -149,6 +156,15 @@ class TLogFile : public TObject {
   bool FOpenFlag = false;
   std::u16string FAppVersion;
   int FAutoDeleteDay = 31;
+
+  // Taken once: a record is built on every file a run handles.
+  std::u16string FTimeSeparator;
+  // The record being built, its message when the caller gave a format, and
+  // its bytes; kept between records (under the lock) so that a record costs
+  // no allocation once they have grown to a record's length.
+  std::u16string FLine;
+  std::u16string FMessage;
+  std::string FBytes;
 };
 
 }  // namespace morwick

@@ -130,6 +130,45 @@ INSTANTIATE_TEST_SUITE_P(
         ),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Formats of "%s" and "%%" alone, as the runs give them, next to the ones
+// that need the whole formatter.
+INSTANTIATE_TEST_SUITE_P(
+    TextFormats, LayoutTest,
+    testing::Values(
+        LayoutCase{"UpperCaseDirective",
+                   [](TLogFile& l) { l.Write(u"F", u"<%S>", {u"a"}, lgError); },
+                   kStamp + "E:F                   :<a>\r\n"},
+        LayoutCase{"PercentSign",
+                   [](TLogFile& l) {
+                     l.Write(u"F", u"%s%%%s", {u"50", u"!"}, lgError);
+                   },
+                   kStamp + "E:F                   :50%!\r\n"},
+        LayoutCase{"ArgumentsBeyondTheDirectivesIgnored",
+                   [](TLogFile& l) {
+                     l.Write(u"F", u"[%s]", {u"a", u"b", 3}, lgError);
+                   },
+                   kStamp + "E:F                   :[a]\r\n"},
+        LayoutCase{"NoDirectiveAtAll",
+                   [](TLogFile& l) { l.Write(u"F", u"plain", {u"a"}, lgError); },
+                   kStamp + "E:F                   :plain\r\n"},
+        LayoutCase{"WidthPadsTheText",
+                   [](TLogFile& l) { l.Write(u"F", u"[%5s]", {u"ab"}, lgError); },
+                   kStamp + "E:F                   :[   ab]\r\n"},
+        LayoutCase{"TrailingPercentIsAnExceptionRecord",
+                   [](TLogFile& l) { l.Write(u"A", u"50%", {u"x"}, lgInfomation); },
+                   kStamp + "E:TLogFile            :Write(A,50%):Format '%' invalid: the text "
+                            "ends inside the directive\r\n"},
+        LayoutCase{"SecondArgumentOfTheWrongType",
+                   [](TLogFile& l) {
+                     l.Write(u"A", u"[%s] >> [%s]", {u"x", 2}, lgInfomation);
+                   },
+                   kStamp + "E:TLogFile            :Write(A,[%s] >> [%s]):Format '%s' invalid or "
+                            "incompatible with argument\r\n"},
+        LayoutCase{"MessageLineWithTextFormat",
+                   [](TLogFile& l) { l.WriteMsg(u"tag", u"[%s]%%", {u"x"}); },
+                   kStamp + " tag [x]%\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---- Level filter -------------------------------------------------------------
 
 struct FilterCase {
