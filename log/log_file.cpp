@@ -64,8 +64,8 @@ std::u16string DateText(const platform::LocalDateTime& time) {
 }
 
 // As "%.Nd" fills it: the sign, then the magnitude's digits, zero-padded to
-// at least `min_digits`.
-void AppendDecimal(std::u16string& line, int value, std::size_t min_digits) {
+// at least `min_digits` (at most 10). Returns the end of what it wrote.
+char16_t* PutDecimal(char16_t* out, int value, std::size_t min_digits) {
   char16_t digits[16];
   std::size_t count = 0;
   unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
@@ -73,9 +73,10 @@ void AppendDecimal(std::u16string& line, int value, std::size_t min_digits) {
     digits[count++] = static_cast<char16_t>(u'0' + magnitude % 10);
     magnitude /= 10;
   } while (magnitude != 0);
-  if (value < 0) line.push_back(u'-');
-  if (count < min_digits) line.append(min_digits - count, u'0');
-  while (count > 0) line.push_back(digits[--count]);
+  if (value < 0) *out++ = u'-';
+  for (std::size_t pad = count; pad < min_digits; ++pad) *out++ = u'0';
+  while (count > 0) *out++ = digits[--count];
+  return out;
 }
 
 // "%-20.20s": the first 20 code units of `name`, padded with blanks.
@@ -168,15 +169,19 @@ std::u16string TLogFile::TimeStamp() const {
 }
 
 void TLogFile::AppendTimeStamp(std::u16string& line, const platform::LocalDateTime& now) const {
+  // Each number takes at most eleven characters; the blank and the closing
+  // bracket go with the last one.
+  char16_t number[16];
   line.push_back(u'[');
-  AppendDecimal(line, now.hour, 2);
+  line.append(number, PutDecimal(number, now.hour, 2));
   line.append(FTimeSeparator);
-  AppendDecimal(line, now.minute, 2);
+  line.append(number, PutDecimal(number, now.minute, 2));
   line.append(FTimeSeparator);
-  AppendDecimal(line, now.second, 2);
-  line.push_back(u' ');
-  AppendDecimal(line, now.millisecond, 3);
-  line.push_back(u']');
+  line.append(number, PutDecimal(number, now.second, 2));
+  number[0] = u' ';
+  char16_t* end = PutDecimal(number + 1, now.millisecond, 3);
+  *end++ = u']';
+  line.append(number, end);
 }
 
 // ---- Openings -------------------------------------------------------------

@@ -113,6 +113,25 @@ std::size_t EncodeNonAscii(std::u16string_view text, std::size_t i, bool restore
   return i + 1;
 }
 
+constexpr std::size_t kAsciiBlock = 8;
+
+// Copies the ASCII units from `i` on, narrowed, and returns the position of
+// the first other unit (or the end). Whole blocks are tested and copied with
+// fixed-length loops, which the compiler turns into a few vector operations.
+std::size_t CopyAsciiRun(std::u16string_view text, std::size_t i, char*& out) {
+  const std::size_t size = text.size();
+  while (size - i >= kAsciiBlock) {
+    char16_t any = 0;
+    for (std::size_t k = 0; k < kAsciiBlock; ++k) any |= text[i + k];
+    if (any >= 0x80) break;
+    for (std::size_t k = 0; k < kAsciiBlock; ++k) out[k] = static_cast<char>(text[i + k]);
+    out += kAsciiBlock;
+    i += kAsciiBlock;
+  }
+  while (i < size && text[i] < 0x80) *out++ = static_cast<char>(text[i++]);
+  return i;
+}
+
 // Shared encoder, replacing the content of `bytes`; `restore_escapes`
 // decides whether U+DC80..U+DCFF give back their byte or count as the lone
 // surrogates they are.
@@ -123,7 +142,7 @@ void EncodeInto(std::u16string_view text, bool restore_escapes, std::string& byt
   const std::size_t size = text.size();
   std::size_t i = 0;
   while (i < size) {
-    while (i < size && text[i] < 0x80) *out++ = static_cast<char>(text[i++]);
+    i = CopyAsciiRun(text, i, out);
     if (i < size) i = EncodeNonAscii(text, i, restore_escapes, out);
   }
   bytes.resize(static_cast<std::size_t>(out - begin));
@@ -133,6 +152,23 @@ std::string Encode(std::u16string_view text, bool restore_escapes) {
   std::string bytes;
   EncodeInto(text, restore_escapes, bytes);
   return bytes;
+}
+
+// The decoder's counterpart of CopyAsciiRun.
+std::size_t WidenAsciiRun(std::string_view bytes, std::size_t pos, char16_t*& out) {
+  const std::size_t size = bytes.size();
+  while (size - pos >= kAsciiBlock) {
+    unsigned char any = 0;
+    for (std::size_t k = 0; k < kAsciiBlock; ++k) any |= static_cast<unsigned char>(bytes[pos + k]);
+    if (any >= 0x80) break;
+    for (std::size_t k = 0; k < kAsciiBlock; ++k) out[k] = static_cast<char16_t>(bytes[pos + k]);
+    out += kAsciiBlock;
+    pos += kAsciiBlock;
+  }
+  while (pos < size && static_cast<unsigned char>(bytes[pos]) < 0x80) {
+    *out++ = static_cast<char16_t>(bytes[pos++]);
+  }
+  return pos;
 }
 
 }  // namespace
@@ -146,9 +182,7 @@ std::u16string FromNative(std::string_view bytes) {
   const std::size_t size = bytes.size();
   std::size_t pos = 0;
   while (pos < size) {
-    while (pos < size && static_cast<unsigned char>(bytes[pos]) < 0x80) {
-      *out++ = static_cast<char16_t>(bytes[pos++]);
-    }
+    pos = WidenAsciiRun(bytes, pos, out);
     if (pos == size) break;
     char32_t code_point = 0;
     const std::size_t length = DecodeMultiByte(bytes, pos, code_point);
