@@ -1,7 +1,8 @@
 // POSIX file operations. The move never calls rename(2), which replaces an
-// existing target: it uses renameat2(RENAME_NOREPLACE) on Linux, and link(2)
-// + unlink(2) where that flag is refused (or outside Linux), since link(2)
-// never replaces either.
+// existing target: it uses renameat2(RENAME_NOREPLACE) on Linux, and
+// linkat(2) + unlinkat(2) where that flag is refused (or outside Linux),
+// since a link never replaces either. The same move serves full paths here
+// and names relative to an open folder in FolderHandle.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -19,10 +20,10 @@ namespace {
 
 enum class NoReplaceRename { kMoved, kFailed, kRefused };
 
-NoReplaceRename RenameNoReplace(const std::string& from, const std::string& to) {
+NoReplaceRename RenameNoReplace(int folder_fd, const char* from, const char* to) {
 #if defined(__linux__) && defined(SYS_renameat2)
   constexpr unsigned kRenameNoReplace = 1;  // RENAME_NOREPLACE
-  if (syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), kRenameNoReplace) == 0) {
+  if (syscall(SYS_renameat2, folder_fd, from, folder_fd, to, kRenameNoReplace) == 0) {
     return NoReplaceRename::kMoved;
   }
   const int error = errno;
@@ -31,6 +32,7 @@ NoReplaceRename RenameNoReplace(const std::string& from, const std::string& to) 
   }
   return NoReplaceRename::kFailed;
 #else
+  (void)folder_fd;
   (void)from;
   (void)to;
   return NoReplaceRename::kRefused;
@@ -44,12 +46,28 @@ bool StatPath(const std::u16string& path, struct stat& info) {
 
 }  // namespace
 
-bool MoveByLink(const std::string& from, const std::string& to) {
-  if (link(from.c_str(), to.c_str()) != 0) return false;
-  if (unlink(from.c_str()) == 0) return true;
+bool MoveByLinkAt(int folder_fd, const char* from, const char* to) {
+  if (linkat(folder_fd, from, folder_fd, to, 0) != 0) return false;
+  if (unlinkat(folder_fd, from, 0) == 0) return true;
   // The old name could not go: take the new one back so the move leaves
   // nothing behind but what was there before.
-  unlink(to.c_str());
+  unlinkat(folder_fd, to, 0);
+  return false;
+}
+
+bool MoveByLink(const std::string& from, const std::string& to) {
+  return MoveByLinkAt(AT_FDCWD, from.c_str(), to.c_str());
+}
+
+bool MoveNoReplaceAt(int folder_fd, const char* from, const char* to) {
+  switch (RenameNoReplace(folder_fd, from, to)) {
+    case NoReplaceRename::kMoved:
+      return true;
+    case NoReplaceRename::kFailed:
+      return false;
+    case NoReplaceRename::kRefused:
+      return MoveByLinkAt(folder_fd, from, to);
+  }
   return false;
 }
 
@@ -57,15 +75,7 @@ bool MoveFileNoReplace(const std::u16string& from, const std::u16string& to) {
   const auto native_from = NativePath(from);
   const auto native_to = NativePath(to);
   if (!native_from || !native_to) return false;
-  switch (RenameNoReplace(*native_from, *native_to)) {
-    case NoReplaceRename::kMoved:
-      return true;
-    case NoReplaceRename::kFailed:
-      return false;
-    case NoReplaceRename::kRefused:
-      return MoveByLink(*native_from, *native_to);
-  }
-  return false;
+  return MoveNoReplaceAt(AT_FDCWD, native_from->c_str(), native_to->c_str());
 }
 
 bool FolderExists(const std::u16string& path) {

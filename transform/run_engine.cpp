@@ -1,3 +1,6 @@
+// The moves of one folder go through one FolderHandle, so that a move looks
+// up the two names alone; the full paths, which the records and lines show,
+// are built once per file into buffers the folder's loop keeps.
 #include "transform/run_engine.h"
 
 #include <exception>
@@ -5,7 +8,7 @@
 #include "log/format.h"
 #include "log/log_file.h"
 #include "platform/error.h"
-#include "platform/file_ops.h"
+#include "platform/folder_handle.h"
 #include "platform/path.h"
 #include "platform/text.h"
 #include "transform/name_scheme.h"
@@ -18,6 +21,22 @@ constexpr std::u16string_view kStopLine = u"작업중지!!!";
 // Recorded for a file whose handling raised something that is neither the
 // core's exception nor a standard one, and so carries no message.
 constexpr std::u16string_view kUnknownExceptionMessage = u"Unknown exception";
+
+// The records' function names and formats, made once rather than for every
+// file.
+const std::u16string kMovedName = u"SUCC";
+const std::u16string kMoveFailedName = u"FAIL";
+const std::u16string kSkippedName = u"SIIP";
+const std::u16string kMovedFormat = u"[%s] >> [%s]";
+const std::u16string kFileExceptionFormat = u"[%s]처리중에러  %s";
+
+// What one file's handling builds, kept from file to file by the folder's
+// loop. `new_path` stays empty unless the file took part.
+struct FilePaths {
+  std::u16string old_path;
+  std::u16string new_path;
+  std::u16string line;  // an activity line with its " - SKIP" or " - FAIL"
+};
 
 bool TakesPart(RunDirection direction, const std::u16string& name) {
   return direction == RunDirection::kTransform ? PassesForwardTest(name) : PassesReverseTest(name);
@@ -46,41 +65,44 @@ void ResetProgressBars(RunHost& host) {
 // The decision for one file and its records, in the order each outcome
 // gives them. `moved` is raised only after a moved file's record and line.
 FileOutcome HandleFile(RunDirection direction, RunHost& host, RunLogs logs,
-                       const std::u16string& PathName, const std::u16string& OrgFileName,
-                       std::u16string& new_path, int& moved) {
-  const std::u16string old_path = PathName + OrgFileName;
+                       const std::u16string& PathName, platform::FolderHandle& folder,
+                       const std::u16string& OrgFileName, FilePaths& paths, int& moved) {
+  const std::u16string& old_path = paths.old_path;
   if (!TakesPart(direction, OrgFileName)) {
-    host.AddLog(old_path + u" - SKIP");
-    logs.processing.Write(u"SIIP", old_path, lgInfomation);
+    paths.line.assign(old_path).append(u" - SKIP");
+    host.AddLog(paths.line);
+    logs.processing.Write(kSkippedName, old_path, lgInfomation);
     return FileOutcome::kSkipped;
   }
   const std::u16string NewFileName = NewFileNameFor(direction, OrgFileName, logs);
-  new_path = PathName + NewFileName;
-  if (platform::MoveFileNoReplace(old_path, new_path)) {
-    logs.processing.Write(u"SUCC", u"[%s] >> [%s]", {old_path, new_path}, lgInfomation);
+  paths.new_path.assign(PathName).append(NewFileName);
+  if (folder.MoveNoReplace(OrgFileName, NewFileName)) {
+    logs.processing.Write(kMovedName, kMovedFormat, {old_path, paths.new_path}, lgInfomation);
     host.AddLog(old_path);
     ++moved;
     return FileOutcome::kMoved;
   }
-  logs.processing.Write(u"FAIL", old_path, lgInfomation);
-  host.AddLog(old_path + u" - FAIL");
+  logs.processing.Write(kMoveFailedName, old_path, lgInfomation);
+  paths.line.assign(old_path).append(u" - FAIL");
+  host.AddLog(paths.line);
   return FileOutcome::kMoveFailed;
 }
 
 void RecordFileException(RunHost& host, RunLogs logs, const std::u16string& OrgFileName,
                          const std::u16string& message) {
-  logs.general.Write(host.Sender(), u"[%s]처리중에러  %s", {OrgFileName, message}, lgError);
+  logs.general.Write(host.Sender(), kFileExceptionFormat, {OrgFileName, message}, lgError);
 }
 
 // One file under its own guard: whatever it raises is recorded in the
 // general log and the run goes on with the next file.
 void HandleFileGuarded(RunDirection direction, RunHost& host, RunLogs logs,
-                       const std::u16string& PathName, const std::u16string& OrgFileName,
-                       int& moved) {
-  std::u16string new_path;
+                       const std::u16string& PathName, platform::FolderHandle& folder,
+                       const std::u16string& OrgFileName, FilePaths& paths, int& moved) {
+  paths.old_path.assign(PathName).append(OrgFileName);
+  paths.new_path.clear();
   FileOutcome outcome = FileOutcome::kRaised;
   try {
-    outcome = HandleFile(direction, host, logs, PathName, OrgFileName, new_path, moved);
+    outcome = HandleFile(direction, host, logs, PathName, folder, OrgFileName, paths, moved);
   } catch (const Exception& error) {
     RecordFileException(host, logs, OrgFileName, error.Message());
   } catch (const std::exception& error) {
@@ -88,7 +110,7 @@ void HandleFileGuarded(RunDirection direction, RunHost& host, RunLogs logs,
   } catch (...) {
     RecordFileException(host, logs, OrgFileName, std::u16string(kUnknownExceptionMessage));
   }
-  host.FileHandled(outcome, PathName + OrgFileName, new_path);
+  host.FileHandled(outcome, paths.old_path, paths.new_path);
 }
 
 // One listed folder: its scan, and its files when it has any.
@@ -143,11 +165,15 @@ int RunFolderFiles(RunDirection direction, RunHost& host, RunLogs logs,
   host.SetProgressPosition(RunProgressBar::kFile, 0);
   host.SetProgressMax(RunProgressBar::kFile, static_cast<int>(FileList.size()));
   host.SetLabelText(RunLabel::kPath, PathName);
+  // A folder that cannot be opened fails every move of its files, each with
+  // its record and line, as the moves with full paths would.
+  platform::FolderHandle folder(PathName);
+  FilePaths paths;
   for (const std::u16string& OrgFileName : FileList) {
     RaiseProgress(host, RunProgressBar::kFile);
     host.SetLabelText(RunLabel::kFileName, OrgFileName);
     host.PumpEvents();
-    HandleFileGuarded(direction, host, logs, PathName, OrgFileName, moved);
+    HandleFileGuarded(direction, host, logs, PathName, folder, OrgFileName, paths, moved);
     if (host.StopRequested()) {
       host.AddLog(std::u16string(kStopLine));
       break;
