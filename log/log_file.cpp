@@ -64,8 +64,20 @@ std::u16string DateText(const platform::LocalDateTime& time) {
 }
 
 // As "%.Nd" fills it: the sign, then the magnitude's digits, zero-padded to
-// at least `min_digits` (at most 10). Returns the end of what it wrote.
-char16_t* PutDecimal(char16_t* out, int value, std::size_t min_digits) {
+// at least `min_digits` (at most 10). Returns the number of units written.
+std::size_t PutDecimal(char16_t* out, int value, std::size_t min_digits) {
+  // The stamp's numbers: hours, minutes and seconds, and milliseconds.
+  if (min_digits == 2 && value >= 0 && value < 100) {
+    out[0] = static_cast<char16_t>(u'0' + value / 10);
+    out[1] = static_cast<char16_t>(u'0' + value % 10);
+    return 2;
+  }
+  if (min_digits == 3 && value >= 0 && value < 1000) {
+    out[0] = static_cast<char16_t>(u'0' + value / 100);
+    out[1] = static_cast<char16_t>(u'0' + value / 10 % 10);
+    out[2] = static_cast<char16_t>(u'0' + value % 10);
+    return 3;
+  }
   char16_t digits[16];
   std::size_t count = 0;
   unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
@@ -73,10 +85,11 @@ char16_t* PutDecimal(char16_t* out, int value, std::size_t min_digits) {
     digits[count++] = static_cast<char16_t>(u'0' + magnitude % 10);
     magnitude /= 10;
   } while (magnitude != 0);
+  char16_t* const begin = out;
   if (value < 0) *out++ = u'-';
   for (std::size_t pad = count; pad < min_digits; ++pad) *out++ = u'0';
   while (count > 0) *out++ = digits[--count];
-  return out;
+  return static_cast<std::size_t>(out - begin);
 }
 
 // "%-20.20s": the first 20 code units of `name`, padded with blanks.
@@ -169,19 +182,38 @@ std::u16string TLogFile::TimeStamp() const {
 }
 
 void TLogFile::AppendTimeStamp(std::u16string& line, const platform::LocalDateTime& now) const {
-  // Each number takes at most eleven characters; the blank and the closing
-  // bracket go with the last one.
-  char16_t number[16];
-  line.push_back(u'[');
-  line.append(number, PutDecimal(number, now.hour, 2));
-  line.append(FTimeSeparator);
-  line.append(number, PutDecimal(number, now.minute, 2));
-  line.append(FTimeSeparator);
-  line.append(number, PutDecimal(number, now.second, 2));
-  number[0] = u' ';
-  char16_t* end = PutDecimal(number + 1, now.millisecond, 3);
-  *end++ = u']';
-  line.append(number, end);
+  // Four numbers of at most eleven units each, the brackets, the blank and
+  // two separators: built in one piece when the separators are short, as
+  // they are everywhere.
+  constexpr std::size_t kMaxSeparator = 8;
+  if (FTimeSeparator.size() > kMaxSeparator) {
+    char16_t number[16];
+    line.push_back(u'[');
+    line.append(number, PutDecimal(number, now.hour, 2));
+    line.append(FTimeSeparator);
+    line.append(number, PutDecimal(number, now.minute, 2));
+    line.append(FTimeSeparator);
+    line.append(number, PutDecimal(number, now.second, 2));
+    line.push_back(u' ');
+    line.append(number, PutDecimal(number, now.millisecond, 3));
+    line.push_back(u']');
+    return;
+  }
+  char16_t stamp[4 * 11 + 3 + 2 * kMaxSeparator];
+  std::size_t length = 0;
+  const auto separator = [&] {
+    for (char16_t unit : FTimeSeparator) stamp[length++] = unit;
+  };
+  stamp[length++] = u'[';
+  length += PutDecimal(stamp + length, now.hour, 2);
+  separator();
+  length += PutDecimal(stamp + length, now.minute, 2);
+  separator();
+  length += PutDecimal(stamp + length, now.second, 2);
+  stamp[length++] = u' ';
+  length += PutDecimal(stamp + length, now.millisecond, 3);
+  stamp[length++] = u']';
+  line.append(stamp, length);
 }
 
 // ---- Openings -------------------------------------------------------------
