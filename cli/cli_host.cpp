@@ -10,7 +10,8 @@ CliHost::CliHost(const TargetFolderList& folders, TLogFile& general, LineOutput*
       general_(general),
       out_(out),
       progress_(progress),
-      progress_shares_out_(progress != nullptr && progress_shares_out) {}
+      progress_shares_out_(progress != nullptr && progress_shares_out),
+      sender_name_(sender_.ClassName()) {}
 
 int CliHost::FolderCount() { return folders_.Count(); }
 
@@ -32,11 +33,14 @@ void CliHost::SetProgressMax(RunProgressBar bar, int maximum) { BarOf(bar).maxim
 // nowhere else.
 void CliHost::SetLabelText(RunLabel, const std::u16string&) {}
 
+// Called for every file: the record goes under the sender's class name taken
+// once, and the line is converted into a buffer kept from line to line.
 void CliHost::AddLog(const std::u16string& line) {
-  general_.Write(sender_, line, lgInfomation);
+  general_.Write(sender_name_, line, lgInfomation);
   if (out_ != nullptr) {
     if (progress_shares_out_) progress_->Erase();
-    out_->WriteLine(platform::ToNative(line));
+    platform::ToNative(line, line_bytes_);
+    out_->WriteLine(line_bytes_);
     if (progress_shares_out_) progress_->Redraw();
   }
   PumpEvents();

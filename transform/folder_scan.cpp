@@ -1,5 +1,7 @@
 #include "transform/folder_scan.h"
 
+#include <utility>
+
 #include "platform/dir_enum.h"
 #include "platform/path.h"
 
@@ -14,7 +16,7 @@ int GetFileList(const std::u16string& PathName, const std::u16string& FileType,
   platform::DirEntry entry;
   while (entries.Next(entry)) {
     if (entry.hidden || entry.directory) continue;  // "." and ".." are both
-    FileList.push_back(entry.name);
+    FileList.push_back(std::move(entry.name));      // Next fills the name afresh
   }
   return static_cast<int>(FileList.size());
 }
