@@ -16,6 +16,7 @@
 #include "platform/text.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace morwick::platform {
 namespace {
@@ -113,18 +114,38 @@ std::size_t EncodeNonAscii(std::u16string_view text, std::size_t i, bool restore
   return i + 1;
 }
 
-constexpr std::size_t kAsciiBlock = 8;
+constexpr std::size_t kAsciiBlock = 16;
+
+// Whether a block holds anything but ASCII, tested a 64-bit word at a time.
+bool HasNonAsciiUnit(const char16_t (&units)[kAsciiBlock]) {
+  std::uint64_t words[sizeof units / sizeof(std::uint64_t)];
+  std::memcpy(words, units, sizeof units);
+  std::uint64_t any = 0;
+  for (std::uint64_t word : words) any |= word;
+  return (any & 0xFF80FF80FF80FF80u) != 0;
+}
+
+bool HasNonAsciiByte(const unsigned char (&bytes)[kAsciiBlock]) {
+  std::uint64_t words[sizeof bytes / sizeof(std::uint64_t)];
+  std::memcpy(words, bytes, sizeof bytes);
+  std::uint64_t any = 0;
+  for (std::uint64_t word : words) any |= word;
+  return (any & 0x8080808080808080u) != 0;
+}
 
 // Copies the ASCII units from `i` on, narrowed, and returns the position of
-// the first other unit (or the end). Whole blocks are tested and copied with
-// fixed-length loops, which the compiler turns into a few vector operations.
+// the first other unit (or the end). Whole blocks are tested and copied
+// through local arrays (which alias nothing) with fixed-length loops, which
+// the compiler turns into a few vector operations.
 std::size_t CopyAsciiRun(std::u16string_view text, std::size_t i, char*& out) {
   const std::size_t size = text.size();
   while (size - i >= kAsciiBlock) {
-    char16_t any = 0;
-    for (std::size_t k = 0; k < kAsciiBlock; ++k) any |= text[i + k];
-    if (any >= 0x80) break;
-    for (std::size_t k = 0; k < kAsciiBlock; ++k) out[k] = static_cast<char>(text[i + k]);
+    char16_t units[kAsciiBlock];
+    std::memcpy(units, text.data() + i, sizeof units);
+    if (HasNonAsciiUnit(units)) break;
+    char narrow[kAsciiBlock];
+    for (std::size_t k = 0; k < kAsciiBlock; ++k) narrow[k] = static_cast<char>(units[k]);
+    std::memcpy(out, narrow, sizeof narrow);
     out += kAsciiBlock;
     i += kAsciiBlock;
   }
@@ -158,10 +179,12 @@ std::string Encode(std::u16string_view text, bool restore_escapes) {
 std::size_t WidenAsciiRun(std::string_view bytes, std::size_t pos, char16_t*& out) {
   const std::size_t size = bytes.size();
   while (size - pos >= kAsciiBlock) {
-    unsigned char any = 0;
-    for (std::size_t k = 0; k < kAsciiBlock; ++k) any |= static_cast<unsigned char>(bytes[pos + k]);
-    if (any >= 0x80) break;
-    for (std::size_t k = 0; k < kAsciiBlock; ++k) out[k] = static_cast<char16_t>(bytes[pos + k]);
+    unsigned char narrow[kAsciiBlock];
+    std::memcpy(narrow, bytes.data() + pos, sizeof narrow);
+    if (HasNonAsciiByte(narrow)) break;
+    char16_t units[kAsciiBlock];
+    for (std::size_t k = 0; k < kAsciiBlock; ++k) units[k] = narrow[k];
+    std::memcpy(out, units, sizeof units);
     out += kAsciiBlock;
     pos += kAsciiBlock;
   }
