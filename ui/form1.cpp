@@ -77,8 +77,12 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char16_t* capti
   return button;
 }
 
-QProgressBar* MakeProgressBar(QWidget* parent, const char* name, const QRect& geometry) {
-  auto* bar = Named(new QProgressBar(parent), name);
+// The longest the drawn bars and labels lag behind a run: about twenty
+// updates a second, far more than an eye can follow.
+constexpr qint64 kRunStateIntervalMs = 50;
+
+TProgressBar* MakeProgressBar(QWidget* parent, const char* name, const QRect& geometry) {
+  auto* bar = Named(new TProgressBar(parent), name);
   bar->setGeometry(geometry);
   bar->setRange(0, 100);
   bar->setValue(0);
@@ -342,17 +346,32 @@ RunLogs TForm1::Logs() const {
   return RunLogs{*GvLogFileObj, *GvLogProcObj};
 }
 
-void TForm1::StartWork() { RunFolders(RunDirection::kTransform, *this, Logs()); }
+template <typename Run>
+auto TForm1::ShownAfterwards(Run run) {
+  struct ShowOnExit {
+    TForm1& form;
+    ~ShowOnExit() { form.ShowRunState(); }
+  } show_on_exit{*this};
+  return run();
+}
+
+void TForm1::StartWork() {
+  ShownAfterwards([this] { RunFolders(RunDirection::kTransform, *this, Logs()); });
+}
 
 int TForm1::ChangeFileExt(const std::u16string& PathName, const FileNameList& FileList) {
-  return RunFolderFiles(RunDirection::kTransform, *this, Logs(), PathName, FileList);
+  return ShownAfterwards(
+      [&] { return RunFolderFiles(RunDirection::kTransform, *this, Logs(), PathName, FileList); });
 }
 
 int TForm1::RestroeFileExt(const std::u16string& PathName, const FileNameList& FileList) {
-  return RunFolderFiles(RunDirection::kRestore, *this, Logs(), PathName, FileList);
+  return ShownAfterwards(
+      [&] { return RunFolderFiles(RunDirection::kRestore, *this, Logs(), PathName, FileList); });
 }
 
-void TForm1::StartRestoreWork() { RunFolders(RunDirection::kRestore, *this, Logs()); }
+void TForm1::StartRestoreWork() {
+  ShownAfterwards([this] { RunFolders(RunDirection::kRestore, *this, Logs()); });
+}
 
 // ---- RunHost ----
 
@@ -360,17 +379,18 @@ int TForm1::FolderCount() { return folder_list_.Count(); }
 
 std::u16string TForm1::FolderAt(int index) { return folder_list_.At(index); }
 
-QProgressBar* TForm1::Bar(RunProgressBar bar) const {
+TProgressBar* TForm1::Bar(RunProgressBar bar) const {
   return bar == RunProgressBar::kPath ? pgbPath : pgbFile;
 }
 
 int TForm1::ProgressPosition(RunProgressBar bar) { return std::max(0, Bar(bar)->value()); }
 
+// The bars and labels take a run's state at once and draw it in the pumps,
+// at most every kRunStateIntervalMs, and when the run ends.
 void TForm1::SetProgressPosition(RunProgressBar bar, int position) {
   const int maximum = bar == RunProgressBar::kPath ? path_maximum_ : file_maximum_;
   // Like the native bar: a position outside the range stands at its end.
-  // QProgressBar itself skips the repaint when the drawn length stays.
-  Bar(bar)->setValue(std::clamp(position, 0, maximum));
+  Bar(bar)->SetValueLater(std::clamp(position, 0, maximum));
 }
 
 void TForm1::SetProgressMax(RunProgressBar bar, int maximum) {
@@ -380,11 +400,19 @@ void TForm1::SetProgressMax(RunProgressBar bar, int maximum) {
   // A range of 0..0 would make QProgressBar draw a busy indicator; 0..1 at
   // position 0 draws the empty bar the native control shows.
   Bar(bar)->setMaximum(std::max(1, maximum));
-  Bar(bar)->setValue(std::min(position, maximum));
+  Bar(bar)->SetValueLater(std::min(position, maximum));
 }
 
 void TForm1::SetLabelText(RunLabel label, const std::u16string& text) {
-  (label == RunLabel::kPath ? LPath : LFileName)->SetTextSized(QString::fromStdU16String(text));
+  (label == RunLabel::kPath ? LPath : LFileName)->SetTextLater(QString::fromStdU16String(text));
+}
+
+void TForm1::ShowRunState() {
+  pgbPath->ShowLatest();
+  pgbFile->ShowLatest();
+  LPath->ShowLatest();
+  LFileName->ShowLatest();
+  since_run_state_shown_.start();
 }
 
 void TForm1::AddLog(const std::u16string& Msg) {
@@ -393,7 +421,11 @@ void TForm1::AddLog(const std::u16string& Msg) {
   PumpEvents();
 }
 
-void TForm1::PumpEvents() { QCoreApplication::processEvents(); }
+void TForm1::PumpEvents() {
+  if (!since_run_state_shown_.isValid() || since_run_state_shown_.hasExpired(kRunStateIntervalMs))
+    ShowRunState();
+  QCoreApplication::processEvents();
+}
 
 bool TForm1::StopRequested() { return FStopWorkFlag; }
 

@@ -16,6 +16,7 @@
 // UI thread only.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -41,6 +42,7 @@ class TLabel;
 class TLineListView;
 class TLinkLabel;
 class TPanel;
+class TProgressBar;
 
 class TForm1 : public QWidget, public TObject, public RunHost {
   Q_OBJECT
@@ -61,14 +63,14 @@ class TForm1 : public QWidget, public TObject, public RunHost {
   TPanel* Panel3;
   TLineListView* reLog;
   TPanel* Panel4;
-  QProgressBar* pgbPath;
+  TProgressBar* pgbPath;
   QPushButton* bbStopWork;
   TLabel* LFileName;
   TLabel* LPath;
   QPushButton* Button2;
   TPanel* Panel5;
   TLabel* Label1;
-  QProgressBar* pgbFile;
+  TProgressBar* pgbFile;
   QPushButton* Button3;
   TLabel* Label2;
   TLabel* Label3;
@@ -108,7 +110,8 @@ class TForm1 : public QWidget, public TObject, public RunHost {
   void ClearStopRequest() override;
   const TObject& Sender() override;
 
-  // The runs, thin over the core's run engine.
+  // The runs, thin over the core's run engine. Each one leaves the bars and
+  // labels drawn as it left them, however it ends.
   void StartWork();
   int ChangeFileExt(const std::u16string& PathName, const FileNameList& FileList);
   int RestroeFileExt(const std::u16string& PathName, const FileNameList& FileList);
@@ -131,7 +134,13 @@ class TForm1 : public QWidget, public TObject, public RunHost {
   // Runs one handler behind RunHandler, then closes the window if a close
   // was asked for while handlers ran.
   void Dispatch(const std::function<void()>& handler);
-  QProgressBar* Bar(RunProgressBar bar) const;
+  TProgressBar* Bar(RunProgressBar bar) const;
+  // Draws the bars' positions and the labels' texts a run has set since
+  // the last time.
+  void ShowRunState();
+  // Runs `run`, then ShowRunState, also when `run` throws.
+  template <typename Run>
+  auto ShownAfterwards(Run run);
 
   bool FStopWorkFlag = false;
   bool close_requested_ = false;
@@ -141,6 +150,8 @@ class TForm1 : public QWidget, public TObject, public RunHost {
   QString last_picked_;
   int path_maximum_ = 100;
   int file_maximum_ = 100;
+  // Since the bars and labels were last drawn.
+  QElapsedTimer since_run_state_shown_;
 };
 
 }  // namespace morwick

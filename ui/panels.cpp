@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <utility>
 
 namespace morwick {
 
@@ -40,10 +41,34 @@ TLabel::TLabel(const QString& text, QWidget* parent) : QLabel(parent) {
 }
 
 void TLabel::SetTextSized(const QString& text) {
-  if (text == this->text()) return;
+  latest_.reset();
+  if (text == QLabel::text()) return;
   setText(text);
   adjustSize();
 }
+
+void TLabel::SetTextLater(const QString& text) { latest_ = text; }
+
+void TLabel::ShowLatest() {
+  if (!latest_) return;
+  const QString text = std::move(*latest_);
+  SetTextSized(text);
+}
+
+QString TLabel::text() const { return latest_ ? *latest_ : QLabel::text(); }
+
+TProgressBar::TProgressBar(QWidget* parent) : QProgressBar(parent) {}
+
+void TProgressBar::SetValueLater(int value) { latest_ = value; }
+
+void TProgressBar::ShowLatest() {
+  if (!latest_) return;
+  const int value = *latest_;
+  latest_.reset();
+  setValue(value);
+}
+
+int TProgressBar::value() const { return latest_ ? *latest_ : QProgressBar::value(); }
 
 TLinkLabel::TLinkLabel(const QString& text, QWidget* parent) : TLabel(text, parent) {
   setCursor(Qt::PointingHandCursor);

@@ -1,10 +1,14 @@
 // Small widgets the window is built from: a panel that keeps some children
-// at a fixed distance from its right edge, and a label that can be clicked.
+// at a fixed distance from its right edge, a label and a progress bar that
+// can be told their state faster than they are drawn, and a label that can
+// be clicked.
 // UI thread only.
 #pragma once
 
 #include <QLabel>
+#include <QProgressBar>
 #include <QWidget>
+#include <optional>
 #include <vector>
 
 namespace morwick {
@@ -32,11 +36,46 @@ class TPanel : public QWidget {
 
 // A label that shows plain text only (a file name never turns into rich
 // text) and sizes itself to it.
+//
+// A run names a new file many thousand times a second; measuring and
+// drawing each name would cost more than the file's rename. SetTextLater
+// only keeps the text, and ShowLatest draws and sizes the label to it.
+// text() answers the kept text at once, so that whoever reads the label
+// through TLabel sees the run's state, drawn or not yet.
 class TLabel : public QLabel {
  public:
   TLabel(const QString& text, QWidget* parent);
   // Replaces the text and resizes to it; the same text changes nothing.
   void SetTextSized(const QString& text);
+  // Makes `text` the label's text, drawn at the next ShowLatest.
+  void SetTextLater(const QString& text);
+  // Draws the text kept by SetTextLater, if any, and resizes to it.
+  void ShowLatest();
+  // The label's text, a kept one included. (QLabel::text, which this hides,
+  // answers the text drawn.)
+  QString text() const;
+
+ private:
+  std::optional<QString> latest_;
+};
+
+// A progress bar that can be given positions faster than it is drawn.
+// QProgressBar repaints at once, inside setValue, whenever the drawn length
+// changes; SetValueLater only keeps the position, and ShowLatest hands it to
+// the bar. value() answers the kept position at once.
+class TProgressBar : public QProgressBar {
+ public:
+  explicit TProgressBar(QWidget* parent);
+  // Makes `value` the bar's position, drawn at the next ShowLatest.
+  void SetValueLater(int value);
+  // Hands the position kept by SetValueLater, if any, to the bar.
+  void ShowLatest();
+  // The bar's position, a kept one included. (QProgressBar::value, which
+  // this hides, answers the position drawn.)
+  int value() const;
+
+ private:
+  std::optional<int> latest_;
 };
 
 // A label with a hand cursor that reports a left click.

@@ -1,0 +1,92 @@
+// The label and the progress bar that take a run's state at once and draw it
+// later: what they answer before and after ShowLatest, and what is drawn.
+#include "ui/panels.h"
+
+#include <gtest/gtest.h>
+
+#include <QFontMetrics>
+
+namespace morwick {
+namespace {
+
+// What Qt draws, read past TLabel's and TProgressBar's own answers.
+QString DrawnText(const TLabel& label) { return static_cast<const QLabel&>(label).text(); }
+int DrawnValue(const TProgressBar& bar) { return static_cast<const QProgressBar&>(bar).value(); }
+
+bool FitsItsText(const QLabel& label) {
+  return label.width() >= label.fontMetrics().horizontalAdvance(label.text());
+}
+
+class DeferredLabelTest : public ::testing::Test {
+ protected:
+  QWidget parent_;
+  TLabel label_{QStringLiteral("파일명"), &parent_};
+};
+
+TEST_F(DeferredLabelTest, KeptTextIsAnsweredAtOnceAndDrawnOnlyByShowLatest) {
+  const int drawn_width = label_.width();
+  const QString longer = QStringLiteral("a much longer file name than the first one^txtcv++");
+  label_.SetTextLater(QStringLiteral("intermediate.txt"));
+  label_.SetTextLater(longer);
+
+  EXPECT_EQ(label_.text(), longer);
+  EXPECT_EQ(DrawnText(label_), QStringLiteral("파일명"));
+  EXPECT_EQ(label_.width(), drawn_width);
+
+  label_.ShowLatest();
+  EXPECT_EQ(DrawnText(label_), longer);
+  EXPECT_EQ(label_.text(), longer);
+  EXPECT_TRUE(FitsItsText(label_));
+  EXPECT_GT(label_.width(), drawn_width);
+}
+
+TEST_F(DeferredLabelTest, ShowLatestWithNothingKeptLeavesTheLabel) {
+  label_.SetTextLater(QStringLiteral("one.txt"));
+  label_.ShowLatest();
+  label_.setText(QStringLiteral("set directly"));
+  label_.ShowLatest();
+  EXPECT_EQ(DrawnText(label_), QStringLiteral("set directly"));
+  EXPECT_EQ(label_.text(), QStringLiteral("set directly"));
+}
+
+TEST_F(DeferredLabelTest, TextSetAtOnceReplacesOneKeptBeforeIt) {
+  label_.SetTextLater(QStringLiteral("kept.txt"));
+  label_.SetTextSized(QStringLiteral("now.txt"));
+  EXPECT_EQ(label_.text(), QStringLiteral("now.txt"));
+  label_.ShowLatest();
+  EXPECT_EQ(DrawnText(label_), QStringLiteral("now.txt"));
+  EXPECT_TRUE(FitsItsText(label_));
+}
+
+TEST_F(DeferredLabelTest, KeptTextEqualToTheDrawnOneIsShownAsItIs) {
+  label_.SetTextLater(QStringLiteral("other.txt"));
+  label_.SetTextLater(QStringLiteral("파일명"));
+  label_.ShowLatest();
+  EXPECT_EQ(DrawnText(label_), QStringLiteral("파일명"));
+  EXPECT_EQ(label_.text(), QStringLiteral("파일명"));
+}
+
+TEST(DeferredProgressBarTest, KeptPositionIsAnsweredAtOnceAndDrawnOnlyByShowLatest) {
+  TProgressBar bar(nullptr);
+  bar.setRange(0, 1000);
+  bar.setValue(10);
+  for (int position = 11; position <= 600; ++position) bar.SetValueLater(position);
+
+  EXPECT_EQ(bar.value(), 600);
+  EXPECT_EQ(DrawnValue(bar), 10);
+
+  bar.ShowLatest();
+  EXPECT_EQ(DrawnValue(bar), 600);
+  EXPECT_EQ(bar.value(), 600);
+
+  bar.SetValueLater(0);
+  EXPECT_EQ(bar.value(), 0);
+  bar.ShowLatest();
+  EXPECT_EQ(DrawnValue(bar), 0);
+  bar.setValue(5);
+  bar.ShowLatest();
+  EXPECT_EQ(bar.value(), 5) << "nothing kept: the bar's own position";
+}
+
+}  // namespace
+}  // namespace morwick
