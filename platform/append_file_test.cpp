@@ -8,16 +8,13 @@
 #include "platform/file_ops.h"
 #include "platform/process.h"
 #include "platform/testing/temp_folder.h"
-#include "platform/text.h"
 
 namespace morwick::platform {
 namespace {
 
 class AppendFileTest : public ::testing::Test {
  protected:
-  std::u16string At(const std::string& relative) const {
-    return FromNative(folder_.Path(relative));
-  }
+  std::u16string At(const std::string& relative) const { return folder_.Text(relative); }
   testing::TempFolder folder_;
 };
 

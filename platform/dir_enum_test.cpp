@@ -7,7 +7,6 @@
 
 #include "platform/name_pattern.h"
 #include "platform/testing/temp_folder.h"
-#include "platform/text.h"
 
 namespace morwick::platform {
 namespace {
@@ -29,7 +28,7 @@ std::map<std::u16string, Seen> ListAll(const std::u16string& folder,
 
 class DirEnumTest : public ::testing::Test {
  protected:
-  std::u16string Root() const { return FromNative(folder_.Path()); }
+  std::u16string Root() const { return folder_.Text(); }
   testing::TempFolder folder_;
 };
 

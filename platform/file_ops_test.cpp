@@ -6,16 +6,13 @@
 
 #include "platform/move_by_link_posix.h"
 #include "platform/testing/temp_folder.h"
-#include "platform/text.h"
 
 namespace morwick::platform {
 namespace {
 
 class FileOpsTest : public ::testing::Test {
  protected:
-  std::u16string At(const std::string& relative) const {
-    return FromNative(folder_.Path(relative));
-  }
+  std::u16string At(const std::string& relative) const { return folder_.Text(relative); }
   testing::TempFolder folder_;
 };
 

@@ -14,7 +14,7 @@ namespace {
 
 class FolderScanTest : public ::testing::Test {
  protected:
-  std::u16string Root() const { return platform::FromNative(folder_.Path()); }
+  std::u16string Root() const { return folder_.Text(); }
 
   // The scan's names in sorted order (the scan keeps the file system's order,
   // which no test may rely on), and its count checked against the list.

@@ -7,7 +7,6 @@
 
 #include "log/log_file.h"
 #include "platform/testing/temp_folder.h"
-#include "platform/text.h"
 
 namespace morwick {
 namespace {
@@ -139,7 +138,7 @@ class ReverseMappingLogTest : public ::testing::Test {
  protected:
   TLogFile::Environment Environment() const {
     TLogFile::Environment environment;
-    environment.log_folder = platform::FromNative(folder_.Path());
+    environment.log_folder = folder_.Text();
     return environment;
   }
 

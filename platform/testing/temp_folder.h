@@ -1,30 +1,56 @@
-// Test helper: a fresh folder under the system's temporary folder, removed
-// with everything in it when the object goes. Names are bytes (std::string),
-// so tests can build entries that are not valid UTF-8. Uses std::filesystem
-// directly, independent of the platform layer under test.
+// Test helper: a fresh folder under the system's temporary folder, unique to
+// the test, removed with everything in it when the object goes. Every layer's
+// tests use it, so it is header-only and needs only the standard library,
+// GoogleTest and platform::FromNative (for Text()).
+//
+// Names are bytes (std::string), so tests can build entries that are not
+// valid UTF-8. Everything but Text() uses std::filesystem directly,
+// independent of the platform layer under test. A fixture that cannot be
+// made (a file that will not write) is a test failure, reported where it
+// happens. Not thread-safe; one object per test.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "platform/text.h"
+
 namespace morwick::testing {
+
+// The whole content of `file`; empty when it cannot be read.
+inline std::string ReadBytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Replaces the content of `file` with `bytes`; a failure fails the test.
+inline void WriteBytes(const std::filesystem::path& file, const std::string& bytes) {
+  std::ofstream out(file, std::ios::binary);
+  out << bytes;
+  out.close();
+  if (!out) ADD_FAILURE() << "could not write " << file;
+}
 
 class TempFolder {
  public:
   TempFolder() {
     static std::atomic<int> counter{0};
-    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    root_ = std::filesystem::temp_directory_path() /
-            ("morwick-test-" + std::to_string(getpid()) + "-" + std::to_string(stamp) + "-" +
-             std::to_string(counter++));
-    std::filesystem::create_directories(root_);
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    // create_directory says false for a name that is taken (a leftover of an
+    // earlier process with this id), so every test starts empty.
+    do {
+      root_ =
+          base / ("morwick-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    } while (!std::filesystem::create_directory(root_));
   }
   ~TempFolder() {
     std::error_code ignored;
@@ -34,25 +60,29 @@ class TempFolder {
   TempFolder& operator=(const TempFolder&) = delete;
 
   const std::filesystem::path& root() const { return root_; }
-  // Full byte path of `relative` inside the folder.
+  // Full byte path of `relative` inside the folder; the root itself for "".
   std::string Path(const std::string& relative = "") const {
     return relative.empty() ? root_.native() : (root_ / relative).native();
   }
+  // The same path as the core's UTF-16 text.
+  std::u16string Text(const std::string& relative = "") const {
+    return platform::FromNative(Path(relative));
+  }
 
+  // Writes a file, making the folders it needs.
   void WriteFile(const std::string& relative, const std::string& content = "") const {
-    std::ofstream out(root_ / relative, std::ios::binary);
-    out << content;
+    std::filesystem::create_directories((root_ / relative).parent_path());
+    WriteBytes(root_ / relative, content);
   }
-  std::string ReadFile(const std::string& relative) const {
-    std::ifstream in(root_ / relative, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string ReadFile(const std::string& relative) const { return ReadBytes(root_ / relative); }
   void MakeFolder(const std::string& relative) const {
     std::filesystem::create_directories(root_ / relative);
   }
+  // A symbolic link at `relative` whose stored target text is `target`.
   void MakeLink(const std::string& target, const std::string& relative) const {
     std::filesystem::create_symlink(target, root_ / relative);
   }
+  // True for any entry, a dangling link included.
   bool Exists(const std::string& relative) const {
     std::error_code ignored;
     return std::filesystem::exists(std::filesystem::symlink_status(root_ / relative, ignored));
@@ -62,6 +92,20 @@ class TempFolder {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(root_ / relative)) {
       names.push_back(entry.path().filename().native());
+    }
+    return names;
+  }
+  // Every file and folder below `relative`, hidden ones included, as paths
+  // relative to it; folders (and links to folders) end in "/". Empty when
+  // `relative` does not exist.
+  std::set<std::string> Snapshot(const std::string& relative) const {
+    std::set<std::string> names;
+    const std::filesystem::path top = root_ / relative;
+    if (!std::filesystem::exists(top)) return names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(top)) {
+      std::string name = std::filesystem::relative(entry.path(), top).native();
+      if (entry.is_directory()) name += "/";
+      names.insert(name);
     }
     return names;
   }
