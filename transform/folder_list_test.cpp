@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/testing/temp_folder.h"
 #include "platform/text.h"
-#include "transform/temp_tree_for_tests.h"
 
 namespace morwick {
 namespace {
 
-using testing::TempTree;
+using testing::TempFolder;
 namespace fs = std::filesystem;
 
 std::vector<std::u16string> Entries(const TargetFolderList& list) {
@@ -197,18 +197,17 @@ void ReferenceWalk(const fs::path& folder, std::vector<std::string>& out) {
 
 class AddFolderTreeTest : public ::testing::Test {
  protected:
-  AddFolderTreeTest() : tree_("walk") {}
   void MakeStore() {
     for (const char* folder : {"store/2016/01", "store/2016/02", "store/2017", "store/a.b"}) {
       tree_.MakeFolder(folder);
     }
-    tree_.MakeFile("store/2016/report.docx", "x");
-    tree_.MakeFile("store/top.txt", "x");
+    tree_.WriteFile("store/2016/report.docx", "x");
+    tree_.WriteFile("store/top.txt", "x");
   }
-  std::string P(const std::string& relative) const { return tree_.Path(relative).string(); }
+  std::string P(const std::string& relative) const { return tree_.Path(relative); }
   std::u16string T(const std::string& relative) const { return tree_.Text(relative); }
 
-  TempTree tree_;
+  TempFolder tree_;
   TargetFolderList list_;
 };
 
@@ -297,8 +296,8 @@ TEST_F(AddFolderTreeTest, HiddenSubfolderIsSkippedWithEverythingBelow) {
 TEST_F(AddFolderTreeTest, LinkToAFolderIsFollowed) {
   tree_.MakeFolder("store");
   tree_.MakeFolder("elsewhere/deep/deeper");
-  tree_.MakeFile("elsewhere/file.txt", "x");
-  tree_.MakeLink("store/link", P("elsewhere"));
+  tree_.WriteFile("elsewhere/file.txt", "x");
+  tree_.MakeLink(P("elsewhere"), "store/link");
   fs::create_symlink(tree_.Path("elsewhere/file.txt"), tree_.Path("store/file_link"));
   fs::create_symlink(tree_.Path("missing"), tree_.Path("store/dangling"));
   ASSERT_TRUE(AddFolderTree(list_, T("store")));
@@ -324,7 +323,7 @@ TEST_P(AddFolderTreeCycleTest, LinkBackUpTheTreeIsListedButNotWalked) {
   const std::string absolute = "ABSOLUTE:";
   for (const auto& [link, target] : GetParam().links) {
     const bool is_absolute = target.rfind(absolute, 0) == 0;
-    tree_.MakeLink(link, is_absolute ? P(target.substr(absolute.size())) : target);
+    tree_.MakeLink(is_absolute ? P(target.substr(absolute.size())) : target, link);
   }
   ASSERT_TRUE(AddFolderTree(list_, T("store")));
   std::vector<std::string> entries = EntriesUtf8(list_);
@@ -354,9 +353,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AddFolderTreeTest, FolderThatCannotBeEnumeratedAddsExactlyOneEntry) {
-  tree_.MakeFile("plain_file", "x");
+  tree_.WriteFile("plain_file", "x");
   tree_.MakeFolder("empty");
-  tree_.MakeFile("only_files/a.txt", "x");
+  tree_.WriteFile("only_files/a.txt", "x");
   for (const char* picked : {"missing", "plain_file", "empty", "only_files"}) {
     list_.Clear();
     ASSERT_TRUE(AddFolderTree(list_, T(picked))) << picked;

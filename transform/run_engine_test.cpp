@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "log/log_file.h"
-#include "platform/clock.h"
 #include "platform/error.h"
+#include "platform/testing/fixed_clock.h"
+#include "platform/testing/temp_folder.h"
 #include "platform/text.h"
-#include "transform/temp_tree_for_tests.h"
 
 namespace morwick {
 
@@ -30,8 +30,9 @@ void PrintTo(RunDirection direction, std::ostream* out) {
 
 namespace {
 
+using testing::FixedClock;
 using testing::ReadBytes;
-using testing::TempTree;
+using testing::TempFolder;
 namespace fs = std::filesystem;
 
 std::string U8(const std::u16string& text) { return platform::ToUtf8(text); }
@@ -40,11 +41,6 @@ std::u16string U16(const std::string& text) { return platform::FromUtf8(text); }
 const char* BarName(RunProgressBar bar) { return bar == RunProgressBar::kPath ? "path" : "file"; }
 int BarIndex(RunProgressBar bar) { return bar == RunProgressBar::kPath ? 0 : 1; }
 int LabelIndex(RunLabel label) { return label == RunLabel::kPath ? 0 : 1; }
-
-class FixedClock : public platform::Clock {
- public:
-  platform::LocalDateTime Now() const override { return {2024, 5, 6, 10, 20, 30, 456}; }
-};
 
 class WindowSender : public TObject {
  public:
@@ -184,8 +180,7 @@ bool SetImmutable(const fs::path& folder, bool immutable) {
 class RunEngineTest : public ::testing::Test {
  protected:
   RunEngineTest()
-      : tree_("engine"),
-        general_(lgInfomation, u"", LogEnvironment()),
+      : general_(lgInfomation, u"", LogEnvironment()),
         processing_(lgInfomation, u"처리결과", LogEnvironment()),
         host_(general_) {}
 
@@ -227,7 +222,7 @@ class RunEngineTest : public ::testing::Test {
     return lines;
   }
 
-  std::string P(const std::string& relative) const { return tree_.Path(relative).string(); }
+  std::string P(const std::string& relative) const { return tree_.Path(relative); }
   std::string Dir(const std::string& relative) const { return P(relative) + "/"; }
   void List(const std::vector<std::string>& folders) {
     for (const auto& folder : folders) host_.folders.push_back(tree_.Text(folder));
@@ -249,7 +244,7 @@ class RunEngineTest : public ::testing::Test {
     }
     return names;
   }
-  std::string Content(const std::string& relative) const { return ReadBytes(tree_.Path(relative)); }
+  std::string Content(const std::string& relative) const { return tree_.ReadFile(relative); }
 
   void Run(RunDirection direction) { RunFolders(direction, host_, Logs()); }
 
@@ -261,8 +256,8 @@ class RunEngineTest : public ::testing::Test {
     return true;
   }
 
-  FixedClock clock_;
-  TempTree tree_;
+  FixedClock clock_{{2024, 5, 6, 10, 20, 30, 456}};
+  TempFolder tree_;
   TLogFile general_;
   TLogFile processing_;
   TestHost host_;
@@ -326,10 +321,10 @@ class RunTreeTest : public RunEngineTest, public ::testing::WithParamInterface<T
  protected:
   void MakeTree() {
     for (const auto& file : kTree) {
-      tree_.MakeFile(std::string(file.folder) + "/" + file.before,
-                     std::string("content of ") + file.before);
+      tree_.WriteFile(std::string(file.folder) + "/" + file.before,
+                      std::string("content of ") + file.before);
     }
-    tree_.MakeFile("A/.htaccess", "hidden");
+    tree_.WriteFile("A/.htaccess", "hidden");
     List(kTreeFolders);
   }
 
@@ -448,7 +443,7 @@ class RunStepsTest : public RunEngineTest, public ::testing::WithParamInterface<
 TEST_P(RunStepsTest, OneFileFolderGoesThroughEveryStepInOrder) {
   const bool transform = GetParam() == RunDirection::kTransform;
   const std::string name = transform ? "memo.txt" : "memo^txtcv++";
-  tree_.MakeFile("C/" + name, "x");
+  tree_.WriteFile("C/" + name, "x");
   List({"C"});
   Run(GetParam());
   const std::string count_line = transform ? "1건 변형처리" : "1건 복원처리";
@@ -533,8 +528,8 @@ class RunFailTest : public RunEngineTest, public ::testing::WithParamInterface<F
 };
 
 TEST_P(RunFailTest, TargetThatExistsLeavesBothFilesAsTheyWere) {
-  tree_.MakeFile("C/" + Source(), "source");
-  tree_.MakeFile("C/" + Target(), "target");
+  tree_.WriteFile("C/" + Source(), "source");
+  tree_.WriteFile("C/" + Target(), "target");
   List({"C"});
   Run(GetParam().direction);
   EXPECT_EQ(NamesIn("C"), (std::set<std::string>{Source(), Target()}));
@@ -568,11 +563,11 @@ TEST_P(RunFailTest, TargetThatExistsLeavesBothFilesAsTheyWere) {
 }
 
 TEST_P(RunFailTest, FileOfTheNewNameCreatedAfterTheScanIsNotOverwritten) {
-  tree_.MakeFile("C/" + Source(), "source");
+  tree_.WriteFile("C/" + Source(), "source");
   List({"C"});
   host_.on_pump = [this](TestHost& host) {
     if (host.PreviousCall() == "Label file " + Source()) {
-      tree_.MakeFile("C/" + Target(), "arrived after the scan");
+      tree_.WriteFile("C/" + Target(), "arrived after the scan");
     }
   };
   Run(GetParam().direction);
@@ -583,7 +578,7 @@ TEST_P(RunFailTest, FileOfTheNewNameCreatedAfterTheScanIsNotOverwritten) {
 }
 
 TEST_P(RunFailTest, FileGoneSinceTheScanFails) {
-  tree_.MakeFile("C/" + Source(), "source");
+  tree_.WriteFile("C/" + Source(), "source");
   List({"C"});
   host_.on_pump = [this](TestHost& host) {
     if (host.PreviousCall() == "Label file " + Source()) fs::remove(tree_.Path("C/" + Source()));
@@ -594,9 +589,9 @@ TEST_P(RunFailTest, FileGoneSinceTheScanFails) {
 }
 
 TEST_P(RunFailTest, FolderThatCannotBeWrittenFailsEveryMoveAndLosesNothing) {
-  tree_.MakeFile("C/" + Source(), "source");
-  tree_.MakeFile("C/other.dat", "other");
-  tree_.MakeFile("C/other^datcv++", "other transformed");
+  tree_.WriteFile("C/" + Source(), "source");
+  tree_.WriteFile("C/other.dat", "other");
+  tree_.WriteFile("C/other^datcv++", "other transformed");
   if (!MakeImmutable("C")) GTEST_SKIP() << "this file system does not allow chattr +i";
   List({"C"});
   Run(GetParam().direction);
@@ -622,7 +617,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, RunFailTest,
 
 TEST_F(RunEngineTest, RestoredNameThatNamesTheFolderItselfFailsAndLosesNothing) {
   // "^cv++" maps to "." : the move's target is the folder itself.
-  tree_.MakeFile("C/^cv++", "kept");
+  tree_.WriteFile("C/^cv++", "kept");
   List({"C"});
   Run(RunDirection::kRestore);
   EXPECT_EQ(NamesIn("C"), std::set<std::string>{"^cv++"});
@@ -640,7 +635,7 @@ TEST_F(RunEngineTest, RestoredNameThatNamesTheFolderItselfFailsAndLosesNothing) 
 TEST_F(RunEngineTest, FoldersWithoutFilesLeaveNoLineAndNoRecord) {
   tree_.MakeFolder("empty");
   tree_.MakeFolder("only_folders/sub");
-  tree_.MakeFile("only_folders/.hidden", "x");
+  tree_.WriteFile("only_folders/.hidden", "x");
   tree_.MakeFolder("gone");
   List({"empty", "only_folders", "gone"});
   fs::remove(tree_.Path("gone"));
@@ -664,8 +659,8 @@ class RunStopTest : public RunEngineTest {
  protected:
   void SetUp() override {
     for (const char* name : {"f1.txt", "f2.txt", "f3.txt"})
-      tree_.MakeFile(std::string("A/") + name, name);
-    tree_.MakeFile("B/g1.txt", "g1");
+      tree_.WriteFile(std::string("A/") + name, name);
+    tree_.WriteFile("B/g1.txt", "g1");
     List({"A", "B"});
   }
   // The activity of a run that was not stopped.
@@ -793,10 +788,10 @@ void PrintTo(const ThrowRow& row, std::ostream* out) { *out << row.name; }
 class RunThrowTest : public RunEngineTest, public ::testing::WithParamInterface<ThrowRow> {};
 
 TEST_P(RunThrowTest, ExceptionWhileAFileIsHandledIsRecordedAndTheRunGoesOn) {
-  tree_.MakeFile("A/f1.txt", "f1");
-  tree_.MakeFile("A/f2.txt", "f2");
-  tree_.MakeFile("A/README", "readme");
-  tree_.MakeFile("B/g1.txt", "g1");
+  tree_.WriteFile("A/f1.txt", "f1");
+  tree_.WriteFile("A/f2.txt", "f2");
+  tree_.WriteFile("A/README", "readme");
+  tree_.WriteFile("B/g1.txt", "g1");
   List({"A", "B"});
   const std::vector<std::string> a_order = ScanOrder("A");
   host_.throw_kind = GetParam().kind;
@@ -833,8 +828,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RunEngineTest, ExceptionBeforeASkipRecordLeavesNoSkipRecord) {
-  tree_.MakeFile("A/README", "readme");
-  tree_.MakeFile("A/notes", "notes");
+  tree_.WriteFile("A/README", "readme");
+  tree_.WriteFile("A/notes", "notes");
   List({"A"});
   host_.throw_at_line = tree_.Text("A/README") + u" - SKIP";
   Run(RunDirection::kTransform);
@@ -847,7 +842,7 @@ TEST_F(RunEngineTest, ExceptionBeforeASkipRecordLeavesNoSkipRecord) {
 }
 
 TEST_F(RunEngineTest, ListShrinkingUnderARunEndsItWithBarsAtZero) {
-  for (const char* folder : {"A", "B", "C"}) tree_.MakeFile(std::string(folder) + "/f.txt", "f");
+  for (const char* folder : {"A", "B", "C"}) tree_.WriteFile(std::string(folder) + "/f.txt", "f");
   List({"A", "B", "C"});
   host_.on_pump = [](TestHost& host) {
     if (host.PreviousCall() == "AddLog 1건 변형처리") host.folders.resize(1);
@@ -872,9 +867,9 @@ TEST_F(RunEngineTest, ListShrinkingUnderARunEndsItWithBarsAtZero) {
 // What a run leaves behind
 
 TEST_F(RunEngineTest, StateAfterARunShowsTheLastFolderWithFilesAndTheLastFile) {
-  tree_.MakeFile("A/a.txt", "a");
-  tree_.MakeFile("B/b1.txt", "b1");
-  tree_.MakeFile("B/b2", "b2");
+  tree_.WriteFile("A/a.txt", "a");
+  tree_.WriteFile("B/b1.txt", "b1");
+  tree_.WriteFile("B/b2", "b2");
   tree_.MakeFolder("empty");
   host_.folders = {tree_.Text("A"), tree_.Text("B") + u"/", tree_.Text("empty")};
   const std::vector<std::string> b_order = ScanOrder("B");
