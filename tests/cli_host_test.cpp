@@ -21,18 +21,18 @@ namespace {
 
 using testing::ReadDayLogs;
 using testing::Record;
-using testing::TempTree;
+using testing::TempFolder;
 using testing::WithoutStamps;
 
 class CliHostTest : public ::testing::Test {
  protected:
   CliHostTest() {
     TLogFile::Environment environment;
-    environment.log_folder = platform::FromNative(tree_.Path("logs") + "/");
+    environment.log_folder = tree_.Text("logs") + u"/";
     general_.emplace(lgInfomation, u"", environment);
   }
 
-  TempTree tree_;
+  TempFolder tree_;
   std::optional<TLogFile> general_;
   TargetFolderList folders_;
 };

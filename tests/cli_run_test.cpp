@@ -21,6 +21,7 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
 using ::testing::UnorderedElementsAreArray;
+namespace fs = std::filesystem;
 
 // One folder's part of the activity lines: its path line, its file lines in
 // the file system's order (compared as a set), its count line.
@@ -54,7 +55,7 @@ class CliRunTest : public ::testing::Test {
   void MakeStore() {
     for (const char* name : {"report.docx", "a.tar.gz", "README", "done^txtcv++", ".hidden.txt",
                              "sub/photo.JPG", "sub/deeper/x.txt", ".hid/inner.txt"}) {
-      tree_.File(std::string("store/") + name);
+      tree_.WriteFile(std::string("store/") + name);
     }
   }
   std::string S(const std::string& relative = "") const {
@@ -68,7 +69,7 @@ class CliRunTest : public ::testing::Test {
     return RunCli(args);
   }
 
-  TempTree tree_;
+  TempFolder tree_;
 };
 
 TEST_F(CliRunTest, TransformRenamesEveryListedFileAndPrintsTheActivityLines) {
@@ -150,8 +151,8 @@ TEST_F(CliRunTest, DayLogsHoldOneRecordPerFileAndACopyOfEveryLine) {
 // The restore run's reverse mapping records each mapped name in the general
 // log just before the file's own activity line.
 TEST_F(CliRunTest, RestoreRecordsEachMappedNameBeforeItsLine) {
-  tree_.File("store/report^docxcv++");
-  tree_.File("store/keep.txt");
+  tree_.WriteFile("store/report^docxcv++");
+  tree_.WriteFile("store/keep.txt");
   CliResult result = Run("restore");
   ASSERT_EQ(result.status, 0) << result.err;
   DayLogs logs = ReadDayLogs(Logs());
@@ -171,8 +172,8 @@ TEST_F(CliRunTest, RestoreRecordsEachMappedNameBeforeItsLine) {
 }
 
 TEST_F(CliRunTest, ATakenNameFailsTheMoveKeepsBothFilesAndExitsWithOne) {
-  tree_.File("store/clash.txt");
-  tree_.File("store/clash^txtcv++");
+  tree_.WriteFile("store/clash.txt");
+  tree_.WriteFile("store/clash^txtcv++");
   CliResult result = Run("transform");
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(tree_.Snapshot("store"), (std::set<std::string>{"clash.txt", "clash^txtcv++"}));
@@ -185,7 +186,7 @@ TEST_F(CliRunTest, ATakenNameFailsTheMoveKeepsBothFilesAndExitsWithOne) {
 }
 
 TEST_F(CliRunTest, QuietPrintsNothingButStillLogsEveryLine) {
-  tree_.File("store/a.txt");
+  tree_.WriteFile("store/a.txt");
   CliResult result = Run("transform", {"-q"});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_THAT(result.out, IsEmpty());
@@ -200,8 +201,8 @@ TEST_F(CliRunTest, QuietPrintsNothingButStillLogsEveryLine) {
 // Names are bytes on disk: a name that is not UTF-8 keeps its bytes, on disk
 // and in the lines printed.
 TEST_F(CliRunTest, NamesKeepTheirBytes) {
-  tree_.File("store/\xff\xfe.bin");
-  tree_.File("store/보고서.hwp");
+  tree_.WriteFile("store/\xff\xfe.bin");
+  tree_.WriteFile("store/보고서.hwp");
   CliResult result = Run("transform");
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(tree_.Snapshot("store"), (std::set<std::string>{"\xff\xfe^bincv++", "보고서^hwpcv++"}));
@@ -212,9 +213,9 @@ TEST_F(CliRunTest, NamesKeepTheirBytes) {
 // Several FOLDER arguments enter one list; a folder already listed (here as
 // a subfolder of the first) is not walked again.
 TEST_F(CliRunTest, SeveralFoldersShareOneListWithoutDuplicates) {
-  tree_.File("store/a.txt");
-  tree_.File("store/sub/b.txt");
-  tree_.File("other/c.txt");
+  tree_.WriteFile("store/a.txt");
+  tree_.WriteFile("store/sub/b.txt");
+  tree_.WriteFile("other/c.txt");
   CliResult result =
       RunCli({"transform", "--yes", "--log-dir", Logs(), S(), S("sub/"), tree_.Path("other")});
   EXPECT_EQ(result.status, 0) << result.err;
@@ -226,9 +227,9 @@ TEST_F(CliRunTest, SeveralFoldersShareOneListWithoutDuplicates) {
 
 TEST_F(CliRunTest, WithoutLogDirTheLogsGoBesideTheExecutable) {
   const std::string bin = tree_.Path("bin");
-  tree_.Folder("bin");
+  tree_.MakeFolder("bin");
   fs::copy_file(CliPath(), bin + "/morwick-cli");
-  tree_.File("store/a.txt");
+  tree_.WriteFile("store/a.txt");
   CliProcess::Options options;
   options.executable = bin + "/morwick-cli";
   CliProcess process({"transform", "--yes", S()}, options);
@@ -243,7 +244,7 @@ TEST_F(CliRunTest, WithoutLogDirTheLogsGoBesideTheExecutable) {
 // drawings only, then the summary in place of the last one.
 TEST_F(CliRunTest, ProgressGoesToStandardErrorWhenItIsATerminal) {
   for (const char* folder : {"store/", "store/a/", "store/b/"}) {
-    for (int i = 0; i < 5000; ++i) tree_.File(folder + std::to_string(i) + ".txt");
+    for (int i = 0; i < 5000; ++i) tree_.WriteFile(folder + std::to_string(i) + ".txt");
   }
   CliProcess::Options options;
   options.stderr_terminal = true;
@@ -275,7 +276,7 @@ std::string Expand(const std::string& text, const std::string& store) {
 
 TEST_P(CliDryRunTest, ListsTheMovesAndTouchesNothing) {
   const DryRunCase& row = GetParam();
-  for (const std::string& file : row.files) tree_.File("store/" + file);
+  for (const std::string& file : row.files) tree_.WriteFile("store/" + file);
   const std::set<std::string> before = tree_.Snapshot("store");
 
   CliResult result = RunCli({row.command, "--dry-run", "--log-dir", Logs(), S()});
@@ -317,8 +318,8 @@ INSTANTIATE_TEST_SUITE_P(
 // would fail, though the name is free before the run (the file system's
 // order decides which one that is).
 TEST_F(CliRunTest, DryRunMarksOnlyTheSecondOfTwoFilesWithOneNewName) {
-  tree_.File("store/x^txtcv++");
-  tree_.File("store/x^cv++txt");
+  tree_.WriteFile("store/x^txtcv++");
+  tree_.WriteFile("store/x^cv++txt");
   CliResult result = RunCli({"restore", "-n", "--log-dir", Logs(), S()});
   ASSERT_EQ(result.lines.size(), 2u);
   EXPECT_THAT(result.lines[0], Not(HasSubstr("EXISTS")));
@@ -338,8 +339,8 @@ class CliRefusalTest : public CliRunTest, public ::testing::WithParamInterface<R
 
 TEST_P(CliRefusalTest, ExitsWithTwoAndRenamesNothing) {
   const RefusalCase& row = GetParam();
-  tree_.File("store/a.txt");
-  tree_.File("store/sub/b.txt");
+  tree_.WriteFile("store/a.txt");
+  tree_.WriteFile("store/sub/b.txt");
   std::vector<std::string> args;
   for (const std::string& arg : row.args) {
     args.push_back(arg == "@S"   ? S()
@@ -378,7 +379,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CliRunTest, MissingFolderIsNamedWithTheUsageStatusButNoUsageHint) {
-  tree_.File("store/a.txt");
+  tree_.WriteFile("store/a.txt");
   CliResult result = RunCli({"transform", "-y", "--log-dir", Logs(), S(), tree_.Path("gone")});
   EXPECT_EQ(result.status, 2);
   EXPECT_THAT(result.err, HasSubstr(tree_.Path("gone") + ": no such folder"));
@@ -412,8 +413,8 @@ class CliConfirmTest : public CliRunTest, public ::testing::WithParamInterface<A
 TEST_P(CliConfirmTest, AsksTheWindowsQuestionWithTheFolderCount) {
   const AnswerCase& row = GetParam();
   const bool transform = std::string(row.command) == "transform";
-  tree_.File(transform ? "store/a.txt" : "store/a^txtcv++");
-  tree_.Folder("store/sub");
+  tree_.WriteFile(transform ? "store/a.txt" : "store/a^txtcv++");
+  tree_.MakeFolder("store/sub");
   CliProcess::Options options;
   options.stdin_terminal = true;
   CliProcess process({row.command, "--log-dir", Logs(), S()}, options);

@@ -36,13 +36,13 @@ class CliSignalTest : public ::testing::TestWithParam<SignalCase> {
       const std::string prefix = folder == 0 ? "store/" : "store/d" + std::to_string(folder) + "/";
       for (int i = 0; i < kFilesPerFolder; ++i) {
         std::string name = prefix + "file" + std::to_string(i) + ".dat";
-        tree_.File(name);
+        tree_.WriteFile(name);
         originals_.push_back(name.substr(6));
       }
     }
   }
 
-  TempTree tree_;
+  TempFolder tree_;
   std::vector<std::string> originals_;  // relative to store/
 };
 

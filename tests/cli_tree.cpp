@@ -1,15 +1,13 @@
 #include "tests/cli_tree.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <fstream>
-#include <random>
+#include <filesystem>
 #include <regex>
-#include <sstream>
 
 namespace morwick::testing {
 namespace {
+
+namespace fs = std::filesystem;
 
 bool EndsWith(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() &&
@@ -18,11 +16,8 @@ bool EndsWith(const std::string& text, const std::string& tail) {
 
 // Splits a log file into its lines (CR LF ends each).
 std::vector<std::string> LogLines(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
   std::vector<std::string> lines;
-  std::string all = text.str();
+  const std::string all = ReadBytes(file);
   std::size_t start = 0;
   while (start < all.size()) {
     std::size_t end = all.find("\r\n", start);
@@ -47,45 +42,6 @@ void AddRecords(const fs::path& file, std::vector<std::string>& records, int& he
 }
 
 }  // namespace
-
-TempTree::TempTree() {
-  std::random_device random;
-  fs::path base = fs::temp_directory_path();
-  for (;;) {
-    fs::path candidate =
-        base / ("morwick-cli-test-" + std::to_string(getpid()) + "-" + std::to_string(random()));
-    if (fs::create_directory(candidate)) {
-      root_ = candidate.string();
-      break;
-    }
-  }
-}
-
-TempTree::~TempTree() {
-  std::error_code error;
-  fs::remove_all(root_, error);
-}
-
-void TempTree::File(const std::string& relative) const {
-  fs::path path = Path(relative);
-  fs::create_directories(path.parent_path());
-  std::ofstream(path).close();
-  if (!fs::exists(path)) ADD_FAILURE() << "could not create " << path;
-}
-
-void TempTree::Folder(const std::string& relative) const { fs::create_directories(Path(relative)); }
-
-std::set<std::string> TempTree::Snapshot(const std::string& relative) const {
-  std::set<std::string> names;
-  const fs::path top = Path(relative);
-  if (!fs::exists(top)) return names;
-  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(top)) {
-    std::string name = fs::relative(entry.path(), top).string();
-    if (entry.is_directory()) name += "/";
-    names.insert(name);
-  }
-  return names;
-}
 
 DayLogs ReadDayLogs(const std::string& folder) {
   DayLogs logs;

@@ -1,39 +1,14 @@
-// A real temporary folder tree for the command-line tests, removed at the
-// end, with the helpers they share: making files, taking a snapshot of every
-// name below a folder, and reading the two day logs back as record lines.
+// What the command-line tests share besides their temporary tree (the
+// common TempFolder, included here): reading the two day logs back as record
+// lines, and the record lines they expect.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <set>
 #include <string>
 #include <vector>
 
+#include "platform/testing/temp_folder.h"
+
 namespace morwick::testing {
-
-namespace fs = std::filesystem;
-
-class TempTree {
- public:
-  TempTree();
-  ~TempTree();
-  TempTree(const TempTree&) = delete;
-  TempTree& operator=(const TempTree&) = delete;
-
-  const std::string& root() const { return root_; }
-  // `relative` below the root, as an absolute path.
-  std::string Path(const std::string& relative) const { return root_ + "/" + relative; }
-  // Creates an empty file (and its folders).
-  void File(const std::string& relative) const;
-  void Folder(const std::string& relative) const;
-  // Every file and folder below `relative`, hidden ones included, as paths
-  // relative to it; folders end in "/".
-  std::set<std::string> Snapshot(const std::string& relative) const;
-
- private:
-  std::string root_;
-};
 
 // The records of the day logs in one log folder, each file's lines in order,
 // the files in name order (a run across midnight spans two days). Header
