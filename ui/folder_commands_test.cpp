@@ -20,7 +20,7 @@ namespace {
 
 class FolderCommandsTest : public WindowTest {
  protected:
-  QString P(const std::string& relative = "") const { return tree_.QPath(relative); }
+  QString P(const std::string& relative = "") const { return QPath(tree_, relative); }
 
   // The folder button, with the picker answered by picking `relative`.
   void PickWithButton(const std::string& relative) {
@@ -67,15 +67,15 @@ class FolderCommandsTest : public WindowTest {
     return std::set<QString>(entries.begin(), entries.end());
   }
 
-  TempTree tree_;
+  testing::TempFolder tree_;
 };
 
 TEST_F(FolderCommandsTest, PickedFolderThenItsSubtreeDepthFirstHiddenSkipped) {
   for (const char* folder : {"store/2016/01/deep", "store/2016/02", "store/2017/11", "store/a.b",
                              "store/.hidden/below", "store/2018"})
-    tree_.MakeDirs(folder);
-  tree_.MakeFile("store/2016/report.docx");
-  tree_.MakeFile("store/notes.txt");
+    tree_.MakeFolder(folder);
+  tree_.WriteFile("store/2016/report.docx", "x");
+  tree_.WriteFile("store/notes.txt", "x");
 
   PickWithButton("store");
 
@@ -90,25 +90,25 @@ TEST_F(FolderCommandsTest, PickedFolderThenItsSubtreeDepthFirstHiddenSkipped) {
 }
 
 TEST_F(FolderCommandsTest, HiddenFolderPickedDirectlyIsListedAndWalked) {
-  tree_.MakeDirs("store/.hidden/below");
+  tree_.MakeFolder("store/.hidden/below");
   PickWithButton("store/.hidden");
   EXPECT_EQ(ShownFolders(), QStringList({P("store/.hidden"), P("store/.hidden/below")}));
 }
 
 TEST_F(FolderCommandsTest, FolderWithoutSubfoldersAddsOneEntry) {
-  tree_.MakeFile("lonely/file.txt");
+  tree_.WriteFile("lonely/file.txt", "x");
   PickWithButton("lonely");
   EXPECT_EQ(ShownFolders(), QStringList({P("lonely")}));
 }
 
 TEST_F(FolderCommandsTest, ListedFolderInOtherLetterCaseChangesNothingUntilCleared) {
-  tree_.MakeDirs("Store/sub");
-  tree_.MakeDirs("STORE");  // another folder on this file system, the same text ignoring case
+  tree_.MakeFolder("Store/sub");
+  tree_.MakeFolder("STORE");  // another folder on this file system, the same text ignoring case
   PickWithButton("Store");
   const QStringList first = ShownFolders();
   ASSERT_EQ(first, QStringList({P("Store"), P("Store/sub")}));
 
-  tree_.MakeDirs("Store/new");
+  tree_.MakeFolder("Store/new");
   PickWithButton("STORE");
   EXPECT_EQ(ShownFolders(), first);
   PickWithButton("Store");
@@ -120,9 +120,9 @@ TEST_F(FolderCommandsTest, ListedFolderInOtherLetterCaseChangesNothingUntilClear
 }
 
 TEST_F(FolderCommandsTest, FolderAboveListedOnesAddsOnlyWhatIsNotListed) {
-  tree_.MakeDirs("root/a/a1/x");
-  tree_.MakeDirs("root/a/a2");
-  tree_.MakeDirs("root/b");
+  tree_.MakeFolder("root/a/a1/x");
+  tree_.MakeFolder("root/a/a2");
+  tree_.MakeFolder("root/b");
   PickWithButton("root/a");
   const int a1 = ShownFolders().indexOf(P("root/a/a1"));
   ASSERT_GE(a1, 0);
@@ -144,10 +144,10 @@ TEST_F(FolderCommandsTest, FolderAboveListedOnesAddsOnlyWhatIsNotListed) {
 }
 
 TEST_F(FolderCommandsTest, LinkBackUpTheTreeIsListedButWalkEnds) {
-  tree_.MakeDirs("root/sub");
-  tree_.MakeDirs("root/other/deep");
-  tree_.MakeLink("root/sub/loop", tree_.root().string() + "/root");
-  tree_.MakeLink("root/sub/side", tree_.root().string() + "/root/other");
+  tree_.MakeFolder("root/sub");
+  tree_.MakeFolder("root/other/deep");
+  tree_.MakeLink(tree_.root().string() + "/root", "root/sub/loop");
+  tree_.MakeLink(tree_.root().string() + "/root/other", "root/sub/side");
 
   PickWithButton("root");
 
@@ -159,7 +159,7 @@ TEST_F(FolderCommandsTest, LinkBackUpTheTreeIsListedButWalkEnds) {
 }
 
 TEST_F(FolderCommandsTest, CancelledPickerChangesNothing) {
-  tree_.MakeDirs("store/sub");
+  tree_.MakeFolder("store/sub");
   PickWithButton("store");
   modal_.CancelFolderDialog();
   Click(form().Button1);
@@ -167,7 +167,7 @@ TEST_F(FolderCommandsTest, CancelledPickerChangesNothing) {
 }
 
 TEST_F(FolderCommandsTest, PickerOffersTheLastFolderPicked) {
-  tree_.MakeDirs("store/2016");
+  tree_.MakeFolder("store/2016");
   PickWithButton("store/2016");
   QString offered_folder;
   QString offered_name;
@@ -193,15 +193,15 @@ TEST_F(FolderCommandsTest, RootPickedComesBackWithItsSeparator) {
 // Walking the real root would list the whole machine; a picked path that
 // ends in the separator, as the root's does, shows the joining rule.
 TEST_F(FolderCommandsTest, PickedPathEndingInSeparatorKeepsItChildrenGetNoSecond) {
-  tree_.MakeDirs("top/child/grandchild");
-  TForm1Access::AddPickedFolder(form(), tree_.Path("top") + u"/");
+  tree_.MakeFolder("top/child/grandchild");
+  TForm1Access::AddPickedFolder(form(), tree_.Text("top") + u"/");
   EXPECT_EQ(ShownFolders(),
             QStringList({P("top") + "/", P("top/child"), P("top/child/grandchild")}));
 }
 
 TEST_F(FolderCommandsTest, ExcludeWithoutSelectionDoesNothing) {
-  tree_.MakeDirs("store/a");
-  tree_.MakeDirs("store/b");
+  tree_.MakeFolder("store/a");
+  tree_.MakeFolder("store/b");
   PickWithButton("store");
   const QStringList before = ShownFolders();
   form().lvPathList->clearSelection();
@@ -211,8 +211,8 @@ TEST_F(FolderCommandsTest, ExcludeWithoutSelectionDoesNothing) {
 }
 
 TEST_F(FolderCommandsTest, ExcludeRemovesExactlyTheSelectedEntryNotItsSubfolders) {
-  tree_.MakeDirs("store/a/inner");
-  tree_.MakeDirs("store/b");
+  tree_.MakeFolder("store/a/inner");
+  tree_.MakeFolder("store/b");
   PickWithButton("store");
   const QStringList before = ShownFolders();
   const int a = before.indexOf(P("store/a"));
@@ -228,7 +228,7 @@ TEST_F(FolderCommandsTest, ExcludeRemovesExactlyTheSelectedEntryNotItsSubfolders
 }
 
 TEST_F(FolderCommandsTest, ClearButtonEmptiesTheListAndDoesNothingOnAnEmptyOne) {
-  tree_.MakeDirs("store/a");
+  tree_.MakeFolder("store/a");
   PickWithButton("store");
   Click(form().Button4);
   EXPECT_TRUE(ShownFolders().isEmpty());

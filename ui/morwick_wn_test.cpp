@@ -49,10 +49,10 @@ class FirstShowWatcher : public QObject {
 };
 
 TEST(StartUpTest, ProcessingLogHeaderExistsBeforeWindowShowsThenShownMaximized) {
-  TempTree logs;
-  FixedClock clock;
+  testing::TempFolder logs;
+  testing::FixedClock clock{kClockTime};
   TLogFile::Environment environment;
-  environment.log_folder = logs.Path();
+  environment.log_folder = logs.Text();
   environment.clock = &clock;
   FirstShowWatcher watcher(logs.root());
   qApp->installEventFilter(&watcher);
@@ -72,9 +72,9 @@ TEST(StartUpTest, ProcessingLogHeaderExistsBeforeWindowShowsThenShownMaximized) 
 }
 
 TEST(StartUpTest, ShutdownDestroysWindowBeforeFreeingBothLogs) {
-  TempTree logs;
+  testing::TempFolder logs;
   TLogFile::Environment environment;
-  environment.log_folder = logs.Path();
+  environment.log_folder = logs.Text();
   StartMorwick(environment);
   bool logs_alive_at_window_end = false;
   QObject::connect(Form1, &QObject::destroyed, [&] {

@@ -26,14 +26,14 @@ class RunButtonsTest : public WindowTest, public ::testing::WithParamInterface<R
   QPushButton* RunButton() { return form().*(GetParam().button); }
 
   void ListStore() {
-    tree_.MakeFile("store/report.docx");
-    tree_.MakeFile("store/2016/plan.xlsx");
-    modal_.PickInFolderDialog(tree_.QPath("store"));
+    tree_.WriteFile("store/report.docx", "x");
+    tree_.WriteFile("store/2016/plan.xlsx", "x");
+    modal_.PickInFolderDialog(QPath(tree_, "store"));
     Click(form().Button1);
     ASSERT_EQ(ShownFolders().size(), 2);
   }
 
-  TempTree tree_;
+  testing::TempFolder tree_;
 };
 
 TEST_P(RunButtonsTest, EmptyListShowsPlainMessageAndRunsNothing) {
@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
 class RunTest : public WindowTest {
  protected:
   void ListFolder(const std::string& relative) {
-    modal_.PickInFolderDialog(tree_.QPath(relative));
+    modal_.PickInFolderDialog(QPath(tree_, relative));
     Click(form().Button1);
   }
   bool Exists(const std::string& relative) const {
@@ -95,12 +95,12 @@ class RunTest : public WindowTest {
     watcher->start();
   }
 
-  TempTree tree_;
+  testing::TempFolder tree_;
 };
 
 TEST_F(RunTest, YesTransformsThenRestoreBringsNamesBack) {
-  tree_.MakeFile("store/report.docx");
-  tree_.MakeFile("store/2016/plan.xlsx");
+  tree_.WriteFile("store/report.docx", "x");
+  tree_.WriteFile("store/2016/plan.xlsx", "x");
   ListFolder("store");
 
   modal_.PressInMessageBox(QMessageBox::Yes);
@@ -121,7 +121,7 @@ TEST_F(RunTest, YesTransformsThenRestoreBringsNamesBack) {
 }
 
 TEST_F(RunTest, CloseDuringRunKeepsWindowUpUntilRunEndsThenCloses) {
-  for (int i = 0; i < 5; ++i) tree_.MakeFile("store/file" + std::to_string(i) + ".txt");
+  for (int i = 0; i < 5; ++i) tree_.WriteFile("store/file" + std::to_string(i) + ".txt", "x");
   ListFolder("store");
   bool visible_after_close = false;
   WhenRunReachesFiles([&] {
@@ -144,9 +144,9 @@ TEST_F(RunTest, CloseWithNoRunClosesAtOnceWithoutAsking) {
 }
 
 TEST_F(RunTest, ListClearedDuringRunEndsItInErrorBoxAndWindowGoesOn) {
-  tree_.MakeFile("store/a/one.txt");
-  tree_.MakeFile("store/b/two.txt");
-  tree_.MakeFile("store/three.txt");
+  tree_.WriteFile("store/a/one.txt", "x");
+  tree_.WriteFile("store/b/two.txt", "x");
+  tree_.WriteFile("store/three.txt", "x");
   ListFolder("store");
   WhenRunReachesFiles([&] { Click(form().Button4); });
   MessageBoxSeen error;

@@ -76,7 +76,7 @@ struct RunTraces {
 class RunGuiTest : public WindowTest {
  protected:
   void ListFolder(const std::string& relative) {
-    modal_.PickInFolderDialog(tree_.QPath(relative));
+    modal_.PickInFolderDialog(QPath(tree_, relative));
     Click(form().Button1);
     ASSERT_EQ(modal_.Unanswered(), 0) << "the picker did not come for " << relative;
   }
@@ -107,7 +107,7 @@ class RunGuiTest : public WindowTest {
   }
 
   // A listed folder as the runs write it: with its trailing delimiter.
-  QString RunPath(const std::string& relative) const { return tree_.QPath(relative) + "/"; }
+  QString RunPath(const std::string& relative) const { return QPath(tree_, relative) + "/"; }
 
   QStringList ProcessingLog() const { return ReadLogLines(LogFile(kProcessingLogName)); }
 
@@ -210,7 +210,7 @@ class RunGuiTest : public WindowTest {
       ASSERT_NO_FATAL_FAILURE(ExpectFolder(run, direction, folder, files));
   }
 
-  TempTree tree_;
+  testing::TempFolder tree_;
 };
 
 // ---- the confirmation and the empty list ----
@@ -237,13 +237,13 @@ class RunGuiButtonTest : public RunGuiTest, public ::testing::WithParamInterface
 };
 
 TEST_P(RunGuiButtonTest, QuestionNamesFolderCountNoLeavesEverythingYesRuns) {
-  tree_.MakeFile("desk/report.docx", "report");
-  tree_.MakeFile("desk/sub/plan.xlsx", "plan");
-  tree_.MakeFile("other/photo^jpgcv++", "photo");
+  tree_.WriteFile("desk/report.docx", "report");
+  tree_.WriteFile("desk/sub/plan.xlsx", "plan");
+  tree_.WriteFile("other/photo^jpgcv++", "photo");
   ListFolder("desk");
   ListFolder("other");
   ASSERT_EQ(ShownFolders(),
-            QStringList({tree_.QPath("desk"), tree_.QPath("desk/sub"), tree_.QPath("other")}));
+            QStringList({QPath(tree_, "desk"), QPath(tree_, "desk/sub"), QPath(tree_, "other")}));
   const TreeState before = Snapshot();
   const QStringList processing_before = ProcessingLog();
 
@@ -273,7 +273,7 @@ TEST_P(RunGuiButtonTest, QuestionNamesFolderCountNoLeavesEverythingYesRuns) {
 }
 
 TEST_P(RunGuiButtonTest, EmptyListGivesOnlyPlainMessageTitledWithApplicationTitle) {
-  tree_.MakeFile("desk/report.docx", "report");
+  tree_.WriteFile("desk/report.docx", "report");
   const TreeState before = Snapshot();
   const QStringList processing_before = ProcessingLog();
 
@@ -297,16 +297,16 @@ INSTANTIATE_TEST_SUITE_P(Buttons, RunGuiButtonTest, ::testing::ValuesIn(kButtonR
 // ---- a transform, then a restore, end to end ----
 
 TEST_F(RunGuiTest, TransformThenRestoreLeaveNamesRecordsAndActivityLines) {
-  tree_.MakeFile("store/2016/report.docx", "report of 2016");
-  tree_.MakeFile("store/2016/plan.xlsx", "plan, new");
-  tree_.MakeFile("store/2016/plan^xlsxcv++", "plan, stored earlier");
-  tree_.MakeFile("store/2016/03/memo.txt", "memo");
-  tree_.MakeFile("store/2016/03/README", "no extension");
-  tree_.MakeFile("archive/보고서.hwp", "hangul report");
+  tree_.WriteFile("store/2016/report.docx", "report of 2016");
+  tree_.WriteFile("store/2016/plan.xlsx", "plan, new");
+  tree_.WriteFile("store/2016/plan^xlsxcv++", "plan, stored earlier");
+  tree_.WriteFile("store/2016/03/memo.txt", "memo");
+  tree_.WriteFile("store/2016/03/README", "no extension");
+  tree_.WriteFile("archive/보고서.hwp", "hangul report");
   ListFolder("store/2016");
   ListFolder("archive");
-  ASSERT_EQ(ShownFolders(), QStringList({tree_.QPath("store/2016"), tree_.QPath("store/2016/03"),
-                                         tree_.QPath("archive")}));
+  ASSERT_EQ(ShownFolders(), QStringList({QPath(tree_, "store/2016"), QPath(tree_, "store/2016/03"),
+                                         QPath(tree_, "archive")}));
   const TreeState original = Snapshot();
   const QStringList processing_header = ProcessingLog();
 
@@ -361,8 +361,8 @@ TEST_F(RunGuiTest, TransformThenRestoreLeaveNamesRecordsAndActivityLines) {
 
 TEST_F(RunGuiTest, StopClickedBeforeFilesDecisionFinishesThatFileThenStopsBothLoops) {
   for (const char* name : {"a.txt", "b.txt", "c.txt"})
-    tree_.MakeFile(std::string("one/") + name, name);
-  tree_.MakeFile("two/d.txt", "d");
+    tree_.WriteFile(std::string("one/") + name, name);
+  tree_.WriteFile("two/d.txt", "d");
   ListFolder("one");
   ListFolder("two");
   const std::vector<std::string> order = ScanOrder("one");
@@ -397,9 +397,9 @@ TEST_F(RunGuiTest, StopClickedBeforeFilesDecisionFinishesThatFileThenStopsBothLo
 }
 
 TEST_F(RunGuiTest, StopClickedWithNoRunIsClearedByTheNextRun) {
-  tree_.MakeFile("one/a.txt", "a");
-  tree_.MakeFile("one/b.txt", "b");
-  tree_.MakeFile("two/c.txt", "c");
+  tree_.WriteFile("one/a.txt", "a");
+  tree_.WriteFile("one/b.txt", "b");
+  tree_.WriteFile("two/c.txt", "c");
   ListFolder("one");
   ListFolder("two");
   Click(form().bbStopWork);
@@ -419,9 +419,9 @@ TEST_F(RunGuiTest, StopClickedWithNoRunIsClearedByTheNextRun) {
 // ---- the list shrinking under a run ----
 
 TEST_F(RunGuiTest, ListClearedDuringRunEndsItInErrorBoxWithBothBarsAtZero) {
-  tree_.MakeFile("first/a.txt", "a");
-  tree_.MakeFile("first/b.txt", "b");
-  tree_.MakeFile("second/c.txt", "c");
+  tree_.WriteFile("first/a.txt", "a");
+  tree_.WriteFile("first/b.txt", "b");
+  tree_.WriteFile("second/c.txt", "c");
   ListFolder("first");
   ListFolder("second");
   const std::vector<std::string> order = ScanOrder("first");
@@ -470,12 +470,12 @@ TEST_F(RunGuiTest, ListClearedDuringRunEndsItInErrorBoxWithBothBarsAtZero) {
 // ---- the bars and labels a run leaves ----
 
 TEST_F(RunGuiTest, AfterEachRunBarsAtZeroLabelsShowLastFolderWithFilesAndLastFile) {
-  tree_.MakeFile("yard/first.txt", "first");
-  tree_.MakeFile("yard/inner/inner.txt", "inner");
-  tree_.MakeFile("yard/inner/empty/.hidden", "hidden");  // the scan lists nothing here
+  tree_.WriteFile("yard/first.txt", "first");
+  tree_.WriteFile("yard/inner/inner.txt", "inner");
+  tree_.WriteFile("yard/inner/empty/.hidden", "hidden");  // the scan lists nothing here
   ListFolder("yard");
-  ASSERT_EQ(ShownFolders(), QStringList({tree_.QPath("yard"), tree_.QPath("yard/inner"),
-                                         tree_.QPath("yard/inner/empty")}));
+  ASSERT_EQ(ShownFolders(), QStringList({QPath(tree_, "yard"), QPath(tree_, "yard/inner"),
+                                         QPath(tree_, "yard/inner/empty")}));
 
   ClickAnsweringYes(form().Button2);
   ASSERT_TRUE(Exists("yard/inner/inner^txtcv++"));

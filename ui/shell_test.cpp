@@ -36,17 +36,17 @@ class DesktopShellTest : public ::testing::Test {
   // A script at `relative` that writes its working folder and then each of
   // its arguments, one per line, into `output`.
   void MakeRecordingScript(const std::string& relative, const std::filesystem::path& output) {
-    tree_.MakeFile(relative,
-                   "#!/bin/sh\n{ pwd; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > '" +
-                       output.string() + ".part' && /bin/mv '" + output.string() + ".part' '" +
-                       output.string() + "'\n");
+    tree_.WriteFile(relative,
+                    "#!/bin/sh\n{ pwd; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > '" +
+                        output.string() + ".part' && /bin/mv '" + output.string() + ".part' '" +
+                        output.string() + "'\n");
     std::filesystem::permissions(tree_.root() / relative, std::filesystem::perms::owner_all);
   }
 
   void UsePath(const std::string& relative_folder) {
     saved_path_ = qgetenv("PATH");
     path_changed_ = true;
-    qputenv("PATH", tree_.QPath(relative_folder).toLocal8Bit());
+    qputenv("PATH", QPath(tree_, relative_folder).toLocal8Bit());
   }
 
   // The lines the script wrote, once it has run (waits for it a while).
@@ -59,46 +59,46 @@ class DesktopShellTest : public ::testing::Test {
   }
 
   DesktopShell shell_;
-  TempTree tree_;
+  testing::TempFolder tree_;
   QByteArray saved_path_;
   bool path_changed_ = false;
 };
 
 TEST_F(DesktopShellTest, MissingThingsMapToNotFoundCodes) {
-  tree_.MakeDirs("dir");
+  tree_.MakeFolder("dir");
   EXPECT_EQ(Open(u""), kShellFileNotFound);
-  EXPECT_EQ(Open(tree_.Path("dir/missing")), kShellFileNotFound);
-  EXPECT_EQ(Open(tree_.Path("no-such-folder/program")), kShellPathNotFound);
+  EXPECT_EQ(Open(tree_.Text("dir/missing")), kShellFileNotFound);
+  EXPECT_EQ(Open(tree_.Text("no-such-folder/program")), kShellPathNotFound);
   EXPECT_EQ(Open(u"morwick-no-such-program-on-path"), kShellFileNotFound);
 }
 
 TEST_F(DesktopShellTest, MissingWorkingFolderIsPathNotFound) {
-  tree_.MakeFile("tool.sh", "#!/bin/sh\n");
-  EXPECT_EQ(Open(tree_.Path("tool.sh"), std::nullopt, tree_.Path("gone")), kShellPathNotFound);
+  tree_.WriteFile("tool.sh", "#!/bin/sh\n");
+  EXPECT_EQ(Open(tree_.Text("tool.sh"), std::nullopt, tree_.Text("gone")), kShellPathNotFound);
 }
 
 TEST_F(DesktopShellTest, VerbOtherThanOpenHasNoAssociation) {
-  tree_.MakeFile("doc.txt");
-  EXPECT_EQ(Open(tree_.Path("doc.txt"), std::nullopt, std::nullopt, u"print"), kShellNoAssociation);
+  tree_.WriteFile("doc.txt", "x");
+  EXPECT_EQ(Open(tree_.Text("doc.txt"), std::nullopt, std::nullopt, u"print"), kShellNoAssociation);
 }
 
 TEST_F(DesktopShellTest, ExecutableThatIsNoProgramIsBadFormat) {
-  tree_.MakeFile("junk", std::string("\x7f\x01\x02 not a program", 20));
+  tree_.WriteFile("junk", std::string("\x7f\x01\x02 not a program", 20));
   std::filesystem::permissions(tree_.root() / "junk", std::filesystem::perms::owner_all);
-  EXPECT_EQ(Open(tree_.Path("junk")), kShellBadFormat);
+  EXPECT_EQ(Open(tree_.Text("junk")), kShellBadFormat);
 }
 
 TEST_F(DesktopShellTest, ProgramStartedWithSplitArgumentsInWorkingFolderNeverThroughShell) {
   const auto output = tree_.root() / "out.txt";
-  tree_.MakeDirs("work");
+  tree_.MakeFolder("work");
   MakeRecordingScript("tool.sh", output);
 
   const int result =
-      Open(tree_.Path("tool.sh"), u"one \"two three\" $(touch x);rm", tree_.Path("work"));
+      Open(tree_.Text("tool.sh"), u"one \"two three\" $(touch x);rm", tree_.Text("work"));
 
   EXPECT_GT(result, 32);
   EXPECT_EQ(ScriptOutput(output),
-            QStringList({tree_.QPath("work"), "one", "two three", "$(touch", "x);rm"}));
+            QStringList({QPath(tree_, "work"), "one", "two three", "$(touch", "x);rm"}));
   EXPECT_FALSE(std::filesystem::exists(tree_.root() / "work" / "x"));
 }
 
@@ -116,7 +116,7 @@ TEST_F(DesktopShellTest, BrowserProgramIsXWwwBrowserOnPath) {
 }
 
 TEST_F(DesktopShellTest, BrowserProgramMissingIsFileNotFound) {
-  tree_.MakeDirs("empty-bin");
+  tree_.MakeFolder("empty-bin");
   UsePath("empty-bin");
   EXPECT_EQ(Open(u"iexplore.exe", u"morwick.example", u""), kShellFileNotFound);
 }

@@ -1,7 +1,5 @@
 #include "ui/ui_test_support.h"
 
-#include <unistd.h>
-
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
@@ -10,58 +8,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <atomic>
-#include <fstream>
-#include <random>
 
 #include "ui/morwick_wn.h"
 
 namespace morwick {
 
-// ---- TempTree ----
-
-TempTree::TempTree() {
-  static std::atomic<int> counter{0};
-  std::random_device random;
-  root_ = std::filesystem::temp_directory_path() /
-          ("morwick-ui-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + "-" +
-           std::to_string(random()));
-  std::filesystem::create_directories(root_);
-}
-
-TempTree::~TempTree() {
-  std::error_code ignored;
-  std::filesystem::remove_all(root_, ignored);
-}
-
-QString TempTree::QPath(const std::string& relative) const {
-  const std::filesystem::path full = relative.empty() ? root_ : root_ / relative;
-  return QString::fromStdString(full.string());
-}
-
-std::u16string TempTree::Path(const std::string& relative) const {
-  return QPath(relative).toStdU16String();
-}
-
-void TempTree::MakeDirs(const std::string& relative) const {
-  std::filesystem::create_directories(root_ / relative);
-}
-
-void TempTree::MakeFile(const std::string& relative, const std::string& content) const {
-  std::filesystem::create_directories((root_ / relative).parent_path());
-  std::ofstream(root_ / relative, std::ios::binary) << content;
-}
-
-void TempTree::MakeLink(const std::string& relative, const std::string& target) const {
-  std::filesystem::create_directory_symlink(target, root_ / relative);
-}
-
 // ---- log files ----
 
 QStringList ReadLogLines(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return {};
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string bytes = testing::ReadBytes(file);
   QStringList lines = QString::fromUtf8(bytes).split(QStringLiteral("\r\n"));
   if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
   return lines;
@@ -193,7 +148,7 @@ void ModalAnswerer::CancelFolderDialog() {
 
 void WindowTest::SetUp() {
   TLogFile::Environment environment;
-  environment.log_folder = logs_.Path();
+  environment.log_folder = logs_.Text();
   environment.clock = &clock_;
   InitializeMorwickWN(environment);
   Form1 = new TForm1();

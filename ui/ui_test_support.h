@@ -1,6 +1,7 @@
-// Helpers for the window's tests: a temporary folder tree, a fixed clock,
-// an answerer for modal dialogs, a window fixture, and the window's private
-// parts that tests read.
+// Helpers for the window's tests: the clock time the window's logs see, an
+// answerer for modal dialogs, a window fixture, and the window's private
+// parts that tests read. The temporary folder and the clock are the ones
+// every layer's tests share.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -25,6 +26,8 @@
 
 #include "log/log_file.h"
 #include "platform/clock.h"
+#include "platform/testing/fixed_clock.h"
+#include "platform/testing/temp_folder.h"
 #include "transform/folder_list.h"
 #include "ui/form1.h"
 #include "ui/line_views.h"
@@ -50,34 +53,14 @@ struct TForm1Access {
   static const TargetFolderList& Folders(const TForm1& form) { return form.folder_list_; }
 };
 
-// A folder below the system's temporary folder, unique to this test, removed
-// with everything in it when the object goes.
-class TempTree {
- public:
-  TempTree();
-  ~TempTree();
-  TempTree(const TempTree&) = delete;
-  TempTree& operator=(const TempTree&) = delete;
+// `relative` below `folder`, as the window shows paths.
+inline QString QPath(const testing::TempFolder& folder, const std::string& relative = "") {
+  return QString::fromStdU16String(folder.Text(relative));
+}
 
-  const std::filesystem::path& root() const { return root_; }
-  // `relative` below the root, as the window shows paths.
-  std::u16string Path(const std::string& relative = "") const;
-  QString QPath(const std::string& relative = "") const;
-  void MakeDirs(const std::string& relative) const;
-  void MakeFile(const std::string& relative, const std::string& content = "x") const;
-  // A symbolic link at `relative` that leads to `target` (taken as it is).
-  void MakeLink(const std::string& relative, const std::string& target) const;
-
- private:
-  std::filesystem::path root_;
-};
-
-// A clock that always says 2024-05-06 10:20:30.400, so the day files have
+// The time the window's clock says in these tests, so the day files have
 // known names.
-class FixedClock : public platform::Clock {
- public:
-  platform::LocalDateTime Now() const override { return {2024, 5, 6, 10, 20, 30, 400}; }
-};
+inline constexpr platform::LocalDateTime kClockTime{2024, 5, 6, 10, 20, 30, 400};
 inline constexpr char kGeneralLogName[] = "2024-05-06.Log";
 inline constexpr char kProcessingLogName[] = "2024-05-06처리결과.Log";
 
@@ -137,8 +120,8 @@ class WindowTest : public ::testing::Test {
   QStringList ShownFolders() const;
   void Click(QWidget* widget);
 
-  TempTree logs_;
-  FixedClock clock_;
+  testing::TempFolder logs_;
+  testing::FixedClock clock_{kClockTime};
   ModalAnswerer modal_;
 };
 
