@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace morwick::platform {
 namespace {
@@ -116,41 +117,99 @@ std::size_t EncodeNonAscii(std::u16string_view text, std::size_t i, bool restore
 
 constexpr std::size_t kAsciiBlock = 16;
 
-// Whether a block holds anything but ASCII, tested a 64-bit word at a time.
-bool HasNonAsciiUnit(const char16_t (&units)[kAsciiBlock]) {
-  std::uint64_t words[sizeof units / sizeof(std::uint64_t)];
-  std::memcpy(words, units, sizeof units);
+// N (8 or 16) units at `from`, narrowed into `out`, when all are ASCII;
+// false (and nothing written) otherwise. The block goes through local
+// arrays, which alias nothing, is tested a 64-bit word at a time and is
+// narrowed sixteen at a time by a fixed-length loop: a few vector
+// instructions.
+template <std::size_t N>
+bool NarrowAsciiBlock(const char16_t* from, char* out) {
+  static_assert(N <= kAsciiBlock && N % 4 == 0);
+  char16_t units[kAsciiBlock] = {};
+  std::memcpy(units, from, N * sizeof(char16_t));
+  std::uint64_t words[N / 4];
+  std::memcpy(words, units, sizeof words);
   std::uint64_t any = 0;
   for (std::uint64_t word : words) any |= word;
-  return (any & 0xFF80FF80FF80FF80u) != 0;
+  if ((any & 0xFF80FF80FF80FF80u) != 0) return false;
+  char narrow[kAsciiBlock];
+  for (std::size_t k = 0; k < kAsciiBlock; ++k) narrow[k] = static_cast<char>(units[k]);
+  std::memcpy(out, narrow, N);
+  return true;
 }
 
-bool HasNonAsciiByte(const unsigned char (&bytes)[kAsciiBlock]) {
-  std::uint64_t words[sizeof bytes / sizeof(std::uint64_t)];
-  std::memcpy(words, bytes, sizeof bytes);
+// The decoder's counterpart: N bytes widened into `out` when all are ASCII.
+template <std::size_t N>
+bool WidenAsciiBlock(const char* from, char16_t* out) {
+  static_assert(N <= kAsciiBlock && N % 8 == 0);
+  unsigned char narrow[kAsciiBlock] = {};
+  std::memcpy(narrow, from, N);
+  std::uint64_t words[N / 8];
+  std::memcpy(words, narrow, sizeof words);
   std::uint64_t any = 0;
   for (std::uint64_t word : words) any |= word;
-  return (any & 0x8080808080808080u) != 0;
+  if ((any & 0x8080808080808080u) != 0) return false;
+  char16_t units[kAsciiBlock];
+  for (std::size_t k = 0; k < kAsciiBlock; ++k) units[k] = narrow[k];
+  std::memcpy(out, units, N * sizeof(char16_t));
+  return true;
 }
 
-// Copies the ASCII units from `i` on, narrowed, and returns the position of
-// the first other unit (or the end). Whole blocks are tested and copied
-// through local arrays (which alias nothing) with fixed-length loops, which
-// the compiler turns into a few vector operations.
-std::size_t CopyAsciiRun(std::u16string_view text, std::size_t i, char*& out) {
-  const std::size_t size = text.size();
-  while (size - i >= kAsciiBlock) {
-    char16_t units[kAsciiBlock];
-    std::memcpy(units, text.data() + i, sizeof units);
-    if (HasNonAsciiUnit(units)) break;
-    char narrow[kAsciiBlock];
-    for (std::size_t k = 0; k < kAsciiBlock; ++k) narrow[k] = static_cast<char>(units[k]);
-    std::memcpy(out, narrow, sizeof narrow);
+template <std::size_t N, typename In, typename Out>
+bool CopyAsciiBlock(const In* from, Out* out) {
+  if constexpr (sizeof(In) > sizeof(Out)) {
+    return NarrowAsciiBlock<N>(from, out);
+  } else {
+    return WidenAsciiBlock<N>(from, out);
+  }
+}
+
+// Copies the units of an ASCII run from `i` on (ASCII gives one output
+// element per input element, either way) and returns the position of the
+// first other unit, or the end. Blocks of sixteen (or, in an input under
+// sixteen, one of eight); the last few then go with the input's last block,
+// which starts at or before `i`: when that block is all ASCII, the elements
+// it shares with what is done are the ones just before `out` and are written
+// again unchanged. Whatever is left (a run that ends before the input does,
+// an input under eight), one at a time.
+template <typename In, typename Out>
+std::size_t CopyAsciiRunOf(std::basic_string_view<In> input, std::size_t i, Out*& out) {
+  constexpr std::size_t kHalfBlock = kAsciiBlock / 2;
+  const std::size_t size = input.size();
+  const In* data = input.data();
+  while (size - i >= kAsciiBlock && CopyAsciiBlock<kAsciiBlock>(data + i, out)) {
     out += kAsciiBlock;
     i += kAsciiBlock;
   }
-  while (i < size && text[i] < 0x80) *out++ = static_cast<char>(text[i++]);
+  if (size < kAsciiBlock && size - i >= kHalfBlock && CopyAsciiBlock<kHalfBlock>(data + i, out)) {
+    out += kHalfBlock;
+    i += kHalfBlock;
+  }
+  // The last block, when it starts at or before `i`.
+  bool copied = false;
+  if (i < size && size >= kAsciiBlock && size - i < kAsciiBlock) {
+    const std::size_t start = size - kAsciiBlock;
+    copied = CopyAsciiBlock<kAsciiBlock>(data + start, out - (i - start));
+  } else if (i < size && size >= kHalfBlock && size - i < kHalfBlock) {
+    const std::size_t start = size - kHalfBlock;
+    copied = CopyAsciiBlock<kHalfBlock>(data + start, out - (i - start));
+  }
+  if (copied) {
+    out += size - i;
+    return size;
+  }
+  while (i < size && static_cast<std::make_unsigned_t<In>>(data[i]) < 0x80) {
+    *out++ = static_cast<Out>(data[i++]);
+  }
   return i;
+}
+
+std::size_t CopyAsciiRun(std::u16string_view text, std::size_t i, char*& out) {
+  return CopyAsciiRunOf(text, i, out);
+}
+
+std::size_t WidenAsciiRun(std::string_view bytes, std::size_t pos, char16_t*& out) {
+  return CopyAsciiRunOf(bytes, pos, out);
 }
 
 // Shared encoder, replacing the content of `bytes`; `restore_escapes`
@@ -173,25 +232,6 @@ std::string Encode(std::u16string_view text, bool restore_escapes) {
   std::string bytes;
   EncodeInto(text, restore_escapes, bytes);
   return bytes;
-}
-
-// The decoder's counterpart of CopyAsciiRun.
-std::size_t WidenAsciiRun(std::string_view bytes, std::size_t pos, char16_t*& out) {
-  const std::size_t size = bytes.size();
-  while (size - pos >= kAsciiBlock) {
-    unsigned char narrow[kAsciiBlock];
-    std::memcpy(narrow, bytes.data() + pos, sizeof narrow);
-    if (HasNonAsciiByte(narrow)) break;
-    char16_t units[kAsciiBlock];
-    for (std::size_t k = 0; k < kAsciiBlock; ++k) units[k] = narrow[k];
-    std::memcpy(out, units, sizeof units);
-    out += kAsciiBlock;
-    pos += kAsciiBlock;
-  }
-  while (pos < size && static_cast<unsigned char>(bytes[pos]) < 0x80) {
-    *out++ = static_cast<char16_t>(bytes[pos++]);
-  }
-  return pos;
 }
 
 }  // namespace

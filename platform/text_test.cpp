@@ -102,6 +102,29 @@ TEST(TextDecode, KeepsEveryCodeUnitOfALongMixedText) {
   EXPECT_EQ(ToNative(wide_ascii + u"보\xDCFF" + wide_ascii), ascii + "\xEB\xB3\xB4\xFF" + ascii);
 }
 
+// Every length of text around the block sizes, with one other character at
+// every position (or none): each part of the ASCII copy, whole blocks, the
+// last block overlapping what is done, and single units.
+TEST(TextBlocks, EveryLengthAndPositionOfOneOtherCharacter) {
+  for (std::size_t length = 0; length <= 40; ++length) {
+    for (std::size_t at = 0; at <= length; ++at) {
+      std::string bytes;
+      std::u16string text;
+      for (std::size_t k = 0; k < length; ++k) {
+        if (k == at) {
+          bytes += "\xEB\xB3\xB4";
+          text += u'보';
+        } else {
+          bytes += static_cast<char>('a' + k % 26);
+          text += static_cast<char16_t>(u'a' + k % 26);
+        }
+      }
+      ASSERT_EQ(FromNative(bytes), text) << length << " " << at;
+      ASSERT_EQ(ToNative(text), bytes) << length << " " << at;
+    }
+  }
+}
+
 // The overloads that fill a caller's buffer replace what it held, also when
 // the new text is shorter than the old one.
 TEST(TextEncode, IntoABufferReplacesItsContent) {
