@@ -588,6 +588,22 @@ TEST_P(RunFailTest, FileGoneSinceTheScanFails) {
   ExpectOneFailedMove(MappingIfRestore());
 }
 
+// The folder's moves go through the folder as it stands when its files come
+// up: one moved away after its scan fails them, as moves by full path would.
+TEST_P(RunFailTest, FolderMovedAwayAfterItsScanFailsTheMoveAndLosesNothing) {
+  tree_.WriteFile("C/" + Source(), "source");
+  List({"C"});
+  host_.on_pump = [this](TestHost& host) {
+    if (host.PreviousCall() == "AddLog " + Dir("C")) {
+      fs::rename(tree_.Path("C"), tree_.Path("C-moved"));
+    }
+  };
+  Run(GetParam().direction);
+  EXPECT_EQ(NamesIn("C-moved"), std::set<std::string>{Source()});
+  EXPECT_EQ(Content("C-moved/" + Source()), "source");
+  ExpectOneFailedMove(MappingIfRestore());
+}
+
 TEST_P(RunFailTest, FolderThatCannotBeWrittenFailsEveryMoveAndLosesNothing) {
   tree_.WriteFile("C/" + Source(), "source");
   tree_.WriteFile("C/other.dat", "other");
