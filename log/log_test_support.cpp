@@ -1,12 +1,7 @@
 #include "log/log_test_support.h"
 
-#include <atomic>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
-#include "platform/process.h"
 #include "platform/text.h"
 
 namespace morwick::logtest {
@@ -64,29 +59,9 @@ platform::LocalDateTime At(int year, int month, int day, int hour, int minute, i
   return platform::LocalDateTime{year, month, day, hour, minute, second, millisecond};
 }
 
-platform::LocalDateTime FakeClock::Now() const {
-  std::lock_guard lock(mutex_);
-  return now_;
-}
-
-void FakeClock::Set(platform::LocalDateTime now) {
-  std::lock_guard lock(mutex_);
-  now_ = now;
-}
-
 std::function<std::unique_ptr<platform::AppendFile>()> ControlledWriters(
     std::shared_ptr<WriterControl> control) {
   return [control] { return std::make_unique<ControlledWriter>(control); };
-}
-
-std::string ReadBytes(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::filesystem::path& file, const std::string& bytes) {
-  std::ofstream out(file, std::ios::binary);
-  out << bytes;
 }
 
 std::string Stamp(int hour, int minute, int second, int millisecond) {
@@ -100,21 +75,6 @@ std::string Stamp(int hour, int minute, int second, int millisecond) {
 std::string HeaderBlock(const std::string& stamp, int pid, const std::string& version) {
   return std::string(88, '*') + "\r\n" + stamp + " Application Log(Pid:" + std::to_string(pid) +
          ")(Ver " + version + ")\r\n";
-}
-
-void LogFolderTest::SetUp() {
-  static std::atomic<int> counter{0};
-  std::ostringstream name;
-  name << "morwick-log-" << platform::ProcessId() << "-" << counter++ << "-"
-       << ::testing::UnitTest::GetInstance()->current_test_info()->line();
-  root_ = std::filesystem::temp_directory_path() / name.str();
-  std::filesystem::remove_all(root_);
-  std::filesystem::create_directories(root_);
-}
-
-void LogFolderTest::TearDown() {
-  std::error_code ignored;
-  std::filesystem::remove_all(root_, ignored);
 }
 
 TLogFile::Environment LogFolderTest::Env() const {
