@@ -15,6 +15,7 @@ struct DirEnumerator::Impl {
   DIR* dir = nullptr;
   bool finished = false;
   std::u16string pattern;
+  std::u16string name;  // the entry being looked at, kept from entry to entry
 };
 
 namespace {
@@ -64,11 +65,14 @@ bool DirEnumerator::Next(DirEntry& entry) {
       impl_->finished = true;
       return false;
     }
-    std::u16string name = FromNative(found->d_name);
+    // Decoded into the kept buffer and copied into `entry.name`, whose own
+    // storage a caller that keeps `entry` reuses: no allocation per entry.
+    std::u16string& name = impl_->name;
+    FromNative(found->d_name, name);
     if (!MatchesNamePattern(name, impl_->pattern)) continue;
     entry.hidden = !name.empty() && name.front() == u'.';
     entry.directory = IsDirectory(impl_->dir, *found);
-    entry.name = std::move(name);
+    entry.name.assign(name);
     return true;
   }
   return false;

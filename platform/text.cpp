@@ -238,8 +238,8 @@ std::string Encode(std::u16string_view text, bool restore_escapes) {
 
 // Every byte gives at most one code unit (a four-byte sequence gives two), so
 // the input's length bounds the output.
-std::u16string FromNative(std::string_view bytes) {
-  std::u16string text(bytes.size(), u'\0');
+void FromNative(std::string_view bytes, std::u16string& text) {
+  text.resize(bytes.size());
   char16_t* const begin = text.data();
   char16_t* out = begin;
   const std::size_t size = bytes.size();
@@ -258,6 +258,11 @@ std::u16string FromNative(std::string_view bytes) {
     }
   }
   text.resize(static_cast<std::size_t>(out - begin));
+}
+
+std::u16string FromNative(std::string_view bytes) {
+  std::u16string text;
+  FromNative(bytes, text);
   return text;
 }
 

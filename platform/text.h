@@ -16,6 +16,8 @@ namespace morwick::platform {
 
 // File-system bytes (POSIX) -> UTF-16. Never fails.
 std::u16string FromNative(std::string_view bytes);
+// The same into `text`, replacing its content and reusing its storage.
+void FromNative(std::string_view bytes, std::u16string& text);
 // UTF-16 -> file-system bytes (POSIX). Lone surrogates U+DC80..U+DCFF become
 // the byte they stand for; any other lone surrogate becomes U+FFFD's UTF-8.
 std::string ToNative(std::u16string_view text);

@@ -135,6 +135,14 @@ TEST(TextEncode, IntoABufferReplacesItsContent) {
   EXPECT_EQ(bytes, "a\xFF");
   ToNative(u"", bytes);
   EXPECT_EQ(bytes, "");
+
+  std::u16string text = u"a much longer earlier content of the text";
+  FromNative("\xEB\xB3\xB4.hwp", text);
+  EXPECT_EQ(text, u"보.hwp");
+  FromNative("a\xFF", text);
+  EXPECT_EQ(text, u"a\xDCFF");
+  FromNative("", text);
+  EXPECT_EQ(text, u"");
 }
 
 TEST(TextEncode, SurrogatesThatStandForNoByteBecomeReplacement) {
