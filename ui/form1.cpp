@@ -77,9 +77,9 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char16_t* capti
   return button;
 }
 
-// The longest the drawn bars and labels lag behind a run: about twenty
-// updates a second, far more than an eye can follow.
-constexpr qint64 kRunStateIntervalMs = 50;
+// The longest the drawn bars and labels lag behind a run: ten updates a
+// second, in step with the activity view's batches, read as smooth progress.
+constexpr qint64 kRunStateIntervalMs = 100;
 
 TProgressBar* MakeProgressBar(QWidget* parent, const char* name, const QRect& geometry) {
   auto* bar = Named(new TProgressBar(parent), name);

@@ -5,7 +5,7 @@
 // The activity view keeps the cost of a line flat however many lines came
 // before: the lines live in a ring of fixed capacity (the oldest are
 // dropped; the general log keeps every line), views are told about new
-// lines in batches (one insertion per batch, at most about twenty batches a
+// lines in batches (one insertion per batch, at most about ten batches a
 // second, and whenever someone reads the lines), and every row has the same
 // size, so a batch measures only the lines it adds. QListView's own pass
 // over its rows after a batch is linear in the rows held, which the ring
@@ -53,7 +53,7 @@ class ActivityLogModel : public QAbstractListModel {
  public:
   static constexpr int kDefaultCapacity = 100000;
   // Longest wait between a line's Add and its showing in a view.
-  static constexpr int kFlushIntervalMs = 50;
+  static constexpr int kFlushIntervalMs = 100;
 
   explicit ActivityLogModel(int capacity = kDefaultCapacity, QObject* parent = nullptr);
 
