@@ -218,8 +218,14 @@ void TLogFile::AppendTimeStamp(std::u16string& line, const platform::LocalDateTi
 
 // ---- Openings -------------------------------------------------------------
 
+// The date fields of the opening, when they are the reading's, spare the day
+// number's arithmetic on nearly every record; equal fields give equal days.
 bool TLogFile::CheckFile(platform::LocalDateTime& now) {
   now = Now();
+  if (FOpenFlag && now.year == FFileCreateDate.year && now.month == FFileCreateDate.month &&
+      now.day == FFileCreateDate.day) {
+    return true;
+  }
   if (FOpenFlag && FFileCreateDay == DayNumber(now)) return true;
   if (!CreateFile()) return false;
   now = Now();
@@ -231,6 +237,7 @@ bool TLogFile::CreateFile() {
     if (!FFileName.empty()) CloseLogFile();
     const platform::LocalDateTime today = Now();
     FFileCreateDay = DayNumber(today);
+    FFileCreateDate = today;
     FFileName = FFilepath + DateText(today) + FSuffix + kLogExtension;
     if (!platform::FolderExists(FFilepath)) platform::ForceFolders(FFilepath);
 

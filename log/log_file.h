@@ -151,6 +151,7 @@ class TLogFile : public TObject {
   std::u16string FFileName;
   std::unique_ptr<platform::AppendFile> FLogFile;
   std::optional<std::int64_t> FFileCreateDay;  // days since 1970-01-01
+  platform::LocalDateTime FFileCreateDate;     // the reading FFileCreateDay comes from
   std::u16string FSuffix;
   std::mutex FCriticalSection;
   bool FOpenFlag = false;
