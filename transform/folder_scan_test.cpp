@@ -90,6 +90,17 @@ TEST_F(FolderScanTest, EarlierNamesAreDroppedAlsoWhenTheNewFolderIsMissing) {
   EXPECT_TRUE(list_.empty());
 }
 
+// A run scans folder after folder into one list: each scan leaves exactly
+// its own folder's names, longer or shorter, more or fewer than before.
+TEST_F(FolderScanTest, EachScanOfOneListHoldsOnlyItsFolder) {
+  for (const char* name : {"many/a", "many/b", "many/c", "many/d"}) folder_.WriteFile(name);
+  folder_.WriteFile("few/a rather longer name than any before.txt");
+  list_ = {u"an earlier name, longer than the ones to come", u"x"};
+  EXPECT_EQ(Scan(Root() + u"/many"), (FileNameList{u"a", u"b", u"c", u"d"}));
+  EXPECT_EQ(Scan(Root() + u"/few"), FileNameList{u"a rather longer name than any before.txt"});
+  EXPECT_EQ(Scan(Root() + u"/many"), (FileNameList{u"a", u"b", u"c", u"d"}));
+}
+
 TEST_F(FolderScanTest, TrailingDelimiterGivenOrNotListsTheSame) {
   folder_.WriteFile("a.txt");
   folder_.WriteFile("b.txt");
