@@ -11,11 +11,14 @@
 // another process appends to the same day file.
 //
 // A run writes two or three records for every file it handles, so a record
-// is built without FormatText: the stamp's digits, the level mark, the
-// function-name field (cut or padded to 20 UTF-16 code units, as
-// "%-20.20s" gives it) and the message are appended to a line buffer that
-// the object keeps, encoded into a byte buffer it keeps too, and the clock is
-// read once per record. The bytes are exactly those the record layouts give.
+// is built without FormatText, straight in the log encoding: the stamp's
+// digits, the level mark, the function-name field (cut or padded to 20
+// UTF-16 code units, as "%-20.20s" gives it) and the message are appended,
+// each piece encoded on its own, to a byte buffer the object keeps, and the
+// clock is read once per record. Encoding piece by piece gives the bytes of
+// the whole line, since the pieces meet at ASCII characters (a surrogate pair
+// cannot be split between them); the bytes are exactly those the record
+// layouts give.
 #include "log/log_file.h"
 
 #include <algorithm>
@@ -46,6 +49,8 @@ constexpr char16_t kLogFilesFolder[] = u"LogFiles";
 constexpr char16_t kLogExtension[] = u".Log";
 constexpr char16_t kLogPattern[] = u"*.Log";
 constexpr char16_t kLineEnd[] = u"\r\n";
+// CR LF in the log encoding: ASCII in each of them.
+constexpr std::string_view kLineEndBytes = "\r\n";
 constexpr std::size_t kFunctionNameWidth = 20;
 
 // Where the folder part of an executable's path ends.
@@ -64,39 +69,102 @@ std::u16string DateText(const platform::LocalDateTime& time) {
 }
 
 // As "%.Nd" fills it: the sign, then the magnitude's digits, zero-padded to
-// at least `min_digits` (at most 10). Returns the number of units written.
-std::size_t PutDecimal(char16_t* out, int value, std::size_t min_digits) {
+// at least `min_digits` (at most 10). Returns the number of characters
+// written; `Char` is a UTF-16 unit or a byte of the log encoding, in which
+// digits and "-" are ASCII alike.
+template <typename Char>
+std::size_t PutDecimal(Char* out, int value, std::size_t min_digits) {
   // The stamp's numbers: hours, minutes and seconds, and milliseconds.
   if (min_digits == 2 && value >= 0 && value < 100) {
-    out[0] = static_cast<char16_t>(u'0' + value / 10);
-    out[1] = static_cast<char16_t>(u'0' + value % 10);
+    out[0] = static_cast<Char>('0' + value / 10);
+    out[1] = static_cast<Char>('0' + value % 10);
     return 2;
   }
   if (min_digits == 3 && value >= 0 && value < 1000) {
-    out[0] = static_cast<char16_t>(u'0' + value / 100);
-    out[1] = static_cast<char16_t>(u'0' + value / 10 % 10);
-    out[2] = static_cast<char16_t>(u'0' + value % 10);
+    out[0] = static_cast<Char>('0' + value / 100);
+    out[1] = static_cast<Char>('0' + value / 10 % 10);
+    out[2] = static_cast<Char>('0' + value % 10);
     return 3;
   }
-  char16_t digits[16];
+  Char digits[16];
   std::size_t count = 0;
   unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
   do {
-    digits[count++] = static_cast<char16_t>(u'0' + magnitude % 10);
+    digits[count++] = static_cast<Char>('0' + magnitude % 10);
     magnitude /= 10;
   } while (magnitude != 0);
-  char16_t* const begin = out;
-  if (value < 0) *out++ = u'-';
-  for (std::size_t pad = count; pad < min_digits; ++pad) *out++ = u'0';
+  Char* const begin = out;
+  if (value < 0) *out++ = static_cast<Char>('-');
+  for (std::size_t pad = count; pad < min_digits; ++pad) *out++ = static_cast<Char>('0');
   while (count > 0) *out++ = digits[--count];
   return static_cast<std::size_t>(out - begin);
 }
 
-// "%-20.20s": the first 20 code units of `name`, padded with blanks.
-void AppendFunctionNameField(std::u16string& line, std::u16string_view name) {
+// "[HH:NN:SS ZZZ]" for `now`, appended to `line`: UTF-16 text for the header
+// block (which FormatText fills), bytes of the log encoding for a record.
+// Built in one piece when the separators are short, as they are everywhere.
+template <typename Char>
+void AppendStamp(std::basic_string<Char>& line, const platform::LocalDateTime& now,
+                 std::basic_string_view<Char> separator) {
+  constexpr std::size_t kMaxSeparator = 8;
+  if (separator.size() > kMaxSeparator) {
+    Char number[16];
+    line.push_back(static_cast<Char>('['));
+    line.append(number, PutDecimal(number, now.hour, 2));
+    line.append(separator);
+    line.append(number, PutDecimal(number, now.minute, 2));
+    line.append(separator);
+    line.append(number, PutDecimal(number, now.second, 2));
+    line.push_back(static_cast<Char>(' '));
+    line.append(number, PutDecimal(number, now.millisecond, 3));
+    line.push_back(static_cast<Char>(']'));
+    return;
+  }
+  // Four numbers of at most eleven characters each, the brackets, the blank
+  // and the two separators.
+  Char stamp[4 * 11 + 3 + 2 * kMaxSeparator];
+  std::size_t length = 0;
+  const auto put_separator = [&] {
+    for (Char unit : separator) stamp[length++] = unit;
+  };
+  stamp[length++] = static_cast<Char>('[');
+  length += PutDecimal(stamp + length, now.hour, 2);
+  put_separator();
+  length += PutDecimal(stamp + length, now.minute, 2);
+  put_separator();
+  length += PutDecimal(stamp + length, now.second, 2);
+  stamp[length++] = static_cast<Char>(' ');
+  length += PutDecimal(stamp + length, now.millisecond, 3);
+  stamp[length++] = static_cast<Char>(']');
+  line.append(stamp, length);
+}
+
+// Appends `text` in the log encoding. The short pieces of a record (the
+// level mark, the function name) are ASCII nearly always, which is the same
+// byte in every log encoding: those are narrowed here at once.
+void AppendPiece(std::string& bytes, std::u16string_view text) {
+  constexpr std::size_t kShortPiece = 32;
+  char narrow[kShortPiece];
+  if (text.size() <= kShortPiece) {
+    char16_t any = 0;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+      any |= text[k];
+      narrow[k] = static_cast<char>(text[k]);
+    }
+    if (any < 0x80) {
+      bytes.append(narrow, text.size());
+      return;
+    }
+  }
+  platform::AppendLogEncoding(text, bytes);
+}
+
+// "%-20.20s": the first 20 code units of `name`, padded with blanks, in the
+// log encoding.
+void AppendFunctionNameField(std::string& bytes, std::u16string_view name) {
   const std::size_t shown = std::min(name.size(), kFunctionNameWidth);
-  line.append(name.substr(0, shown));
-  line.append(kFunctionNameWidth - shown, u' ');
+  AppendPiece(bytes, name.substr(0, shown));
+  bytes.append(kFunctionNameWidth - shown, ' ');
 }
 
 // Fills `format` into `out` when its only directives are "%s" (either case)
@@ -152,6 +220,7 @@ TLogFile::TLogFile(TLogLevel LogLevel, std::u16string Suffix, Environment enviro
   FOpenFlag = false;
   FAppVersion.clear();
   FTimeSeparator = platform::TimeSeparator();
+  FTimeSeparatorBytes = platform::ToLogEncoding(FTimeSeparator);
 }
 
 TLogFile::~TLogFile() { CloseLogFile(); }
@@ -177,43 +246,8 @@ platform::LocalDateTime TLogFile::Now() const { return FClock->Now(); }
 
 std::u16string TLogFile::TimeStamp() const {
   std::u16string stamp;
-  AppendTimeStamp(stamp, Now());
+  AppendStamp<char16_t>(stamp, Now(), FTimeSeparator);
   return stamp;
-}
-
-void TLogFile::AppendTimeStamp(std::u16string& line, const platform::LocalDateTime& now) const {
-  // Four numbers of at most eleven units each, the brackets, the blank and
-  // two separators: built in one piece when the separators are short, as
-  // they are everywhere.
-  constexpr std::size_t kMaxSeparator = 8;
-  if (FTimeSeparator.size() > kMaxSeparator) {
-    char16_t number[16];
-    line.push_back(u'[');
-    line.append(number, PutDecimal(number, now.hour, 2));
-    line.append(FTimeSeparator);
-    line.append(number, PutDecimal(number, now.minute, 2));
-    line.append(FTimeSeparator);
-    line.append(number, PutDecimal(number, now.second, 2));
-    line.push_back(u' ');
-    line.append(number, PutDecimal(number, now.millisecond, 3));
-    line.push_back(u']');
-    return;
-  }
-  char16_t stamp[4 * 11 + 3 + 2 * kMaxSeparator];
-  std::size_t length = 0;
-  const auto separator = [&] {
-    for (char16_t unit : FTimeSeparator) stamp[length++] = unit;
-  };
-  stamp[length++] = u'[';
-  length += PutDecimal(stamp + length, now.hour, 2);
-  separator();
-  length += PutDecimal(stamp + length, now.minute, 2);
-  separator();
-  length += PutDecimal(stamp + length, now.second, 2);
-  stamp[length++] = u' ';
-  length += PutDecimal(stamp + length, now.millisecond, 3);
-  stamp[length++] = u']';
-  line.append(stamp, length);
 }
 
 // ---- Openings -------------------------------------------------------------
@@ -277,8 +311,7 @@ bool TLogFile::WriteRecord(const std::u16string& text) {
 }
 
 bool TLogFile::WriteLine() {
-  FLine.append(kLineEnd);
-  platform::ToLogEncoding(FLine, FBytes);
+  FBytes.append(kLineEndBytes);
   return FLogFile->Write(FBytes);
 }
 
@@ -322,15 +355,15 @@ void TLogFile::WriteLevelLine(TLogLevel LogLevel, const std::u16string* FunName,
   try {
     platform::LocalDateTime now;
     if (!CheckFile(now)) return;
-    FLine.clear();
-    AppendTimeStamp(FLine, now);
-    FLine.append(GvLogLevelString[LogLevel]);
-    FLine.push_back(u':');
+    FBytes.clear();
+    AppendStamp<char>(FBytes, now, FTimeSeparatorBytes);
+    AppendPiece(FBytes, GvLogLevelString[LogLevel]);
+    FBytes.push_back(':');
     if (FunName != nullptr) {
-      AppendFunctionNameField(FLine, *FunName);
-      FLine.push_back(u':');
+      AppendFunctionNameField(FBytes, *FunName);
+      FBytes.push_back(':');
     }
-    FLine.append(Msg);
+    platform::AppendLogEncoding(Msg, FBytes);
     if (!WriteLine()) CreateFile();
   } catch (...) {
     CreateFile();
@@ -376,12 +409,12 @@ void TLogFile::WriteMessageLine(const std::u16string& SendRecvGbn, const std::u1
         if (!FillPlainly(text, *Args, FMessage)) FMessage = FormatText(text, *Args);
         message = &FMessage;
       }
-      FLine.clear();
-      AppendTimeStamp(FLine, now);
-      FLine.push_back(u' ');
-      FLine.append(SendRecvGbn);
-      FLine.push_back(u' ');
-      FLine.append(*message);
+      FBytes.clear();
+      AppendStamp<char>(FBytes, now, FTimeSeparatorBytes);
+      FBytes.push_back(' ');
+      AppendPiece(FBytes, SendRecvGbn);
+      FBytes.push_back(' ');
+      platform::AppendLogEncoding(*message, FBytes);
       if (!WriteLine()) throw Exception(u"Cannot write to the log file " + FFileName);
     } catch (const std::exception& error) {
       WriteLog(ClassName(), FormatText(u"WriteMsg(%s):%s", {text, MessageOf(error)}), lgError);

@@ -125,12 +125,10 @@ class TLogFile : public TObject {
 
   platform::LocalDateTime Now() const;
   std::u16string TimeStamp() const;
-  // Appends "[HH:NN:SS ZZZ]" for `now` to `line`.
-  void AppendTimeStamp(std::u16string& line, const platform::LocalDateTime& now) const;
   // Hands one record (all its physical lines and the final CR LF) to the
   // writer as a single write; false when the writer refused it.
   bool WriteRecord(const std::u16string& text);
-  // The same for the record built in FLine (its CR LF still to come).
+  // The same for the record built in FBytes (its CR LF still to come).
   bool WriteLine();
   // WriteLog (with `FunName`) and WriteLog2 (FunName null): the stamp, the
   // level mark, the function-name field when there is one, and `Msg`.
@@ -160,10 +158,10 @@ class TLogFile : public TObject {
 
   // Taken once: a record is built on every file a run handles.
   std::u16string FTimeSeparator;
-  // The record being built, its message when the caller gave a format, and
-  // its bytes; kept between records (under the lock) so that a record costs
-  // no allocation once they have grown to a record's length.
-  std::u16string FLine;
+  std::string FTimeSeparatorBytes;  // in the log encoding
+  // The message of a record whose caller gave a format, and the bytes of
+  // the record being built; kept between records (under the lock) so that a
+  // record costs no allocation once they have grown to a record's length.
   std::u16string FMessage;
   std::string FBytes;
 };

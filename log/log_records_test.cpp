@@ -79,6 +79,10 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"NameOutsideTheBasicPlaneTakesTwoUnits",
                    [](TLogFile& l) { l.Write(u"\U0001F600", u"x", lgError); },
                    kStamp + "E:\U0001F600                  :x\r\n"},
+        LayoutCase{
+            "PairCutAfterTwentyUnitsLeavesAReplacement",
+            [](TLogFile& l) { l.Write(std::u16string(19, u'A') + u"\U0001F600", u"x", lgError); },
+            kStamp + "E:" + std::string(19, 'A') + "\xEF\xBF\xBD:x\r\n"},
         LayoutCase{"SenderGivesItsClassName",
                    [](TLogFile& l) { l.Write(TForm1(), u"some text", lgInfomation); },
                    kStamp + "I:TForm1              :some text\r\n"},

@@ -212,13 +212,14 @@ std::size_t WidenAsciiRun(std::string_view bytes, std::size_t pos, char16_t*& ou
   return CopyAsciiRunOf(bytes, pos, out);
 }
 
-// Shared encoder, replacing the content of `bytes`; `restore_escapes`
-// decides whether U+DC80..U+DCFF give back their byte or count as the lone
-// surrogates they are.
-void EncodeInto(std::u16string_view text, bool restore_escapes, std::string& bytes) {
-  bytes.resize(text.size() * kMaxBytesPerUnit);
+// Shared encoder, appending to `bytes`; `restore_escapes` decides whether
+// U+DC80..U+DCFF give back their byte or count as the lone surrogates they
+// are.
+void EncodeAppended(std::u16string_view text, bool restore_escapes, std::string& bytes) {
+  const std::size_t before = bytes.size();
+  bytes.resize(before + text.size() * kMaxBytesPerUnit);
   char* const begin = bytes.data();
-  char* out = begin;
+  char* out = begin + before;
   const std::size_t size = text.size();
   std::size_t i = 0;
   while (i < size) {
@@ -226,6 +227,11 @@ void EncodeInto(std::u16string_view text, bool restore_escapes, std::string& byt
     if (i < size) i = EncodeNonAscii(text, i, restore_escapes, out);
   }
   bytes.resize(static_cast<std::size_t>(out - begin));
+}
+
+void EncodeInto(std::u16string_view text, bool restore_escapes, std::string& bytes) {
+  bytes.clear();
+  EncodeAppended(text, restore_escapes, bytes);
 }
 
 std::string Encode(std::u16string_view text, bool restore_escapes) {
@@ -278,6 +284,10 @@ std::string ToUtf8(std::u16string_view text) { return Encode(text, false); }
 std::string ToLogEncoding(std::u16string_view text) { return ToNative(text); }
 
 void ToLogEncoding(std::u16string_view text, std::string& bytes) { ToNative(text, bytes); }
+
+void AppendLogEncoding(std::u16string_view text, std::string& bytes) {
+  EncodeAppended(text, true, bytes);
+}
 #endif
 
 }  // namespace morwick::platform

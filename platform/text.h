@@ -30,6 +30,10 @@ void ToNative(std::u16string_view text, std::string& bytes);
 std::string ToLogEncoding(std::u16string_view text);
 // The same into `bytes`, replacing its content and reusing its storage.
 void ToLogEncoding(std::u16string_view text, std::string& bytes);
+// The same appended to `bytes`. The log encodings convert each character on
+// its own, so texts appended one after the other give the bytes of their
+// concatenation, unless a surrogate pair is split between two of them.
+void AppendLogEncoding(std::u16string_view text, std::string& bytes);
 
 // Plain UTF-8 <-> UTF-16 for messages and literals (no byte escapes needed
 // by callers, but FromUtf8 uses the same decoder as FromNative).

@@ -136,6 +136,11 @@ TEST(TextEncode, IntoABufferReplacesItsContent) {
   ToNative(u"", bytes);
   EXPECT_EQ(bytes, "");
 
+  bytes = "kept ";
+  AppendLogEncoding(u"보\xDCFF", bytes);
+  AppendLogEncoding(u"\xD83D\xDE00.", bytes);
+  EXPECT_EQ(bytes, "kept \xEB\xB3\xB4\xFF\xF0\x9F\x98\x80.");
+
   std::u16string text = u"a much longer earlier content of the text";
   FromNative("\xEB\xB3\xB4.hwp", text);
   EXPECT_EQ(text, u"보.hwp");

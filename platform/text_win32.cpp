@@ -17,4 +17,8 @@ std::string ToLogEncoding(std::u16string_view text) {
 
 void ToLogEncoding(std::u16string_view text, std::string& bytes) { bytes = ToLogEncoding(text); }
 
+void AppendLogEncoding(std::u16string_view text, std::string& bytes) {
+  bytes += ToLogEncoding(text);
+}
+
 }  // namespace morwick::platform
