@@ -74,18 +74,6 @@ std::u16string DateText(const platform::LocalDateTime& time) {
 // digits and "-" are ASCII alike.
 template <typename Char>
 std::size_t PutDecimal(Char* out, int value, std::size_t min_digits) {
-  // The stamp's numbers: hours, minutes and seconds, and milliseconds.
-  if (min_digits == 2 && value >= 0 && value < 100) {
-    out[0] = static_cast<Char>('0' + value / 10);
-    out[1] = static_cast<Char>('0' + value % 10);
-    return 2;
-  }
-  if (min_digits == 3 && value >= 0 && value < 1000) {
-    out[0] = static_cast<Char>('0' + value / 100);
-    out[1] = static_cast<Char>('0' + value / 10 % 10);
-    out[2] = static_cast<Char>('0' + value % 10);
-    return 3;
-  }
   Char digits[16];
   std::size_t count = 0;
   unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
@@ -124,17 +112,30 @@ void AppendStamp(std::basic_string<Char>& line, const platform::LocalDateTime& n
   // and the two separators.
   Char stamp[4 * 11 + 3 + 2 * kMaxSeparator];
   std::size_t length = 0;
+  // A real clock's numbers have two or three digits: those go straight in.
+  const auto put_number = [&](int value, std::size_t digits) {
+    if (digits == 2 && value >= 0 && value < 100) {
+      stamp[length++] = static_cast<Char>('0' + value / 10);
+      stamp[length++] = static_cast<Char>('0' + value % 10);
+    } else if (digits == 3 && value >= 0 && value < 1000) {
+      stamp[length++] = static_cast<Char>('0' + value / 100);
+      stamp[length++] = static_cast<Char>('0' + value / 10 % 10);
+      stamp[length++] = static_cast<Char>('0' + value % 10);
+    } else {
+      length += PutDecimal(stamp + length, value, digits);
+    }
+  };
   const auto put_separator = [&] {
     for (Char unit : separator) stamp[length++] = unit;
   };
   stamp[length++] = static_cast<Char>('[');
-  length += PutDecimal(stamp + length, now.hour, 2);
+  put_number(now.hour, 2);
   put_separator();
-  length += PutDecimal(stamp + length, now.minute, 2);
+  put_number(now.minute, 2);
   put_separator();
-  length += PutDecimal(stamp + length, now.second, 2);
+  put_number(now.second, 2);
   stamp[length++] = static_cast<Char>(' ');
-  length += PutDecimal(stamp + length, now.millisecond, 3);
+  put_number(now.millisecond, 3);
   stamp[length++] = static_cast<Char>(']');
   line.append(stamp, length);
 }
@@ -167,34 +168,48 @@ void AppendFunctionNameField(std::string& bytes, std::u16string_view name) {
   bytes.append(kFunctionNameWidth - shown, ' ');
 }
 
+// The text argument of the next "%s", or null when there is none.
+const std::u16string* NextText(const FormatArgs& args, std::size_t& next_arg) {
+  if (next_arg >= args.size()) return nullptr;
+  return std::get_if<std::u16string>(&args[next_arg++].value());
+}
+
 // Fills `format` into `out` when its only directives are "%s" (either case)
 // and "%%" and every "%s" has a text argument: then the result is FormatText's,
 // and filling cannot fail. Returns false, `out` undefined, for anything else,
-// which FormatText then fills (or refuses).
+// which FormatText then fills (or refuses). A first pass checks the format
+// and measures the result, so that the second writes it in one piece.
 bool FillPlainly(std::u16string_view format, const FormatArgs& args, std::u16string& out) {
-  out.clear();
+  std::size_t length = 0;
   std::size_t next_arg = 0;
-  std::size_t pos = 0;
-  while (pos < format.size()) {
-    const std::size_t percent = format.find(u'%', pos);
-    if (percent == std::u16string_view::npos) {
-      out.append(format.substr(pos));
-      break;
+  for (std::size_t pos = 0; pos < format.size(); ++pos) {
+    if (format[pos] != u'%') {
+      ++length;
+      continue;
     }
-    out.append(format.substr(pos, percent - pos));
-    if (percent + 1 >= format.size()) return false;
-    const char16_t type = format[percent + 1];
+    const char16_t type = ++pos < format.size() ? format[pos] : u'\0';
     if (type == u'%') {
-      out.push_back(u'%');
+      ++length;
     } else if (type == u's' || type == u'S') {
-      if (next_arg >= args.size()) return false;
-      const auto* text = std::get_if<std::u16string>(&args[next_arg++].value());
+      const std::u16string* text = NextText(args, next_arg);
       if (text == nullptr) return false;
-      out.append(*text);
+      length += text->size();
     } else {
       return false;
     }
-    pos = percent + 2;
+  }
+  out.resize(length);
+  char16_t* put = out.data();
+  next_arg = 0;
+  for (std::size_t pos = 0; pos < format.size(); ++pos) {
+    if (format[pos] != u'%') {
+      *put++ = format[pos];
+    } else if (format[++pos] == u'%') {
+      *put++ = u'%';
+    } else {
+      const std::u16string& text = *NextText(args, next_arg);
+      put = std::copy(text.begin(), text.end(), put);
+    }
   }
   return true;
 }

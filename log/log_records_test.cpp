@@ -173,6 +173,17 @@ INSTANTIATE_TEST_SUITE_P(
                    kStamp + " tag [x]%\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The stamp's numbers follow "%.2d" and "%.3d" whatever the clock says: a
+// sign, and zero padding to at least two (three) digits.
+TEST_F(LogFolderTest, StampOfAReadingOutsideTheClocksRangeFollowsItsFormat) {
+  TLogFile log(lgInfomation, u"", Env());
+  log.Write(u"first", lgError);
+  clock_.Set(At(2017, 11, 13, 100, -5, 7, 1234));
+  log.Write(u"second", lgError);
+  EXPECT_EQ(ReadBytes(InLog(u"2017-11-13.Log")),
+            DefaultHeader() + kStamp + "E:first\r\n[100:-05:07 1234]E:second\r\n");
+}
+
 // ---- Level filter -------------------------------------------------------------
 
 struct FilterCase {
