@@ -35,7 +35,8 @@ const std::u16string kFileExceptionFormat = u"[%s]처리중에러  %s";
 struct FilePaths {
   std::u16string old_path;
   std::u16string new_path;
-  std::u16string line;  // an activity line with its " - SKIP" or " - FAIL"
+  std::u16string line;    // an activity line with its " - SKIP" or " - FAIL"
+  FormatArgs moved_args;  // the "SUCC" record's arguments; the list's storage is kept
 };
 
 bool TakesPart(RunDirection direction, const std::u16string& name) {
@@ -77,7 +78,10 @@ FileOutcome HandleFile(RunDirection direction, RunHost& host, RunLogs logs,
   const std::u16string NewFileName = NewFileNameFor(direction, OrgFileName, logs);
   paths.new_path.assign(PathName).append(NewFileName);
   if (folder.MoveNoReplace(OrgFileName, NewFileName)) {
-    logs.processing.Write(kMovedName, kMovedFormat, {old_path, paths.new_path}, lgInfomation);
+    paths.moved_args.clear();
+    paths.moved_args.emplace_back(old_path);
+    paths.moved_args.emplace_back(paths.new_path);
+    logs.processing.Write(kMovedName, kMovedFormat, paths.moved_args, lgInfomation);
     host.AddLog(old_path);
     ++moved;
     return FileOutcome::kMoved;
