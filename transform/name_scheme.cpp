@@ -20,6 +20,19 @@ std::u16string_view LastCharacters(std::u16string_view name, std::size_t count) 
   return name.size() < count ? name : name.substr(name.size() - count);
 }
 
+// The restore writes this record for every file it handles: the format is
+// made once, and the arguments go straight into their list (a braced list
+// would build each one and then copy it).
+void WriteMappingRecord(TLogFile& log, const std::u16string& from, const std::u16string& to) {
+  static const std::u16string kNoFunctionName;
+  static const std::u16string kMappingFormat = u"[%s] > {%s]";
+  FormatArgs args;
+  args.reserve(2);
+  args.emplace_back(from);
+  args.emplace_back(to);
+  log.Write(kNoFunctionName, kMappingFormat, args, lgInfomation);
+}
+
 }  // namespace
 
 std::u16string_view FileExtension(std::u16string_view name) {
@@ -67,7 +80,7 @@ std::u16string GfReverseCorvaneServerChangeFileExt(const std::u16string& AFileNa
   try {
     if (PassesReverseTest(AFileName)) {
       result = RestoredFileName(AFileName);
-      if (log != nullptr) log->Write(u"", u"[%s] > {%s]", {AFileName, result}, lgInfomation);
+      if (log != nullptr) WriteMappingRecord(*log, AFileName, result);
     }
   } catch (const Exception& error) {
     if (log != nullptr) log->Write(u"", error.Message(), lgError);
