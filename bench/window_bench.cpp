@@ -1,9 +1,10 @@
 // window_bench: the window's run, timed. Starts the program as the main
 // program does (the two log objects in LOGDIR, Form1 shown maximized) on
 // whatever Qt platform is chosen (bench/run picks offscreen), adds each
-// FOLDER as the folder button adds a picked folder, then clicks the
-// transform or restore button and answers its question with Yes. The run
-// has its real pumps, bars, labels and activity view.
+// FOLDER with the folder button, its picker answered as an operator does
+// (opening the folder itself, then confirming), then clicks the transform
+// or restore button and answers its question with Yes. The run has its real
+// pumps, bars, labels and activity view.
 //   window_bench transform|restore LOGDIR FOLDER...
 // Prints "seconds S maxrss_kb K" on standard output; the seconds cover the
 // click to its end.
@@ -11,6 +12,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QString>
@@ -25,19 +28,24 @@
 #include "platform/text.h"
 #include "ui/form1.h"
 #include "ui/handler_guard.h"
+#include "ui/line_views.h"
 #include "ui/morwick_wn.h"
 
-namespace morwick {
-
-struct TForm1Access {
-  static void AddPickedFolder(TForm1& form, const std::u16string& path) {
-    form.AddPickedFolder(path);
-  }
-};
-
-}  // namespace morwick
-
 namespace {
+
+// Opens `folder` in the picker as soon as it is up, and confirms it.
+void PickWhenAsked(QTimer& timer, const QString& folder) {
+  QObject::disconnect(&timer, nullptr, nullptr, nullptr);
+  QObject::connect(&timer, &QTimer::timeout, [&timer, folder] {
+    auto* picker = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (picker == nullptr) return;
+    timer.stop();
+    picker->setDirectory(folder);
+    if (auto* name = picker->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->clear();
+    static_cast<QDialog*>(picker)->accept();  // QFileDialog keeps its accept() protected
+  });
+  timer.start(5);
+}
 
 // Presses Yes in the confirmation as soon as it is up.
 void AnswerYesWhenAsked(QTimer& timer) {
@@ -69,8 +77,15 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 200 && !(Form1->windowHandle() && Form1->windowHandle()->isExposed()); ++i) {
     QApplication::processEvents(QEventLoop::AllEvents, 10);
   }
+  QTimer pick;
   for (int i = 3; i < argc; ++i) {
-    TForm1Access::AddPickedFolder(*Form1, platform::FromNative(argv[i]));
+    const int before = Form1->lvPathList->model()->rowCount();
+    PickWhenAsked(pick, QString::fromLocal8Bit(argv[i]));
+    Form1->Button1Click(Form1->Button1);
+    if (Form1->lvPathList->model()->rowCount() == before) {
+      std::fprintf(stderr, "window_bench: the picker did not add %s\n", argv[i]);
+      return 1;
+    }
   }
 
   QTimer answer;
