@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
@@ -95,6 +97,24 @@ TLabel* MakeLabel(QWidget* parent, const char* name, const char16_t* text, QPoin
   auto* label = Named(new TLabel(Text(text), parent), name);
   label->move(position);
   return label;
+}
+
+// The picker shows folders only, yet its model describes every file of each
+// folder it reads, with a look-up in the MIME database per file (which reads
+// the file when its name says nothing): seconds of work right after a
+// folder of thousands of attachments was picked. Files get a plain word.
+class FolderPickerIconProvider : public QFileIconProvider {
+ public:
+  QString type(const QFileInfo& info) const override {
+    return info.isFile() ? QStringLiteral("File") : QFileIconProvider::type(info);
+  }
+};
+
+// Never freed: the picker, a child of the window, outlives the window's own
+// members, and its model asks the provider until it is gone.
+QAbstractFileIconProvider* FolderPickerIcons() {
+  static auto* const provider = new FolderPickerIconProvider;
+  return provider;
 }
 
 void FillBackground(QWidget* widget, const QColor& colour) {
@@ -195,6 +215,8 @@ void TForm1::BuildLeftPanel() {
   // Qt's own dialog everywhere: the same on every desktop, and one a test
   // can drive.
   FileOpenDialog1->setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+  FileOpenDialog1->setIconProvider(FolderPickerIcons());
+  WatchWithPicker(false);
 }
 
 void TForm1::BuildRightPanel() {
@@ -294,9 +316,29 @@ void TForm1::N1Click(QObject*) {
 
 // ---- the folder list ----
 
+// The picker's folder model watches every folder it has read and reads a
+// whole folder again for each change in it, the picker shown or not. A run
+// in folders picked from inside them (the usual way to pick one) then paid
+// for a fresh read of the folder in nearly every pump: 20 to 30 seconds
+// instead of one for 20,000 files. So the model watches only while the
+// picker is open. It read the folders it holds while it was not watching,
+// so the picker leaves them first: the folder it then opens is read anew.
+void TForm1::WatchWithPicker(bool watch) {
+  if (auto* model = FileOpenDialog1->findChild<QFileSystemModel*>())
+    model->setOption(QFileSystemModel::DontWatchForChanges, !watch);
+}
+
 std::optional<std::u16string> TForm1::PickFolder() {
-  if (!last_picked_.isEmpty()) FileOpenDialog1->selectFile(last_picked_);
-  if (FileOpenDialog1->exec() != QDialog::Accepted) return std::nullopt;
+  WatchWithPicker(true);
+  const QString shown = FileOpenDialog1->directory().absolutePath();
+  FileOpenDialog1->setDirectory(QString());  // the computer, above every folder
+  if (last_picked_.isEmpty())
+    FileOpenDialog1->setDirectory(shown);
+  else
+    FileOpenDialog1->selectFile(last_picked_);
+  const int answer = FileOpenDialog1->exec();
+  WatchWithPicker(false);
+  if (answer != QDialog::Accepted) return std::nullopt;
   const QStringList picked = FileOpenDialog1->selectedFiles();
   if (picked.isEmpty()) return std::nullopt;
   last_picked_ = picked.first();

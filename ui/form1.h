@@ -121,6 +121,9 @@ class TForm1 : public QWidget, public TObject, public RunHost {
 
   // The folder button in two halves: the picker, then the walk.
   std::optional<std::u16string> PickFolder();
+  // Lets the picker's folder model follow changes in the folders it holds,
+  // or not.
+  void WatchWithPicker(bool watch);
   void AddPickedFolder(const std::u16string& path);
   int SelectedPosition() const;
 
