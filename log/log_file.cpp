@@ -265,6 +265,19 @@ std::u16string TLogFile::TimeStamp() const {
   return stamp;
 }
 
+// A run writes several records within one millisecond: the stamp of the
+// last reading is kept and used again while the reading shows the same time.
+void TLogFile::AppendRecordStamp(const platform::LocalDateTime& now) {
+  if (!FStampValid || now.hour != FStampTime.hour || now.minute != FStampTime.minute ||
+      now.second != FStampTime.second || now.millisecond != FStampTime.millisecond) {
+    FStampBytes.clear();
+    AppendStamp<char>(FStampBytes, now, FTimeSeparatorBytes);
+    FStampTime = now;
+    FStampValid = true;
+  }
+  FBytes.append(FStampBytes);
+}
+
 // ---- Openings -------------------------------------------------------------
 
 // The date fields of the opening, when they are the reading's, spare the day
@@ -371,7 +384,7 @@ void TLogFile::WriteLevelLine(TLogLevel LogLevel, const std::u16string* FunName,
     platform::LocalDateTime now;
     if (!CheckFile(now)) return;
     FBytes.clear();
-    AppendStamp<char>(FBytes, now, FTimeSeparatorBytes);
+    AppendRecordStamp(now);
     AppendPiece(FBytes, GvLogLevelString[LogLevel]);
     FBytes.push_back(':');
     if (FunName != nullptr) {
@@ -425,7 +438,7 @@ void TLogFile::WriteMessageLine(const std::u16string& SendRecvGbn, const std::u1
         message = &FMessage;
       }
       FBytes.clear();
-      AppendStamp<char>(FBytes, now, FTimeSeparatorBytes);
+      AppendRecordStamp(now);
       FBytes.push_back(' ');
       AppendPiece(FBytes, SendRecvGbn);
       FBytes.push_back(' ');

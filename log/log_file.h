@@ -125,6 +125,8 @@ class TLogFile : public TObject {
 
   platform::LocalDateTime Now() const;
   std::u16string TimeStamp() const;
+  // Appends the stamp of `now` to the record in FBytes.
+  void AppendRecordStamp(const platform::LocalDateTime& now);
   // Hands one record (all its physical lines and the final CR LF) to the
   // writer as a single write; false when the writer refused it.
   bool WriteRecord(const std::u16string& text);
@@ -164,6 +166,10 @@ class TLogFile : public TObject {
   // record costs no allocation once they have grown to a record's length.
   std::u16string FMessage;
   std::string FBytes;
+  // The last record stamp made, and the time it shows.
+  bool FStampValid = false;
+  platform::LocalDateTime FStampTime;
+  std::string FStampBytes;
 };
 
 }  // namespace morwick
