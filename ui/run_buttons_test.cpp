@@ -3,6 +3,7 @@
 // error that ends a run shown in the error box while the window goes on.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QProgressBar>
 #include <QTimer>
 #include <filesystem>
@@ -118,6 +119,34 @@ TEST_F(RunTest, YesTransformsThenRestoreBringsNamesBack) {
   EXPECT_TRUE(Exists("store/report.docx"));
   EXPECT_TRUE(Exists("store/2016/plan.xlsx"));
   EXPECT_EQ(TForm1Access::ActivityLines(form()).first(), "1건 복원처리");
+}
+
+// What Qt has drawn, read past TLabel's and TProgressBar's own answers
+// (those give the state a run has set, drawn or not yet).
+QString DrawnText(const QLabel* label) { return label->text(); }
+int DrawnValue(const QProgressBar* bar) { return bar->value(); }
+
+TEST_F(RunTest, BarsAndLabelsAreDrawnAsEachRunLeftThemWhenItEnds) {
+  tree_.WriteFile("store/report.docx", "x");
+  ListFolder("store");
+  const QString store = QPath(tree_, "store") + "/";
+
+  modal_.PressInMessageBox(QMessageBox::Yes);
+  Click(form().Button2);
+  ASSERT_TRUE(Exists("store/report^docxcv++"));
+  EXPECT_EQ(DrawnText(form().LPath), store);
+  EXPECT_EQ(DrawnText(form().LFileName), "report.docx");
+  EXPECT_EQ(DrawnValue(form().pgbPath), 0);
+  EXPECT_EQ(DrawnValue(form().pgbFile), 0);
+  for (const QLabel* label : {form().LPath, form().LFileName})
+    EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+
+  modal_.PressInMessageBox(QMessageBox::Yes);
+  Click(form().Button3);
+  ASSERT_TRUE(Exists("store/report.docx"));
+  EXPECT_EQ(DrawnText(form().LFileName), "report^docxcv++");
+  EXPECT_EQ(DrawnValue(form().pgbPath), 0);
+  EXPECT_EQ(DrawnValue(form().pgbFile), 0);
 }
 
 TEST_F(RunTest, CloseDuringRunKeepsWindowUpUntilRunEndsThenCloses) {
