@@ -34,13 +34,16 @@ void CliHost::SetProgressMax(RunProgressBar bar, int maximum) { BarOf(bar).maxim
 void CliHost::SetLabelText(RunLabel, const std::u16string&) {}
 
 // Called for every file: the record goes under the sender's class name taken
-// once, and the line is converted into a buffer kept from line to line.
+// once, and the line is converted into a buffer kept from line to line, which
+// only grows.
 void CliHost::AddLog(const std::u16string& line) {
   general_.Write(sender_name_, line, lgInfomation);
   if (out_ != nullptr) {
     if (progress_shares_out_) progress_->Erase();
-    platform::ToNative(line, line_bytes_);
-    out_->WriteLine(line_bytes_);
+    const std::size_t room = line.size() * platform::kMaxEncodedBytesPerUnit;
+    if (line_bytes_.size() < room) line_bytes_.resize(room);
+    out_->WriteLine(
+        std::string_view(line_bytes_.data(), platform::PutNative(line, line_bytes_.data())));
     if (progress_shares_out_) progress_->Redraw();
   }
   PumpEvents();

@@ -76,7 +76,7 @@ class CliHost : public RunHost {
   bool progress_shares_out_;
   TMorwickCli sender_;
   const std::u16string sender_name_;  // sender_'s class name
-  std::string line_bytes_;            // the activity line being printed
+  std::string line_bytes_;            // room for the activity line being printed
   std::array<Bar, 2> bars_{};
   bool stop_flag_ = false;  // FStopWorkFlag
   RunTally tally_;

@@ -143,29 +143,30 @@ void AppendStamp(std::basic_string<Char>& line, const platform::LocalDateTime& n
 // Appends `text` in the log encoding. The short pieces of a record (the
 // level mark, the function name) are ASCII nearly always, which is the same
 // byte in every log encoding: those are narrowed here at once.
-void AppendPiece(std::string& bytes, std::u16string_view text) {
+void AppendText(RecordBuffer& bytes, std::u16string_view text) {
   constexpr std::size_t kShortPiece = 32;
-  char narrow[kShortPiece];
   if (text.size() <= kShortPiece) {
+    char narrow[kShortPiece];
     char16_t any = 0;
     for (std::size_t k = 0; k < text.size(); ++k) {
       any |= text[k];
       narrow[k] = static_cast<char>(text[k]);
     }
     if (any < 0x80) {
-      bytes.append(narrow, text.size());
+      bytes.Append(std::string_view(narrow, text.size()));
       return;
     }
   }
-  platform::AppendLogEncoding(text, bytes);
+  char* const room = bytes.Room(text.size() * platform::kMaxEncodedBytesPerUnit);
+  bytes.Commit(platform::PutLogEncoding(text, room));
 }
 
 // "%-20.20s": the first 20 code units of `name`, padded with blanks, in the
 // log encoding.
-void AppendFunctionNameField(std::string& bytes, std::u16string_view name) {
+void AppendFunctionNameField(RecordBuffer& bytes, std::u16string_view name) {
   const std::size_t shown = std::min(name.size(), kFunctionNameWidth);
-  AppendPiece(bytes, name.substr(0, shown));
-  bytes.append(kFunctionNameWidth - shown, ' ');
+  AppendText(bytes, name.substr(0, shown));
+  bytes.AppendRepeated(kFunctionNameWidth - shown, ' ');
 }
 
 // The text argument of the next "%s", or null when there is none.
@@ -275,7 +276,7 @@ void TLogFile::AppendRecordStamp(const platform::LocalDateTime& now) {
     FStampTime = now;
     FStampValid = true;
   }
-  FBytes.append(FStampBytes);
+  FBytes.Append(FStampBytes);
 }
 
 // ---- Openings -------------------------------------------------------------
@@ -339,8 +340,8 @@ bool TLogFile::WriteRecord(const std::u16string& text) {
 }
 
 bool TLogFile::WriteLine() {
-  FBytes.append(kLineEndBytes);
-  return FLogFile->Write(FBytes);
+  FBytes.Append(kLineEndBytes);
+  return FLogFile->Write(FBytes.view());
 }
 
 void TLogFile::ChangeSuffix(const std::u16string& Suffix) {
@@ -385,13 +386,13 @@ void TLogFile::WriteLevelLine(TLogLevel LogLevel, const std::u16string* FunName,
     if (!CheckFile(now)) return;
     FBytes.clear();
     AppendRecordStamp(now);
-    AppendPiece(FBytes, GvLogLevelString[LogLevel]);
-    FBytes.push_back(':');
+    AppendText(FBytes, GvLogLevelString[LogLevel]);
+    FBytes.Append(':');
     if (FunName != nullptr) {
       AppendFunctionNameField(FBytes, *FunName);
-      FBytes.push_back(':');
+      FBytes.Append(':');
     }
-    platform::AppendLogEncoding(Msg, FBytes);
+    AppendText(FBytes, Msg);
     if (!WriteLine()) CreateFile();
   } catch (...) {
     CreateFile();
@@ -439,10 +440,10 @@ void TLogFile::WriteMessageLine(const std::u16string& SendRecvGbn, const std::u1
       }
       FBytes.clear();
       AppendRecordStamp(now);
-      FBytes.push_back(' ');
-      AppendPiece(FBytes, SendRecvGbn);
-      FBytes.push_back(' ');
-      platform::AppendLogEncoding(*message, FBytes);
+      FBytes.Append(' ');
+      AppendText(FBytes, SendRecvGbn);
+      FBytes.Append(' ');
+      AppendText(FBytes, *message);
       if (!WriteLine()) throw Exception(u"Cannot write to the log file " + FFileName);
     } catch (const std::exception& error) {
       WriteLog(ClassName(), FormatText(u"WriteMsg(%s):%s", {text, MessageOf(error)}), lgError);

@@ -23,6 +23,7 @@
 #include <string_view>
 
 #include "log/format.h"
+#include "log/record_buffer.h"
 #include "platform/append_file.h"
 #include "platform/clock.h"
 
@@ -165,7 +166,7 @@ class TLogFile : public TObject {
   // the record being built; kept between records (under the lock) so that a
   // record costs no allocation once they have grown to a record's length.
   std::u16string FMessage;
-  std::string FBytes;
+  RecordBuffer FBytes;
   // The last record stamp made, and the time it shows.
   bool FStampValid = false;
   platform::LocalDateTime FStampTime;

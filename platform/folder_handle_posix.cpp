@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstring>
+
 #include "platform/folder_handle.h"
 #include "platform/move_by_link_posix.h"
 #include "platform/native_path_posix.h"
@@ -18,11 +20,16 @@ constexpr int kFolderOpenFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 constexpr int kFolderOpenFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 #endif
 
-// The byte form of `name` in `bytes`; false when it holds U+0000 and so has
-// none (the call would act on the name cut at that character).
-bool NativeName(std::u16string_view name, std::string& bytes) {
-  ToNative(name, bytes);
-  return bytes.find('\0') == std::string::npos;
+// The byte form of `name`, NUL-terminated, in `buffer` (which only grows);
+// null when the name holds U+0000 and so has none (the call would act on the
+// name cut at that character).
+const char* NativeName(std::u16string_view name, std::string& buffer) {
+  const std::size_t room = name.size() * kMaxEncodedBytesPerUnit + 1;
+  if (buffer.size() < room) buffer.resize(room);
+  const std::size_t length = PutNative(name, buffer.data());
+  if (std::memchr(buffer.data(), '\0', length) != nullptr) return nullptr;
+  buffer[length] = '\0';
+  return buffer.data();
 }
 
 }  // namespace
@@ -45,8 +52,9 @@ bool FolderHandle::is_open() const { return impl_->fd >= 0; }
 
 bool FolderHandle::MoveNoReplace(std::u16string_view name_from, std::u16string_view name_to) {
   if (impl_->fd < 0) return false;
-  if (!NativeName(name_from, impl_->from) || !NativeName(name_to, impl_->to)) return false;
-  return MoveNoReplaceAt(impl_->fd, impl_->from.c_str(), impl_->to.c_str());
+  const char* const from = NativeName(name_from, impl_->from);
+  const char* const to = NativeName(name_to, impl_->to);
+  return from != nullptr && to != nullptr && MoveNoReplaceAt(impl_->fd, from, to);
 }
 
 }  // namespace morwick::platform

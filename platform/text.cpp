@@ -26,7 +26,7 @@ constexpr char32_t kReplacement = 0xFFFD;
 constexpr char16_t kEscapeBase = 0xDC00;
 // The most bytes one UTF-16 code unit encodes to (a BMP character above
 // U+07FF, or U+FFFD for a lone surrogate; a pair gives four for two).
-constexpr std::size_t kMaxBytesPerUnit = 3;
+constexpr std::size_t kMaxBytesPerUnit = kMaxEncodedBytesPerUnit;
 
 bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
@@ -212,21 +212,26 @@ std::size_t WidenAsciiRun(std::string_view bytes, std::size_t pos, char16_t*& ou
   return CopyAsciiRunOf(bytes, pos, out);
 }
 
-// Shared encoder, appending to `bytes`; `restore_escapes` decides whether
-// U+DC80..U+DCFF give back their byte or count as the lone surrogates they
-// are.
-void EncodeAppended(std::u16string_view text, bool restore_escapes, std::string& bytes) {
-  const std::size_t before = bytes.size();
-  bytes.resize(before + text.size() * kMaxBytesPerUnit);
-  char* const begin = bytes.data();
-  char* out = begin + before;
+// Shared encoder, writing to `out` (room for kMaxBytesPerUnit bytes per
+// unit) and returning the end of what it wrote; `restore_escapes` decides
+// whether U+DC80..U+DCFF give back their byte or count as the lone
+// surrogates they are.
+char* EncodeTo(std::u16string_view text, bool restore_escapes, char* out) {
   const std::size_t size = text.size();
   std::size_t i = 0;
   while (i < size) {
     i = CopyAsciiRun(text, i, out);
     if (i < size) i = EncodeNonAscii(text, i, restore_escapes, out);
   }
-  bytes.resize(static_cast<std::size_t>(out - begin));
+  return out;
+}
+
+void EncodeAppended(std::u16string_view text, bool restore_escapes, std::string& bytes) {
+  const std::size_t before = bytes.size();
+  bytes.resize(before + text.size() * kMaxBytesPerUnit);
+  char* const begin = bytes.data();
+  char* const end = EncodeTo(text, restore_escapes, begin + before);
+  bytes.resize(static_cast<std::size_t>(end - begin));
 }
 
 void EncodeInto(std::u16string_view text, bool restore_escapes, std::string& bytes) {
@@ -276,6 +281,10 @@ std::string ToNative(std::u16string_view text) { return Encode(text, true); }
 
 void ToNative(std::u16string_view text, std::string& bytes) { EncodeInto(text, true, bytes); }
 
+std::size_t PutNative(std::u16string_view text, char* out) {
+  return static_cast<std::size_t>(EncodeTo(text, true, out) - out);
+}
+
 std::u16string FromUtf8(std::string_view utf8) { return FromNative(utf8); }
 
 std::string ToUtf8(std::u16string_view text) { return Encode(text, false); }
@@ -284,6 +293,8 @@ std::string ToUtf8(std::u16string_view text) { return Encode(text, false); }
 std::string ToLogEncoding(std::u16string_view text) { return ToNative(text); }
 
 void ToLogEncoding(std::u16string_view text, std::string& bytes) { ToNative(text, bytes); }
+
+std::size_t PutLogEncoding(std::u16string_view text, char* out) { return PutNative(text, out); }
 
 void AppendLogEncoding(std::u16string_view text, std::string& bytes) {
   EncodeAppended(text, true, bytes);

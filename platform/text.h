@@ -25,6 +25,14 @@ std::string ToNative(std::u16string_view text);
 // reuses: for callers that encode one text after another.
 void ToNative(std::u16string_view text, std::string& bytes);
 
+// The most bytes one UTF-16 code unit gives in ToNative and ToLogEncoding
+// (a surrogate pair gives four for its two units).
+inline constexpr std::size_t kMaxEncodedBytesPerUnit = 3;
+// ToNative written to `out`, which has room for kMaxEncodedBytesPerUnit
+// bytes per code unit of `text`; returns the number of bytes written. For
+// callers that keep a buffer of their own and encode text after text.
+std::size_t PutNative(std::u16string_view text, char* out);
+
 // UTF-16 -> the narrow encoding of the log files: UTF-8 with escaped bytes
 // restored on POSIX, the system's ANSI code page on Windows.
 std::string ToLogEncoding(std::u16string_view text);
@@ -34,6 +42,8 @@ void ToLogEncoding(std::u16string_view text, std::string& bytes);
 // its own, so texts appended one after the other give the bytes of their
 // concatenation, unless a surrogate pair is split between two of them.
 void AppendLogEncoding(std::u16string_view text, std::string& bytes);
+// The same written to `out`, as PutNative writes.
+std::size_t PutLogEncoding(std::u16string_view text, char* out);
 
 // Plain UTF-8 <-> UTF-16 for messages and literals (no byte escapes needed
 // by callers, but FromUtf8 uses the same decoder as FromNative).

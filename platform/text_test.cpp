@@ -141,6 +141,14 @@ TEST(TextEncode, IntoABufferReplacesItsContent) {
   AppendLogEncoding(u"\xD83D\xDE00.", bytes);
   EXPECT_EQ(bytes, "kept \xEB\xB3\xB4\xFF\xF0\x9F\x98\x80.");
 
+  // Into a caller's own room: exactly the bytes, their count, nothing after.
+  std::string room(3 * 6 + 4, '#');
+  const std::u16string mixed = u"a\xDCFF보\xD83D\xDE00.";
+  ASSERT_EQ(PutNative(mixed, room.data()), 10u);
+  EXPECT_EQ(room, std::string("a\xFF\xEB\xB3\xB4\xF0\x9F\x98\x80.") + std::string(12, '#'));
+  ASSERT_EQ(PutLogEncoding(u"x보", room.data()), 4u);
+  EXPECT_EQ(room.substr(0, 4), "x\xEB\xB3\xB4");
+
   std::u16string text = u"a much longer earlier content of the text";
   FromNative("\xEB\xB3\xB4.hwp", text);
   EXPECT_EQ(text, u"보.hwp");
