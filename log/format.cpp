@@ -266,13 +266,13 @@ class Formatter {
     return number;
   }
 
-  const FormatArg::Value& NextArg(const Directive& d) {
+  const FormatArg& NextArg(const Directive& d) {
     if (next_arg_ >= args_.size()) Fail(u"No argument for format '", d.text, u"'");
-    return args_[next_arg_++].value();
+    return args_[next_arg_++];
   }
 
   std::int64_t NextInteger(const Directive& d) {
-    const auto* number = std::get_if<std::int64_t>(&NextArg(d));
+    const auto* number = std::get_if<std::int64_t>(&NextArg(d).value());
     if (number == nullptr) Incompatible(d);
     return *number;
   }
@@ -309,10 +309,11 @@ class Formatter {
     out_ += text;
   }
 
-  static std::u16string Convert(const Directive& d, const FormatArg::Value& arg,
+  static std::u16string Convert(const Directive& d, const FormatArg& argument,
                                 std::optional<long long> precision) {
+    const FormatArg::Value& arg = argument.value();
     if (d.type == u's') {
-      const auto* text = std::get_if<std::u16string>(&arg);
+      const std::u16string* text = argument.text();
       if (text == nullptr) Incompatible(d);
       if (precision && static_cast<std::size_t>(*precision) < text->size()) {
         return text->substr(0, static_cast<std::size_t>(*precision));
@@ -333,7 +334,11 @@ class Formatter {
     switch (d.type) {
       case u'd': {
         unsigned long long magnitude = value < 0 ? 0 - as_unsigned : as_unsigned;
-        return (value < 0 ? "-" : "") + ZeroPadded(Decimal(magnitude), min_digits);
+        std::string digits = ZeroPadded(Decimal(magnitude), min_digits);
+        // insert() rather than "-" + digits, which GCC 12 warns about wrongly
+        // (-Wrestrict) once it is inlined.
+        if (value < 0) digits.insert(digits.begin(), '-');
+        return digits;
       }
       case u'u':
         return ZeroPadded(Decimal(as_unsigned), min_digits);

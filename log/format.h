@@ -17,6 +17,8 @@
 namespace morwick {
 
 // One argument of a format: text, an integer or a floating-point number.
+// Text is copied in, unless it is borrowed (Borrowed): then the caller keeps
+// the string alive and unchanged for as long as the argument is used.
 class FormatArg {
  public:
   FormatArg(std::u16string text) : value_(std::move(text)) {}
@@ -28,10 +30,22 @@ class FormatArg {
   FormatArg(unsigned number) : value_(static_cast<std::int64_t>(number)) {}
   FormatArg(double number) : value_(number) {}
 
-  using Value = std::variant<std::u16string, std::int64_t, double>;
+  // For the records written for every file, whose arguments are strings the
+  // caller holds anyway: no copy is made.
+  static FormatArg Borrowed(const std::u16string& text) { return FormatArg(&text); }
+
+  using Value = std::variant<std::u16string, std::int64_t, double, const std::u16string*>;
   const Value& value() const { return value_; }
+  // The text, owned or borrowed; null for a number.
+  const std::u16string* text() const {
+    if (const auto* owned = std::get_if<std::u16string>(&value_)) return owned;
+    if (const auto* borrowed = std::get_if<const std::u16string*>(&value_)) return *borrowed;
+    return nullptr;
+  }
 
  private:
+  explicit FormatArg(const std::u16string* borrowed) : value_(borrowed) {}
+
   Value value_;
 };
 

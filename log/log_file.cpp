@@ -172,7 +172,7 @@ void AppendFunctionNameField(RecordBuffer& bytes, std::u16string_view name) {
 // The text argument of the next "%s", or null when there is none.
 const std::u16string* NextText(const FormatArgs& args, std::size_t& next_arg) {
   if (next_arg >= args.size()) return nullptr;
-  return std::get_if<std::u16string>(&args[next_arg++].value());
+  return args[next_arg++].text();
 }
 
 // Fills `format` into `out` when its only directives are "%s" (either case)

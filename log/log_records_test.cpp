@@ -170,7 +170,27 @@ INSTANTIATE_TEST_SUITE_P(
                             "incompatible with argument\r\n"},
         LayoutCase{"MessageLineWithTextFormat",
                    [](TLogFile& l) { l.WriteMsg(u"tag", u"[%s]%%", {u"x"}); },
-                   kStamp + " tag [x]%\r\n"}),
+                   kStamp + " tag [x]%\r\n"},
+        LayoutCase{"BorrowedArguments",
+                   [](TLogFile& l) {
+                     const std::u16string from = u"/d/가.txt", to = u"/d/가^txtcv++";
+                     l.Write(u"SUCC", u"[%s] >> [%s]",
+                             {FormatArg::Borrowed(from), FormatArg::Borrowed(to)}, lgInfomation);
+                   },
+                   kStamp + "I:SUCC                :[/d/가.txt] >> [/d/가^txtcv++]\r\n"},
+        LayoutCase{"BorrowedArgumentThroughTheWholeFormatter",
+                   [](TLogFile& l) {
+                     const std::u16string text = u"abc";
+                     l.Write(u"F", u"[%-5.2s]", {FormatArg::Borrowed(text)}, lgError);
+                   },
+                   kStamp + "E:F                   :[ab   ]\r\n"},
+        LayoutCase{"BorrowedArgumentOfTheWrongType",
+                   [](TLogFile& l) {
+                     const std::u16string text = u"x";
+                     l.Write(u"A", u"[%d]", {FormatArg::Borrowed(text)}, lgInfomation);
+                   },
+                   kStamp + "E:TLogFile            :Write(A,[%d]):Format '%d' invalid or "
+                            "incompatible with argument\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The stamp's numbers follow "%.2d" and "%.3d" whatever the clock says: a

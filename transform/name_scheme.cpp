@@ -20,17 +20,34 @@ std::u16string_view LastCharacters(std::u16string_view name, std::size_t count) 
   return name.size() < count ? name : name.substr(name.size() - count);
 }
 
+// The restored name of a name that passes the reverse test, made in one
+// piece: the characters before the last "^", ".", then the rest without the
+// first marker in it.
+std::u16string RestoreName(std::u16string_view name) {
+  const std::size_t separator = name.rfind(kSeparator);
+  const std::u16string_view stem = name.substr(0, separator);
+  const std::u16string_view extension = name.substr(separator + 1);
+  const std::size_t marker = extension.find(CS_CORVANE_SERVER_FILE_SUFFIX);
+  std::u16string restored;
+  restored.reserve(name.size());
+  restored.append(stem).append(1, u'.');
+  if (marker == std::u16string_view::npos) return restored.append(extension);
+  return restored.append(extension.substr(0, marker))
+      .append(extension.substr(marker + CS_CORVANE_SERVER_FILE_SUFFIX.size()));
+}
+
 // The restore writes this record for every file it handles: the format is
-// made once, and the arguments go straight into their list (a braced list
-// would build each one and then copy it).
+// made once, and the two names are borrowed into a list this thread keeps,
+// so that the record costs no allocation.
 void WriteMappingRecord(TLogFile& log, const std::u16string& from, const std::u16string& to) {
   static const std::u16string kNoFunctionName;
   static const std::u16string kMappingFormat = u"[%s] > {%s]";
-  FormatArgs args;
-  args.reserve(2);
-  args.emplace_back(from);
-  args.emplace_back(to);
+  thread_local FormatArgs args;
+  args.clear();  // what a call that raised left behind refers to dead strings
+  args.push_back(FormatArg::Borrowed(from));
+  args.push_back(FormatArg::Borrowed(to));
   log.Write(kNoFunctionName, kMappingFormat, args, lgInfomation);
+  args.clear();
 }
 
 }  // namespace
@@ -50,13 +67,15 @@ bool PassesForwardTest(std::u16string_view name) {
 std::u16string GfCorvaneServerChangeFileExt(const std::u16string& OrgFileName) {
   if (!PassesForwardTest(OrgFileName)) return OrgFileName;
   const std::u16string_view FileExt = FileExtension(OrgFileName);
-  std::u16string NewExt(FileExt);
-  for (char16_t& unit : NewExt) {
-    if (unit == u'.') unit = kSeparator;
-  }
-  NewExt += CS_CORVANE_SERVER_FILE_SUFFIX;
   const std::size_t stem_length = OrgFileName.size() - FileExt.size();
-  return OrgFileName.substr(0, stem_length) + NewExt;
+  std::u16string NewFileName;
+  NewFileName.reserve(OrgFileName.size() + CS_CORVANE_SERVER_FILE_SUFFIX.size());
+  NewFileName.append(OrgFileName, 0, stem_length).append(FileExt);
+  // The extension's dots (its leading one) become the separator.
+  for (std::size_t i = stem_length; i < NewFileName.size(); ++i) {
+    if (NewFileName[i] == u'.') NewFileName[i] = kSeparator;
+  }
+  return NewFileName.append(CS_CORVANE_SERVER_FILE_SUFFIX);
 }
 
 bool PassesReverseTest(std::u16string_view name) {
@@ -65,22 +84,19 @@ bool PassesReverseTest(std::u16string_view name) {
 }
 
 std::u16string RestoredFileName(const std::u16string& name) {
-  if (!PassesReverseTest(name)) return name;
-  const std::size_t separator = name.rfind(kSeparator);
-  const std::u16string FileName = name.substr(0, separator);
-  std::u16string NewExt = name.substr(separator + 1);
-  const std::size_t marker = NewExt.find(CS_CORVANE_SERVER_FILE_SUFFIX);
-  if (marker != std::u16string::npos) NewExt.erase(marker, CS_CORVANE_SERVER_FILE_SUFFIX.size());
-  return FileName + u'.' + NewExt;
+  return PassesReverseTest(name) ? RestoreName(name) : name;
 }
 
 std::u16string GfReverseCorvaneServerChangeFileExt(const std::u16string& AFileName, TLogFile* log) {
-  // Set before the guarded part, so that it holds whatever is raised below.
-  std::u16string result = AFileName;
+  // The result is AFileName until the restored name is made; the two are
+  // kept apart only so that the given name is not copied first.
+  std::u16string restored;
+  bool mapped = false;
   try {
     if (PassesReverseTest(AFileName)) {
-      result = RestoredFileName(AFileName);
-      if (log != nullptr) WriteMappingRecord(*log, AFileName, result);
+      restored = RestoreName(AFileName);
+      mapped = true;
+      if (log != nullptr) WriteMappingRecord(*log, AFileName, restored);
     }
   } catch (const Exception& error) {
     if (log != nullptr) log->Write(u"", error.Message(), lgError);
@@ -89,7 +105,8 @@ std::u16string GfReverseCorvaneServerChangeFileExt(const std::u16string& AFileNa
   } catch (...) {
     if (log != nullptr) log->Write(u"", u"Unknown exception while restoring a file name", lgError);
   }
-  return result;
+  if (mapped) return restored;
+  return AFileName;
 }
 
 }  // namespace morwick

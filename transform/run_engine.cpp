@@ -36,7 +36,7 @@ struct FilePaths {
   std::u16string old_path;
   std::u16string new_path;
   std::u16string line;    // an activity line with its " - SKIP" or " - FAIL"
-  FormatArgs moved_args;  // the "SUCC" record's arguments; the list's storage is kept
+  FormatArgs moved_args;  // the "SUCC" record's arguments, borrowed from the two paths
 };
 
 bool TakesPart(RunDirection direction, const std::u16string& name) {
@@ -79,8 +79,8 @@ FileOutcome HandleFile(RunDirection direction, RunHost& host, RunLogs logs,
   paths.new_path.assign(PathName).append(NewFileName);
   if (folder.MoveNoReplace(OrgFileName, NewFileName)) {
     paths.moved_args.clear();
-    paths.moved_args.emplace_back(old_path);
-    paths.moved_args.emplace_back(paths.new_path);
+    paths.moved_args.push_back(FormatArg::Borrowed(old_path));
+    paths.moved_args.push_back(FormatArg::Borrowed(paths.new_path));
     logs.processing.Write(kMovedName, kMovedFormat, paths.moved_args, lgInfomation);
     host.AddLog(old_path);
     ++moved;
