@@ -4,7 +4,10 @@
 // transformed name (or back, with --reverse) with renameat2(RENAME_NOREPLACE)
 // relative to the open folder: no logs, no output per file, no text
 // conversion.
-//   baseline_rename [--reverse] DIR
+// With --records N LOGDIR it also writes N record lines for each file moved,
+// each with its own write(2), turn about into two O_APPEND files in LOGDIR
+// as the runs' two day logs: the floor of a run that flushes every record.
+//   baseline_rename [--reverse] [--records N LOGDIR] DIR
 // Prints "moved N failed N seconds S maxrss_kb K" on standard output.
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,6 +16,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -22,6 +26,8 @@ namespace {
 constexpr std::string_view kMarker = "cv++";
 
 bool g_reverse = false;
+int g_records = 0;
+int g_log_fds[2] = {-1, -1};
 long g_moved = 0;
 long g_failed = 0;
 
@@ -51,6 +57,22 @@ bool Reverse(const std::string& name, std::string& out) {
   return true;
 }
 
+// The records of one moved file, of the length and shape of the runs' own.
+bool WriteRecords(const std::string& name, const std::string& new_name) {
+  static std::string line;
+  for (int i = 0; i < g_records; ++i) {
+    line.assign("[12:34:56 789] I:SUCC                :[/srv/attach/d0000/");
+    line += name;
+    line += "] >> [/srv/attach/d0000/";
+    line += new_name;
+    line += "]\r\n";
+    if (write(g_log_fds[i % 2], line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
+      return false;
+    }
+  }
+  return true;
+}
+
 void Walk(int dir_fd) {
   DIR* dir = fdopendir(dir_fd);
   if (dir == nullptr) {
@@ -70,7 +92,8 @@ void Walk(int dir_fd) {
   std::string new_name;
   for (const std::string& name : files) {
     if (!(g_reverse ? Reverse(name, new_name) : Forward(name, new_name))) continue;
-    if (renameat2(dirfd(dir), name.c_str(), dirfd(dir), new_name.c_str(), RENAME_NOREPLACE) == 0) {
+    if (renameat2(dirfd(dir), name.c_str(), dirfd(dir), new_name.c_str(), RENAME_NOREPLACE) == 0 &&
+        WriteRecords(name, new_name)) {
       ++g_moved;
     } else {
       ++g_failed;
@@ -91,8 +114,21 @@ int main(int argc, char** argv) {
     g_reverse = true;
     ++arg;
   }
+  if (arg + 2 < argc && std::strcmp(argv[arg], "--records") == 0) {
+    g_records = std::atoi(argv[arg + 1]);
+    const std::string folder = argv[arg + 2];
+    for (int i = 0; i < 2; ++i) {
+      const std::string path = folder + (i == 0 ? "/general.log" : "/processing.log");
+      g_log_fds[i] = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+      if (g_log_fds[i] < 0) {
+        perror(path.c_str());
+        return 2;
+      }
+    }
+    arg += 3;
+  }
   if (arg + 1 != argc) {
-    fprintf(stderr, "usage: baseline_rename [--reverse] DIR\n");
+    fprintf(stderr, "usage: baseline_rename [--reverse] [--records N LOGDIR] DIR\n");
     return 2;
   }
   const auto start = std::chrono::steady_clock::now();
