@@ -1,0 +1,59 @@
+// pump_floor: the floor of the window's run. The baseline's walk and
+// renames, RECORDS record lines per moved file (each its own write(2), as
+// the two day logs get them) and PUMPS calls of processEvents per file, in a
+// Qt application showing one empty window: what a run costs with nothing of
+// its own besides the pumps and the flushed records it must have.
+//   pump_floor [--reverse] RECORDS PUMPS LOGDIR DIR
+// Prints "moved N failed N seconds S maxrss_kb K" on standard output.
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QWidget>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+#include "rename_walk.h"
+
+int main(int argc, char** argv) {
+  int arg = 1;
+  bool reverse = false;
+  if (arg < argc && std::strcmp(argv[arg], "--reverse") == 0) {
+    reverse = true;
+    ++arg;
+  }
+  if (arg + 4 != argc) {
+    fprintf(stderr, "usage: pump_floor [--reverse] RECORDS PUMPS LOGDIR DIR\n");
+    return 2;
+  }
+  const int records = std::atoi(argv[arg]);
+  const int pumps = std::atoi(argv[arg + 1]);
+  int qt_argc = 1;
+  QApplication application(qt_argc, argv);
+  QWidget window;
+  window.resize(974, 631);
+  window.show();
+  QApplication::processEvents();
+
+  bench::RecordWriter writer;
+  if (!writer.Open(records, argv[arg + 2])) return 2;
+  const auto start = std::chrono::steady_clock::now();
+  int top = open(argv[arg + 3], O_RDONLY | O_DIRECTORY);
+  if (top < 0) {
+    perror(argv[arg + 3]);
+    return 2;
+  }
+  auto after_move = [&](const std::string& name, const std::string& new_name) {
+    for (int i = 0; i < pumps; ++i) QCoreApplication::processEvents();
+    return writer.Write(name, new_name);
+  };
+  bench::WalkCounts counts;
+  bench::RenameWalk(top, reverse, after_move, counts);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  printf("moved %ld failed %ld seconds %.6f maxrss_kb %ld\n", counts.moved, counts.failed, seconds,
+         usage.ru_maxrss);
+  return counts.failed == 0 ? 0 : 1;
+}
