@@ -117,6 +117,13 @@ int RunForReal(const CliOptions& options, const TargetFolderList& folders) {
   TLogFile general(lgInfomation, u"", LogEnvironment(options));
   TLogFile processing(lgInfomation, u"", LogEnvironment(options));
   processing.ChangeSuffix(u"처리결과");
+  // The processing log is the only record of what was renamed, the one an
+  // operator undoes a run by: without it, nothing is renamed.
+  if (!processing.IsOpen()) {
+    Complain("cannot write the log files in " + platform::ToNative(processing.GetLogPath()) +
+             "; nothing renamed");
+    return kExitUsage;
+  }
 
   LineOutput out(STDOUT_FILENO, IsTerminal(STDOUT_FILENO));
   std::optional<ProgressMeter> progress;

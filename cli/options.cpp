@@ -100,7 +100,8 @@ Options:
                      (marked EXISTS when that name is taken, so the move would
                      fail); renames nothing and writes no log
       --log-dir DIR  write the two day logs into DIR instead of the LogFiles
-                     folder beside the program
+                     folder beside the program; a run whose logs cannot be
+                     written there renames nothing
   -q, --quiet        print no activity lines on standard output
   -h, --help         show this text
   -V, --version      show the version
@@ -114,8 +115,8 @@ error when it is a terminal, and a summary line ends every run.
 Ctrl-C (SIGINT) or SIGTERM stops the run after the file in hand.
 
 Exit status: 0 done, no move failed; 1 a move failed, a file could not be
-handled, or the confirmation was declined; 2 usage or folder error, nothing
-renamed; 130 stopped.
+handled, or the confirmation was declined; 2 usage, folder or log folder
+error, nothing renamed; 130 stopped.
 )";
 }
 

@@ -81,6 +81,8 @@ class TLogFile : public TObject {
   void SetLogLevel(TLogLevel level) { FLogLevel = level; }
   // Full path of the current (or last tried) day file; "" before the first opening.
   std::u16string FileName() const;
+  // Whether the day's file is open with its header block written.
+  bool IsOpen() const { return FOpenFlag; }
 
   // Copies the current log file into `Stream` (position 0); leaves the
   // stream's content as it was when no file can be read.

@@ -375,7 +375,11 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"UnknownShortOption", {"transform", "-yx", "@S"}, "unknown option '-x'"},
         RefusalCase{"NoFolder", {"transform", "-y", "--log-dir", "@L"}, "no FOLDER"},
         RefusalCase{
-            "LogDirWithoutValue", {"transform", "-y", "@S", "--log-dir"}, "--log-dir needs"}),
+            "LogDirWithoutValue", {"transform", "-y", "@S", "--log-dir"}, "--log-dir needs"},
+        // Without its processing log a run would leave no record of its moves.
+        RefusalCase{"LogDirThatCannotBeMade",
+                    {"transform", "-y", "--log-dir", "@S/a.txt/logs", "@S"},
+                    "cannot write the log files in @S/a.txt/logs/; nothing renamed"}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CliRunTest, MissingFolderIsNamedWithTheUsageStatusButNoUsageHint) {
