@@ -7,9 +7,6 @@
 // as the runs' two day logs: the floor of a run that flushes every record.
 //   baseline_rename [--reverse] [--records N LOGDIR] DIR
 // Prints "moved N failed N seconds S maxrss_kb K" on standard output.
-#include <sys/resource.h>
-
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -33,22 +30,8 @@ int main(int argc, char** argv) {
     fprintf(stderr, "usage: baseline_rename [--reverse] [--records N LOGDIR] DIR\n");
     return 2;
   }
-  const auto start = std::chrono::steady_clock::now();
-  int top = open(argv[arg], O_RDONLY | O_DIRECTORY);
-  if (top < 0) {
-    perror(argv[arg]);
-    return 2;
-  }
   auto after_move = [&](const std::string& name, const std::string& new_name) {
     return records == 0 || writer.Write(name, new_name);
   };
-  bench::WalkCounts counts;
-  bench::RenameWalk(top, reverse, after_move, counts);
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  printf("moved %ld failed %ld seconds %.6f maxrss_kb %ld\n", counts.moved, counts.failed, seconds,
-         usage.ru_maxrss);
-  return counts.failed == 0 ? 0 : 1;
+  return bench::TimedRenameWalk(argv[arg], reverse, after_move);
 }

@@ -5,11 +5,8 @@
 // its own besides the pumps and the flushed records it must have.
 //   pump_floor [--reverse] RECORDS PUMPS LOGDIR DIR
 // Prints "moved N failed N seconds S maxrss_kb K" on standard output.
-#include <sys/resource.h>
-
 #include <QApplication>
 #include <QWidget>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -37,23 +34,9 @@ int main(int argc, char** argv) {
 
   bench::RecordWriter writer;
   if (!writer.Open(records, argv[arg + 2])) return 2;
-  const auto start = std::chrono::steady_clock::now();
-  int top = open(argv[arg + 3], O_RDONLY | O_DIRECTORY);
-  if (top < 0) {
-    perror(argv[arg + 3]);
-    return 2;
-  }
   auto after_move = [&](const std::string& name, const std::string& new_name) {
     for (int i = 0; i < pumps; ++i) QCoreApplication::processEvents();
     return writer.Write(name, new_name);
   };
-  bench::WalkCounts counts;
-  bench::RenameWalk(top, reverse, after_move, counts);
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  printf("moved %ld failed %ld seconds %.6f maxrss_kb %ld\n", counts.moved, counts.failed, seconds,
-         usage.ru_maxrss);
-  return counts.failed == 0 ? 0 : 1;
+  return bench::TimedRenameWalk(argv[arg + 3], reverse, after_move);
 }

@@ -7,10 +7,12 @@
 #pragma once
 
 #include <dirent.h>
+#include <sys/resource.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -124,6 +126,27 @@ void RenameWalk(int dir_fd, bool reverse, AfterMove& after_move, WalkCounts& cou
     if (child >= 0) RenameWalk(child, reverse, after_move, counts);
   }
   closedir(dir);
+}
+
+// Times the walk of the tree below `top` and prints
+// "moved N failed N seconds S maxrss_kb K"; returns the exit status.
+template <typename AfterMove>
+int TimedRenameWalk(const char* top, bool reverse, AfterMove& after_move) {
+  const auto start = std::chrono::steady_clock::now();
+  int top_fd = open(top, O_RDONLY | O_DIRECTORY);
+  if (top_fd < 0) {
+    perror(top);
+    return 2;
+  }
+  WalkCounts counts;
+  RenameWalk(top_fd, reverse, after_move, counts);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  printf("moved %ld failed %ld seconds %.6f maxrss_kb %ld\n", counts.moved, counts.failed, seconds,
+         usage.ru_maxrss);
+  return counts.failed == 0 ? 0 : 1;
 }
 
 }  // namespace bench
