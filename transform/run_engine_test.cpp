@@ -1,10 +1,12 @@
 #include "transform/run_engine.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifdef __linux__
+#include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <functional>
@@ -163,8 +165,14 @@ std::string MappingRecord(const std::string& from, const std::string& to) {
   return Info("", "[" + from + "] > {" + to + "]");
 }
 
-// Folder immutability, as chattr +i / -i sets it.
+// Folder immutability, as chattr +i / -i sets it; false where the system
+// has no such flag (the tests that need it are skipped there).
 bool SetImmutable(const fs::path& folder, bool immutable) {
+#ifndef __linux__
+  (void)folder;
+  (void)immutable;
+  return false;
+#else
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
   if (fd < 0) return false;
   int flags = 0;
@@ -175,6 +183,7 @@ bool SetImmutable(const fs::path& folder, bool immutable) {
   }
   ::close(fd);
   return done;
+#endif
 }
 
 class RunEngineTest : public ::testing::Test {
