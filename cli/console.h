@@ -1,26 +1,45 @@
 // The command-line tool's contact with its terminal and its process: stop
-// signals, terminal tests, the confirmation answer and buffered output to a
-// file descriptor.
+// signals, terminal tests, the confirmation answer, buffered output to a file
+// descriptor, and the command line itself.
 //
-// Stop signals (SIGINT, SIGTERM) only raise a flag that stays raised for the
-// rest of the process; the run engine sees it in the host's pumps, so the
-// file in hand is always finished. The handlers are installed without
-// SA_RESTART: a read of the confirmation answer returns early when a signal
-// arrives, and every write here retries an interrupted call itself.
+// Stop signals only raise a flag that stays raised for the rest of the
+// process; the run engine sees it in the host's pumps, so the file in hand is
+// always finished.
+// POSIX: SIGINT and SIGTERM are the stop signals. The handlers are installed
+// without SA_RESTART: a read of the confirmation answer returns early when a
+// signal arrives, and every write here retries an interrupted call itself.
 // SIGPIPE is ignored, so that a reader that goes away (`| head`) never kills
 // the process between a move and its records.
+// Windows: Ctrl+C, Ctrl+Break and the closing of the console window are the
+// stop signals; a console read returns early on Ctrl+C.
 //
-// Single-threaded use only (the flag itself is async-signal-safe).
+// Single-threaded use only (the flag itself is safe to raise from a signal
+// handler or from the thread Windows runs a console control handler on).
 #pragma once
 
 #include <chrono>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace morwick::cli {
 
+// The standard descriptors; Windows' C runtime has the same three numbers
+// but not the POSIX names for them.
+inline constexpr int kStdin = 0, kStdout = 1, kStderr = 2;
+
+// The arguments after the program's name, as UTF-8 (POSIX: the bytes as
+// given). Windows: taken from the UTF-16 command line, since `argv` holds
+// them in the ANSI code page, which loses every character outside it.
+std::vector<std::string> CommandLineArgs(int argc, char** argv);
+
+// Makes the console show the UTF-8 that the tool writes (Korean lines and
+// names) and the progress line's escape sequences, until the process exits.
+// Does nothing on POSIX, whose terminals take the bytes as they are.
+void PrepareConsole();
+
 void InstallStopSignals();
-// True once SIGINT or SIGTERM has arrived since InstallStopSignals.
+// True once a stop signal has arrived since InstallStopSignals.
 bool StopSignalled();
 
 bool IsTerminal(int fd);

@@ -21,6 +21,12 @@ void Handle(int signal_number, void (*handler)(int)) {
 
 }  // namespace
 
+std::vector<std::string> CommandLineArgs(int argc, char** argv) {
+  return std::vector<std::string>(argv + 1, argv + argc);
+}
+
+void PrepareConsole() {}
+
 void InstallStopSignals() {
   Handle(SIGINT, OnStopSignal);
   Handle(SIGTERM, OnStopSignal);
@@ -36,7 +42,7 @@ AnswerStatus ReadAnswerLine(std::string& line) {
   for (;;) {
     if (StopSignalled()) return AnswerStatus::kInterrupted;
     char c;
-    ssize_t n = read(STDIN_FILENO, &c, 1);
+    ssize_t n = read(kStdin, &c, 1);
     if (n < 0 && errno == EINTR) continue;  // the flag test above decides
     if (n <= 0) return line.empty() ? AnswerStatus::kEndOfInput : AnswerStatus::kLine;
     if (c == '\n') return AnswerStatus::kLine;
@@ -52,30 +58,6 @@ bool WriteAll(int fd, std::string_view bytes) {
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
   return true;
-}
-
-LineOutput::LineOutput(int fd, bool line_at_once) : fd_(fd), line_at_once_(line_at_once) {
-  if (!line_at_once_) buffer_.reserve(kBufferLimit + 4096);
-}
-
-LineOutput::~LineOutput() { Flush(); }
-
-void LineOutput::WriteLine(std::string_view text) {
-  if (broken_) return;
-  buffer_.append(text);
-  buffer_.push_back('\n');
-  if (line_at_once_ || buffer_.size() >= kBufferLimit) {
-    Flush();
-    return;
-  }
-  Clock::time_point now = Clock::now();
-  if (now - last_write_ >= kMaxDelay) Flush();
-}
-
-void LineOutput::Flush() {
-  if (!broken_ && !buffer_.empty() && !WriteAll(fd_, buffer_)) broken_ = true;
-  buffer_.clear();
-  last_write_ = Clock::now();
 }
 
 }  // namespace morwick::cli

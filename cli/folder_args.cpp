@@ -1,5 +1,9 @@
 #include "cli/folder_args.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <filesystem>
 #include <system_error>
 
@@ -8,22 +12,69 @@
 #include "platform/text.h"
 
 namespace morwick::cli {
-namespace {
 
 constexpr char16_t kDelimiter = platform::kPathDelimiter;
+
+#ifdef _WIN32
+namespace {
+
+std::u16string CurrentFolder() {
+  std::error_code error;
+  const std::filesystem::path current = std::filesystem::current_path(error);
+  if (error) return std::u16string(1, kDelimiter);
+  const std::wstring wide = current.wstring();
+  return std::u16string(wide.begin(), wide.end());
+}
+
+// Neither rooted ("\x", "//server/share") nor on a drive ("C:\x", "C:x").
+bool IsRelativeToCurrentFolder(const std::u16string& text) {
+  if (!text.empty() && (text[0] == u'\\' || text[0] == u'/')) return false;
+  return text.size() < 2 || text[1] != u':';
+}
+
+// GetFullPathNameW, which works on the text alone.
+std::u16string FullPathName(const std::u16string& text) {
+  const std::wstring wide(text.begin(), text.end());
+  std::wstring full(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length =
+        GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length == 0) return text;  // left as given: it names no folder
+    if (length < full.size()) return std::u16string(full.begin(), full.begin() + length);
+    full.resize(length);
+  }
+}
+
+}  // namespace
+
+// Windows' own rules make the path absolute: "/" is a delimiter too, "." and
+// ".." go, "\x" is on the current drive, "C:x" under the current folder of
+// drive C:, "\\server\share\x" stays a UNC path. A drive's root keeps its
+// delimiter ("C:\").
+std::u16string PickedFolderPath(const std::string& arg, const std::u16string& current_folder) {
+  std::u16string text = platform::FromNative(arg);
+  if (IsRelativeToCurrentFolder(text)) text = platform::WithTrailingDelimiter(current_folder) + text;
+  std::u16string path = FullPathName(text);
+  while (path.size() > 1 && path.back() == kDelimiter && path[path.size() - 2] != u':') {
+    path.pop_back();
+  }
+  return path;
+}
+#else
+namespace {
+
+std::u16string CurrentFolder() {
+  std::error_code error;
+  const std::filesystem::path current = std::filesystem::current_path(error);
+  if (error) return std::u16string(1, kDelimiter);
+  return platform::FromNative(current.native());
+}
 
 // Appends `part` to `path` unless it is empty or ".".
 void AppendPart(std::u16string& path, const std::u16string& part) {
   if (part.empty() || part == u".") return;
   if (path.empty() || path.back() != kDelimiter) path.push_back(kDelimiter);
   path += part;
-}
-
-std::u16string CurrentFolder() {
-  std::error_code error;
-  std::filesystem::path current = std::filesystem::current_path(error);
-  if (error) return std::u16string(1, kDelimiter);
-  return platform::FromNative(current.native());
 }
 
 }  // namespace
@@ -47,6 +98,7 @@ std::u16string PickedFolderPath(const std::string& arg, const std::u16string& cu
   while (path.size() > 1 && path.back() == kDelimiter) path.pop_back();
   return path;
 }
+#endif
 
 FolderArgs CheckFolderArgs(const std::vector<std::string>& args) {
   FolderArgs result;

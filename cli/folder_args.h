@@ -1,8 +1,9 @@
 // The FOLDER arguments: each becomes the full path that the window's folder
 // picker would return for it (absolute, no trailing delimiter except for the
-// root, no "." components, no doubled delimiters; ".." and links are kept as
-// written), and must name an existing folder.
-// Pure apart from reading the current folder and testing the paths.
+// root, no "." components, no doubled delimiters), and must name an existing
+// folder. POSIX keeps ".." and links as written; Windows resolves ".." in the
+// text, as Windows itself does, and takes drive letters, UNC names and "/".
+// Pure apart from reading the current folder(s) and testing the paths.
 #pragma once
 
 #include <string>
@@ -16,6 +17,8 @@ struct FolderArgs {
 };
 
 // `current_folder` is the absolute folder that relative arguments start from.
+// Windows: "\x" and "C:x" start from the process's current drive and the
+// current folder of drive C:, which Windows keeps.
 std::u16string PickedFolderPath(const std::string& arg, const std::u16string& current_folder);
 
 // Checks every argument before any is used.

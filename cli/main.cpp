@@ -3,8 +3,6 @@
 // button enters a picked folder; then the window's run engine goes over it,
 // with the same outcomes, activity lines and records in the same two day
 // logs. See UsageText for the command line and the exit statuses.
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -37,12 +35,12 @@ constexpr int kExitStopped = 130;
 using Clock = std::chrono::steady_clock;
 
 void Complain(const std::string& message) {
-  WriteAll(STDERR_FILENO, "morwick-cli: " + message + "\n");
+  WriteAll(kStderr, "morwick-cli: " + message + "\n");
 }
 
 int UsageError(const std::string& message) {
   Complain(message);
-  WriteAll(STDERR_FILENO, "Try 'morwick-cli --help'.\n");
+  WriteAll(kStderr, "Try 'morwick-cli --help'.\n");
   return kExitUsage;
 }
 
@@ -69,14 +67,14 @@ bool IsYes(const std::string& answer) {
 enum class Confirmation { kYes, kNo, kStopped };
 
 Confirmation Confirm(RunDirection direction, int folder_count) {
-  WriteAll(STDERR_FILENO, platform::ToNative(Question(direction, folder_count)) + " [y/N] ");
+  WriteAll(kStderr, platform::ToNative(Question(direction, folder_count)) + " [y/N] ");
   std::string answer;
   switch (ReadAnswerLine(answer)) {
     case AnswerStatus::kInterrupted:
-      WriteAll(STDERR_FILENO, "\n");
+      WriteAll(kStderr, "\n");
       return Confirmation::kStopped;
     case AnswerStatus::kEndOfInput:
-      WriteAll(STDERR_FILENO, "\n");
+      WriteAll(kStderr, "\n");
       return Confirmation::kNo;
     case AnswerStatus::kLine:
       break;
@@ -96,11 +94,11 @@ TLogFile::Environment LogEnvironment(const CliOptions& options) {
 void PrintSummary(const std::string& text, double seconds) {
   char time_text[64];
   std::snprintf(time_text, sizeof time_text, ", %.2f s\n", seconds);
-  WriteAll(STDERR_FILENO, "morwick-cli: " + text + time_text);
+  WriteAll(kStderr, "morwick-cli: " + text + time_text);
 }
 
 int RunDryRun(const CliOptions& options, const TargetFolderList& folders, Clock::time_point start) {
-  LineOutput out(STDOUT_FILENO, IsTerminal(STDOUT_FILENO));
+  LineOutput out(kStdout, IsTerminal(kStdout));
   bool stopped = false;
   DryRunTally tally = DryRun(options.direction, folders, options.quiet ? nullptr : &out, stopped);
   out.Flush();
@@ -125,12 +123,12 @@ int RunForReal(const CliOptions& options, const TargetFolderList& folders) {
     return kExitUsage;
   }
 
-  LineOutput out(STDOUT_FILENO, IsTerminal(STDOUT_FILENO));
+  LineOutput out(kStdout, IsTerminal(kStdout));
   std::optional<ProgressMeter> progress;
-  if (IsTerminal(STDERR_FILENO)) progress.emplace(STDERR_FILENO, start);
+  if (IsTerminal(kStderr)) progress.emplace(kStderr, start);
 
   CliHost host(folders, general, options.quiet ? nullptr : &out, progress ? &*progress : nullptr,
-               IsTerminal(STDOUT_FILENO));
+               IsTerminal(kStdout));
   bool escaped = false;
   try {
     RunFolders(options.direction, host, RunLogs{general, processing});
@@ -159,11 +157,11 @@ int Main(const std::vector<std::string>& args) {
   if (!parsed.options) return UsageError(parsed.error);
   const CliOptions& options = *parsed.options;
   if (options.action == CliOptions::Action::kHelp) {
-    WriteAll(STDOUT_FILENO, UsageText());
+    WriteAll(kStdout, UsageText());
     return kExitDone;
   }
   if (options.action == CliOptions::Action::kVersion) {
-    WriteAll(STDOUT_FILENO, "morwick-cli " MORWICK_VERSION "\n");
+    WriteAll(kStdout, "morwick-cli " MORWICK_VERSION "\n");
     return kExitDone;
   }
 
@@ -183,7 +181,7 @@ int Main(const std::vector<std::string>& args) {
 
   if (options.dry_run) return RunDryRun(options, folders, start);
   if (!options.yes) {
-    if (!IsTerminal(STDIN_FILENO)) {
+    if (!IsTerminal(kStdin)) {
       return UsageError("standard input is not a terminal: give --yes to run without asking");
     }
     switch (Confirm(options.direction, folders.Count())) {
@@ -204,6 +202,6 @@ int Main(const std::vector<std::string>& args) {
 }  // namespace morwick::cli
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  return morwick::cli::Main(args);
+  morwick::cli::PrepareConsole();
+  return morwick::cli::Main(morwick::cli::CommandLineArgs(argc, argv));
 }

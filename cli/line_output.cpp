@@ -1,0 +1,29 @@
+#include "cli/console.h"
+
+namespace morwick::cli {
+
+LineOutput::LineOutput(int fd, bool line_at_once) : fd_(fd), line_at_once_(line_at_once) {
+  if (!line_at_once_) buffer_.reserve(kBufferLimit + 4096);
+}
+
+LineOutput::~LineOutput() { Flush(); }
+
+void LineOutput::WriteLine(std::string_view text) {
+  if (broken_) return;
+  buffer_.append(text);
+  buffer_.push_back('\n');
+  if (line_at_once_ || buffer_.size() >= kBufferLimit) {
+    Flush();
+    return;
+  }
+  Clock::time_point now = Clock::now();
+  if (now - last_write_ >= kMaxDelay) Flush();
+}
+
+void LineOutput::Flush() {
+  if (!broken_ && !buffer_.empty() && !WriteAll(fd_, buffer_)) broken_ = true;
+  buffer_.clear();
+  last_write_ = Clock::now();
+}
+
+}  // namespace morwick::cli
