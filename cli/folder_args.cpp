@@ -53,7 +53,9 @@ std::u16string FullPathName(const std::u16string& text) {
 // delimiter ("C:\").
 std::u16string PickedFolderPath(const std::string& arg, const std::u16string& current_folder) {
   std::u16string text = platform::FromNative(arg);
-  if (IsRelativeToCurrentFolder(text)) text = platform::WithTrailingDelimiter(current_folder) + text;
+  if (IsRelativeToCurrentFolder(text)) {
+    text = platform::WithTrailingDelimiter(current_folder) + text;
+  }
   std::u16string path = FullPathName(text);
   while (path.size() > 1 && path.back() == kDelimiter && path[path.size() - 2] != u':') {
     path.pop_back();

@@ -34,9 +34,7 @@ constexpr int kExitStopped = 130;
 
 using Clock = std::chrono::steady_clock;
 
-void Complain(const std::string& message) {
-  WriteAll(kStderr, "morwick-cli: " + message + "\n");
-}
+void Complain(const std::string& message) { WriteAll(kStderr, "morwick-cli: " + message + "\n"); }
 
 int UsageError(const std::string& message) {
   Complain(message);

@@ -81,6 +81,20 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
   return ParseResult{options, ""};
 }
 
+namespace {
+
+// How a run is stopped, the one part of the help that differs by platform.
+#ifdef _WIN32
+constexpr const char* kStopText =
+    "Ctrl-C, Ctrl-Break or closing the console window stops the run after the\n"
+    "file in hand.\n";
+#else
+constexpr const char* kStopText =
+    "Ctrl-C (SIGINT) or SIGTERM stops the run after the file in hand.\n";
+#endif
+
+}  // namespace
+
 std::string UsageText() {
   return R"(Usage:
   morwick-cli transform [-y|--yes] [-n|--dry-run] [--log-dir DIR] [-q|--quiet] FOLDER...
@@ -112,8 +126,8 @@ general log (YYYY-MM-DD.Log); one record per file goes to the
 processing-result log (YYYY-MM-DD처리결과.Log). Progress is shown on standard
 error when it is a terminal, and a summary line ends every run.
 
-Ctrl-C (SIGINT) or SIGTERM stops the run after the file in hand.
-
+)" + std::string(kStopText) +
+         R"(
 Exit status: 0 done, no move failed; 1 a move failed, a file could not be
 handled, or the confirmation was declined; 2 usage, folder or log folder
 error, nothing renamed; 130 stopped.
