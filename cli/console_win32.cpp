@@ -23,16 +23,19 @@ HANDLE g_stop_event = nullptr;
 
 constexpr DWORD kHandlerGraceMs = 200;
 
+void RaiseStopFlag() {
+  g_stop_signalled = true;
+  if (g_stop_event != nullptr) SetEvent(g_stop_event);
+}
+
 BOOL WINAPI OnConsoleControl(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
-      g_stop_signalled = true;
-      if (g_stop_event != nullptr) SetEvent(g_stop_event);
+      RaiseStopFlag();
       return TRUE;
     case CTRL_CLOSE_EVENT:
-      g_stop_signalled = true;
-      if (g_stop_event != nullptr) SetEvent(g_stop_event);
+      RaiseStopFlag();
       // Windows ends the process as soon as this handler returns; waiting
       // here lets the run finish the file in hand and exit by itself, within
       // the few seconds Windows grants a closing console.
@@ -43,16 +46,26 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
   }
 }
 
+// What PrepareConsole changed, given back at exit: the console's settings
+// outlive the process, and the shell keeps its own.
 UINT g_output_code_page = 0;
+DWORD g_output_mode = 0;
+DWORD g_error_mode = 0;
+bool g_output_mode_set = false;
+bool g_error_mode_set = false;
 
-void RestoreOutputCodePage() { SetConsoleOutputCP(g_output_code_page); }
+void RestoreConsole() {
+  if (g_output_code_page != 0) SetConsoleOutputCP(g_output_code_page);
+  if (g_output_mode_set) SetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), g_output_mode);
+  if (g_error_mode_set) SetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), g_error_mode);
+}
 
-void EnableEscapeSequences(DWORD handle_id) {
+// True when the mode was changed, its old value in `old_mode`.
+bool EnableEscapeSequences(DWORD handle_id, DWORD& old_mode) {
   HANDLE handle = GetStdHandle(handle_id);
-  DWORD mode = 0;
-  if (handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode)) {
-    SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
-  }
+  if (handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &old_mode)) return false;
+  if ((old_mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0) return false;
+  return SetConsoleMode(handle, old_mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
 }
 
 }  // namespace
@@ -71,14 +84,13 @@ std::vector<std::string> CommandLineArgs(int argc, char** argv) {
 }
 
 void PrepareConsole() {
-  // The console's code page outlives the process: the shell gets its own back.
   const UINT code_page = GetConsoleOutputCP();
   if (code_page != 0 && code_page != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) {
     g_output_code_page = code_page;
-    std::atexit(RestoreOutputCodePage);
   }
-  EnableEscapeSequences(STD_OUTPUT_HANDLE);
-  EnableEscapeSequences(STD_ERROR_HANDLE);
+  g_output_mode_set = EnableEscapeSequences(STD_OUTPUT_HANDLE, g_output_mode);
+  g_error_mode_set = EnableEscapeSequences(STD_ERROR_HANDLE, g_error_mode);
+  std::atexit(RestoreConsole);
 }
 
 void InstallStopSignals() {
