@@ -126,14 +126,7 @@ TEST_F(FolderPickerTest, NextPickerStartsAtTheLastFolderPickedAfterACancelToo) {
 
   QString offered_folder;
   QString offered_name;
-  modal_.Expect([&](QWidget* dialog) {
-    auto* picker = qobject_cast<QFileDialog*>(dialog);
-    ASSERT_NE(picker, nullptr);
-    offered_folder = picker->directory().absolutePath();
-    auto* name = picker->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    offered_name = name ? name->text() : QString();
-    picker->reject();
-  });
+  modal_.ReadFolderDialogOffer(&offered_folder, &offered_name);
   Click(form().Button1);
   ASSERT_EQ(modal_.Unanswered(), 0);
   EXPECT_EQ(offered_folder, P("store"));

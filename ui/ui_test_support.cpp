@@ -129,6 +129,17 @@ void ModalAnswerer::PickInFolderDialog(const QString& path) {
   });
 }
 
+void ModalAnswerer::ReadFolderDialogOffer(QString* folder, QString* name) {
+  Expect([folder, name](QWidget* dialog) {
+    QFileDialog* picker = AsFolderDialog(dialog);
+    if (picker == nullptr) return;
+    *folder = picker->directory().absolutePath();
+    auto* name_edit = picker->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    *name = name_edit ? name_edit->text() : QString();
+    picker->reject();
+  });
+}
+
 void ModalAnswerer::CancelFolderDialog() {
   Expect([](QWidget* dialog) {
     QFileDialog* picker = AsFolderDialog(dialog);

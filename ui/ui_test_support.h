@@ -95,6 +95,9 @@ class ModalAnswerer {
   // Picks `path` in the next folder picker and confirms it.
   void PickInFolderDialog(const QString& path);
   void CancelFolderDialog();
+  // Reads the folder and the name the next folder picker offers into
+  // `folder` and `name`, then closes it unanswered.
+  void ReadFolderDialogOffer(QString* folder, QString* name);
 
   int Unanswered() const { return static_cast<int>(answers_.size()); }
   const QStringList& Unexpected() const { return unexpected_; }
