@@ -14,11 +14,7 @@
 
 int main(int argc, char** argv) {
   int arg = 1;
-  bool reverse = false;
-  if (arg < argc && std::strcmp(argv[arg], "--reverse") == 0) {
-    reverse = true;
-    ++arg;
-  }
+  const bool reverse = bench::TakeFlag(argc, argv, arg, "--reverse");
   int records = 0;
   bench::RecordWriter writer;
   if (arg + 2 < argc && std::strcmp(argv[arg], "--records") == 0) {

@@ -8,17 +8,12 @@
 #include <QApplication>
 #include <QWidget>
 #include <cstdlib>
-#include <cstring>
 
 #include "rename_walk.h"
 
 int main(int argc, char** argv) {
   int arg = 1;
-  bool reverse = false;
-  if (arg < argc && std::strcmp(argv[arg], "--reverse") == 0) {
-    reverse = true;
-    ++arg;
-  }
+  const bool reverse = bench::TakeFlag(argc, argv, arg, "--reverse");
   if (arg + 4 != argc) {
     fprintf(stderr, "usage: pump_floor [--reverse] RECORDS PUMPS LOGDIR DIR\n");
     return 2;

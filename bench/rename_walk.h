@@ -128,6 +128,13 @@ void RenameWalk(int dir_fd, bool reverse, AfterMove& after_move, WalkCounts& cou
   closedir(dir);
 }
 
+// Whether argv[arg] is `flag`; steps over it when it is.
+inline bool TakeFlag(int argc, char** argv, int& arg, const char* flag) {
+  if (arg >= argc || std::string_view(argv[arg]) != flag) return false;
+  ++arg;
+  return true;
+}
+
 // Times the walk of the tree below `top` and prints
 // "moved N failed N seconds S maxrss_kb K"; returns the exit status.
 template <typename AfterMove>
