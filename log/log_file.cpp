@@ -89,55 +89,21 @@ std::size_t PutDecimal(Char* out, int value, std::size_t min_digits) {
 }
 
 // "[HH:NN:SS ZZZ]" for `now`, appended to `line`: UTF-16 text for the header
-// block (which FormatText fills), bytes of the log encoding for a record.
-// Built in one piece when the separators are short, as they are everywhere.
+// block (which FormatText fills), bytes of the log encoding for a record
+// (built once per millisecond, see AppendRecordStamp).
 template <typename Char>
 void AppendStamp(std::basic_string<Char>& line, const platform::LocalDateTime& now,
                  std::basic_string_view<Char> separator) {
-  constexpr std::size_t kMaxSeparator = 8;
-  if (separator.size() > kMaxSeparator) {
-    Char number[16];
-    line.push_back(static_cast<Char>('['));
-    line.append(number, PutDecimal(number, now.hour, 2));
-    line.append(separator);
-    line.append(number, PutDecimal(number, now.minute, 2));
-    line.append(separator);
-    line.append(number, PutDecimal(number, now.second, 2));
-    line.push_back(static_cast<Char>(' '));
-    line.append(number, PutDecimal(number, now.millisecond, 3));
-    line.push_back(static_cast<Char>(']'));
-    return;
-  }
-  // Four numbers of at most eleven characters each, the brackets, the blank
-  // and the two separators.
-  Char stamp[4 * 11 + 3 + 2 * kMaxSeparator];
-  std::size_t length = 0;
-  // A real clock's numbers have two or three digits: those go straight in.
-  const auto put_number = [&](int value, std::size_t digits) {
-    if (digits == 2 && value >= 0 && value < 100) {
-      stamp[length++] = static_cast<Char>('0' + value / 10);
-      stamp[length++] = static_cast<Char>('0' + value % 10);
-    } else if (digits == 3 && value >= 0 && value < 1000) {
-      stamp[length++] = static_cast<Char>('0' + value / 100);
-      stamp[length++] = static_cast<Char>('0' + value / 10 % 10);
-      stamp[length++] = static_cast<Char>('0' + value % 10);
-    } else {
-      length += PutDecimal(stamp + length, value, digits);
-    }
-  };
-  const auto put_separator = [&] {
-    for (Char unit : separator) stamp[length++] = unit;
-  };
-  stamp[length++] = static_cast<Char>('[');
-  put_number(now.hour, 2);
-  put_separator();
-  put_number(now.minute, 2);
-  put_separator();
-  put_number(now.second, 2);
-  stamp[length++] = static_cast<Char>(' ');
-  put_number(now.millisecond, 3);
-  stamp[length++] = static_cast<Char>(']');
-  line.append(stamp, length);
+  Char number[16];
+  line.push_back(static_cast<Char>('['));
+  line.append(number, PutDecimal(number, now.hour, 2));
+  line.append(separator);
+  line.append(number, PutDecimal(number, now.minute, 2));
+  line.append(separator);
+  line.append(number, PutDecimal(number, now.second, 2));
+  line.push_back(static_cast<Char>(' '));
+  line.append(number, PutDecimal(number, now.millisecond, 3));
+  line.push_back(static_cast<Char>(']'));
 }
 
 // Appends `text` in the log encoding. The short pieces of a record (the
