@@ -24,9 +24,6 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 constexpr char16_t kEscapeBase = 0xDC00;
-// The most bytes one UTF-16 code unit encodes to (a BMP character above
-// U+07FF, or U+FFFD for a lone surrogate; a pair gives four for two).
-constexpr std::size_t kMaxBytesPerUnit = kMaxEncodedBytesPerUnit;
 
 bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
@@ -212,7 +209,7 @@ std::size_t WidenAsciiRun(std::string_view bytes, std::size_t pos, char16_t*& ou
   return CopyAsciiRunOf(bytes, pos, out);
 }
 
-// Shared encoder, writing to `out` (room for kMaxBytesPerUnit bytes per
+// Shared encoder, writing to `out` (room for kMaxEncodedBytesPerUnit bytes per
 // unit) and returning the end of what it wrote; `restore_escapes` decides
 // whether U+DC80..U+DCFF give back their byte or count as the lone
 // surrogates they are.
@@ -226,22 +223,10 @@ char* EncodeTo(std::u16string_view text, bool restore_escapes, char* out) {
   return out;
 }
 
-void EncodeAppended(std::u16string_view text, bool restore_escapes, std::string& bytes) {
-  const std::size_t before = bytes.size();
-  bytes.resize(before + text.size() * kMaxBytesPerUnit);
-  char* const begin = bytes.data();
-  char* const end = EncodeTo(text, restore_escapes, begin + before);
-  bytes.resize(static_cast<std::size_t>(end - begin));
-}
-
-void EncodeInto(std::u16string_view text, bool restore_escapes, std::string& bytes) {
-  bytes.clear();
-  EncodeAppended(text, restore_escapes, bytes);
-}
-
 std::string Encode(std::u16string_view text, bool restore_escapes) {
-  std::string bytes;
-  EncodeInto(text, restore_escapes, bytes);
+  std::string bytes(text.size() * kMaxEncodedBytesPerUnit, '\0');
+  char* const begin = bytes.data();
+  bytes.resize(static_cast<std::size_t>(EncodeTo(text, restore_escapes, begin) - begin));
   return bytes;
 }
 
@@ -279,8 +264,6 @@ std::u16string FromNative(std::string_view bytes) {
 
 std::string ToNative(std::u16string_view text) { return Encode(text, true); }
 
-void ToNative(std::u16string_view text, std::string& bytes) { EncodeInto(text, true, bytes); }
-
 std::size_t PutNative(std::u16string_view text, char* out) {
   return static_cast<std::size_t>(EncodeTo(text, true, out) - out);
 }
@@ -292,13 +275,7 @@ std::string ToUtf8(std::u16string_view text) { return Encode(text, false); }
 #ifndef _WIN32
 std::string ToLogEncoding(std::u16string_view text) { return ToNative(text); }
 
-void ToLogEncoding(std::u16string_view text, std::string& bytes) { ToNative(text, bytes); }
-
 std::size_t PutLogEncoding(std::u16string_view text, char* out) { return PutNative(text, out); }
-
-void AppendLogEncoding(std::u16string_view text, std::string& bytes) {
-  EncodeAppended(text, true, bytes);
-}
 #endif
 
 }  // namespace morwick::platform

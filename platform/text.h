@@ -21,9 +21,6 @@ void FromNative(std::string_view bytes, std::u16string& text);
 // UTF-16 -> file-system bytes (POSIX). Lone surrogates U+DC80..U+DCFF become
 // the byte they stand for; any other lone surrogate becomes U+FFFD's UTF-8.
 std::string ToNative(std::u16string_view text);
-// The same into `bytes`, whose content it replaces and whose storage it
-// reuses: for callers that encode one text after another.
-void ToNative(std::u16string_view text, std::string& bytes);
 
 // The most bytes one UTF-16 code unit gives in ToNative and ToLogEncoding
 // (a surrogate pair gives four for its two units).
@@ -36,13 +33,10 @@ std::size_t PutNative(std::u16string_view text, char* out);
 // UTF-16 -> the narrow encoding of the log files: UTF-8 with escaped bytes
 // restored on POSIX, the system's ANSI code page on Windows.
 std::string ToLogEncoding(std::u16string_view text);
-// The same into `bytes`, replacing its content and reusing its storage.
-void ToLogEncoding(std::u16string_view text, std::string& bytes);
-// The same appended to `bytes`. The log encodings convert each character on
-// its own, so texts appended one after the other give the bytes of their
-// concatenation, unless a surrogate pair is split between two of them.
-void AppendLogEncoding(std::u16string_view text, std::string& bytes);
-// The same written to `out`, as PutNative writes.
+// The same written to `out`, as PutNative writes. The log encodings convert
+// each character on its own, so texts written one after the other give the
+// bytes of their concatenation, unless a surrogate pair is split between two
+// of them.
 std::size_t PutLogEncoding(std::u16string_view text, char* out);
 
 // Plain UTF-8 <-> UTF-16 for messages and literals (no byte escapes needed

@@ -125,22 +125,9 @@ TEST(TextBlocks, EveryLengthAndPositionOfOneOtherCharacter) {
   }
 }
 
-// The overloads that fill a caller's buffer replace what it held, also when
-// the new text is shorter than the old one.
+// The encoders into a caller's own room, and the decoder into a caller's
+// text, which replaces what it held, also when the new text is shorter.
 TEST(TextEncode, IntoABufferReplacesItsContent) {
-  std::string bytes = "a much longer earlier content of the buffer";
-  ToNative(u"보.hwp", bytes);
-  EXPECT_EQ(bytes, "\xEB\xB3\xB4.hwp");
-  ToLogEncoding(u"a\xDCFF", bytes);
-  EXPECT_EQ(bytes, "a\xFF");
-  ToNative(u"", bytes);
-  EXPECT_EQ(bytes, "");
-
-  bytes = "kept ";
-  AppendLogEncoding(u"보\xDCFF", bytes);
-  AppendLogEncoding(u"\xD83D\xDE00.", bytes);
-  EXPECT_EQ(bytes, "kept \xEB\xB3\xB4\xFF\xF0\x9F\x98\x80.");
-
   // Into a caller's own room: exactly the bytes, their count, nothing after.
   std::string room(3 * 6 + 4, '#');
   const std::u16string mixed = u"a\xDCFF보\xD83D\xDE00.";
