@@ -26,7 +26,10 @@ function(morwick_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock)
   if(ARG_GUI)
+    # Wine hands a program no QT_* variable; the tests' main picks offscreen
+    # itself when none is set.
     set(env "QT_QPA_PLATFORM=offscreen")
+    morwick_import_qt_plugins(${name})
   else()
     set(env "")
   endif()
@@ -34,4 +37,13 @@ function(morwick_add_test name)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "${env}" TIMEOUT 120)
+endfunction()
+
+# morwick_import_qt_plugins(TARGET)
+# A static Qt (the Windows build) links only its default platform plugin; the
+# tests and the smoke run also need the offscreen one.
+function(morwick_import_qt_plugins target)
+  if(WIN32 AND TARGET Qt6::QOffscreenIntegrationPlugin)
+    qt_import_plugins(${target} INCLUDE Qt6::QOffscreenIntegrationPlugin)
+  endif()
 endfunction()

@@ -9,3 +9,6 @@ set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+# Qt for MinGW lives in a prefix of its own (CMAKE_PREFIX_PATH), outside the
+# cross root, so packages are looked up in both.
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, running and testing Morwick
 # need, when any is missing. Uses sudo when not run as root.
+#   deps.sh            the native build, the window and its tests
+#   deps.sh windows    also the MinGW-w64 cross build and Wine, with the
+#                      English and Korean locales the Windows tests run under
 set -euo pipefail
 
 packages=(
@@ -11,16 +14,32 @@ packages=(
   xvfb xauth
   e2fsprogs
 )
+locales=()
+if [ "${1:-}" = windows ]; then
+  packages+=(g++-mingw-w64-x86-64-posix wine wine64 locales xz-utils zip unzip)
+  locales=(en_US.UTF-8 ko_KR.UTF-8)
+fi
+
+sudo_cmd=()
+[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
 
-echo "Installing: ${missing[*]}"
-sudo_cmd=()
-[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# A locale is usable once `locale -a` lists it (as en_US.utf8).
+for l in "${locales[@]}"; do
+  short="${l%.UTF-8}.utf8"
+  locale -a 2>/dev/null | grep -qx "$short" && continue
+  echo "Generating locale: $l"
+  "${sudo_cmd[@]}" sed -i "s/^# *\(${l//./\\.} UTF-8\)/\1/" /etc/locale.gen
+  grep -q "^$l UTF-8" /etc/locale.gen || echo "$l UTF-8" | "${sudo_cmd[@]}" tee -a /etc/locale.gen >/dev/null
+  "${sudo_cmd[@]}" locale-gen >/dev/null
+done
