@@ -14,3 +14,10 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot --init >/dev/null 2>&1
   wineserver --wait
 fi
+# Windows hides a file by its hidden attribute alone; by default Wine also
+# hides every name with a leading dot, which NTFS does not. The tests hold to
+# what Windows does.
+if ! grep -q '^"ShowDotFiles"="Y"' "$WINEPREFIX/user.reg" 2>/dev/null; then
+  wine reg add 'HKCU\Software\Wine' /v ShowDotFiles /d Y /f >/dev/null 2>&1
+  wineserver --wait
+fi
