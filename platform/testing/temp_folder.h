@@ -5,11 +5,15 @@
 //
 // Names are bytes (std::string), so tests can build entries that are not
 // valid UTF-8 on POSIX; on Windows they are UTF-8, and Bytes/FromBytes
-// convert them to and from the system's UTF-16 paths. Everything but Text()
-// uses std::filesystem directly,
-// independent of the platform layer under test. A fixture that cannot be
-// made (a file that will not write) is a test failure, reported where it
-// happens. Not thread-safe; one object per test.
+// convert them to and from the system's UTF-16 paths. A "/" in a relative
+// path stands for the platform's delimiter: Path() and Text() give "\" on
+// Windows. Everything but Text() uses std::filesystem directly (and, for
+// the hidden attribute, Win32 itself), independent of the platform layer
+// under test. On Windows the folder's own file calls take the
+// extended-length form of each path, so that a name Windows' path parsing
+// would cut (a trailing dot or blank) is made and read as written. A
+// fixture that cannot be made (a file that will not write) is a test
+// failure, reported where it happens. Not thread-safe; one object per test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -25,6 +29,9 @@
 #include <vector>
 
 #include "platform/text.h"
+#ifdef _WIN32
+#include "platform/testing/win32_calls.h"
+#endif
 
 namespace morwick::testing {
 
@@ -57,6 +64,29 @@ inline std::filesystem::path FromBytes(const std::string& bytes) {
 #endif
 }
 
+// The path of the core's UTF-16 text `text` (a name or a full path): its
+// byte form on POSIX, the very UTF-16 units on Windows.
+inline std::filesystem::path FromText(const std::u16string& text) {
+#ifdef _WIN32
+  return std::filesystem::path(std::wstring(text.begin(), text.end()));
+#else
+  return std::filesystem::path(platform::ToNative(text));
+#endif
+}
+
+// Whether the system counts the entry at `path` as hidden: a name that
+// begins with "." on POSIX, the hidden attribute on Windows (whatever the
+// name).
+inline bool IsHidden(const std::filesystem::path& path) {
+#ifdef _WIN32
+  const unsigned long attributes = win32::Attributes(path);
+  return attributes != win32::kInvalid && (attributes & win32::kHidden) != 0;
+#else
+  const std::string name = path.filename().native();
+  return !name.empty() && name.front() == '.';
+#endif
+}
+
 // The whole content of `file`; empty when it cannot be read.
 inline std::string ReadBytes(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -85,7 +115,7 @@ class TempFolder {
   }
   ~TempFolder() {
     std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
+    std::filesystem::remove_all(Full(""), ignored);
   }
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
@@ -93,7 +123,8 @@ class TempFolder {
   const std::filesystem::path& root() const { return root_; }
   // Full byte path of `relative` inside the folder; the root itself for "".
   std::string Path(const std::string& relative = "") const {
-    return Bytes(relative.empty() ? root_ : root_ / FromBytes(relative));
+    std::filesystem::path path = relative.empty() ? root_ : root_ / FromBytes(relative);
+    return Bytes(path.make_preferred());
   }
   // The same path as the core's UTF-16 text.
   std::u16string Text(const std::string& relative = "") const {
@@ -106,29 +137,45 @@ class TempFolder {
 
   // Writes a file, making the folders it needs.
   void WriteFile(const std::string& relative, const std::string& content = "") const {
-    std::filesystem::create_directories((root_ / FromBytes(relative)).parent_path());
-    WriteBytes(root_ / FromBytes(relative), content);
+    std::filesystem::create_directories(Full(relative).parent_path());
+    WriteBytes(Full(relative), content);
   }
-  std::string ReadFile(const std::string& relative) const {
-    return ReadBytes(root_ / FromBytes(relative));
-  }
+  std::string ReadFile(const std::string& relative) const { return ReadBytes(Full(relative)); }
   void MakeFolder(const std::string& relative) const {
-    std::filesystem::create_directories(root_ / FromBytes(relative));
+    std::filesystem::create_directories(Full(relative));
   }
   // A symbolic link at `relative` whose stored target text is `target`.
+  // POSIX only: MinGW's std::filesystem makes no links (it throws).
   void MakeLink(const std::string& target, const std::string& relative) const {
-    std::filesystem::create_symlink(FromBytes(target), root_ / FromBytes(relative));
+    std::filesystem::create_symlink(FromBytes(target), Full(relative));
+  }
+  // Makes the entry at `relative` hidden in the system's own way: on Windows
+  // it gets the hidden attribute; on POSIX its name must already begin with
+  // "." (which is what hides it there), and any other name fails the test.
+  // A fixture that is hidden on every system names the entry with a leading
+  // dot and calls this.
+  void Hide(const std::string& relative) const {
+#ifdef _WIN32
+    const unsigned long attributes = win32::Attributes(Full(relative));
+    if (attributes == win32::kInvalid ||
+        !win32::SetAttributes(Full(relative), attributes | win32::kHidden)) {
+      ADD_FAILURE() << "could not hide " << relative;
+    }
+#else
+    if (FromBytes(relative).filename().native().rfind('.', 0) != 0) {
+      ADD_FAILURE() << relative << " cannot be hidden on POSIX: its name has no leading dot";
+    }
+#endif
   }
   // True for any entry, a dangling link included.
   bool Exists(const std::string& relative) const {
     std::error_code ignored;
-    return std::filesystem::exists(
-        std::filesystem::symlink_status(root_ / FromBytes(relative), ignored));
+    return std::filesystem::exists(std::filesystem::symlink_status(Full(relative), ignored));
   }
   // The byte names directly in `relative`, as the system lists them.
   std::vector<std::string> Names(const std::string& relative = "") const {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(root_ / FromBytes(relative))) {
+    for (const auto& entry : std::filesystem::directory_iterator(Full(relative))) {
       names.push_back(Bytes(entry.path().filename()));
     }
     return names;
@@ -138,10 +185,18 @@ class TempFolder {
   // `relative` does not exist.
   std::set<std::string> Snapshot(const std::string& relative) const {
     std::set<std::string> names;
-    const std::filesystem::path top = root_ / FromBytes(relative);
+    const std::filesystem::path top = Full(relative);
     if (!std::filesystem::exists(top)) return names;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(top)) {
-      std::string name = GenericBytes(std::filesystem::relative(entry.path(), top));
+#ifdef _WIN32
+      // std::filesystem::relative cannot take the extended-length form apart;
+      // every entry's path begins with the top's and a delimiter.
+      const std::size_t skip = top.native().size() + (top.native().ends_with(L'\\') ? 0 : 1);
+      const std::filesystem::path inside = entry.path().native().substr(skip);
+#else
+      const std::filesystem::path inside = std::filesystem::relative(entry.path(), top);
+#endif
+      std::string name = GenericBytes(inside);
       if (entry.is_directory()) name += "/";
       names.insert(name);
     }
@@ -149,6 +204,17 @@ class TempFolder {
   }
 
  private:
+  // The path the folder's own file calls take for `relative` ("" for the
+  // root): on Windows in the extended-length form.
+  std::filesystem::path Full(const std::string& relative) const {
+    std::filesystem::path path = relative.empty() ? root_ : root_ / FromBytes(relative);
+#ifdef _WIN32
+    return std::filesystem::path(L"\\\\?\\" + path.make_preferred().native());
+#else
+    return path;
+#endif
+  }
+
   std::filesystem::path root_;
 };
 
