@@ -6,11 +6,17 @@
 namespace morwick::platform {
 namespace {
 
-// The second as the clock reads it (time() may lag it by a tick).
+// The second as the clock reads it. On POSIX time() may lag it by a tick, so
+// the real-time clock itself is read; on Windows time() reads the system time
+// of the last tick, as GetLocalTime does.
 time_t CurrentSecond() {
+#ifdef _WIN32
+  return time(nullptr);
+#else
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   return now.tv_sec;
+#endif
 }
 
 struct Fields {
@@ -24,7 +30,11 @@ Fields FieldsOf(const LocalDateTime& time) {
 
 Fields SystemFieldsOf(time_t second) {
   tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &second);
+#else
   localtime_r(&second, &local);
+#endif
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
           local.tm_hour,        local.tm_min,     local.tm_sec};
 }
