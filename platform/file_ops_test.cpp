@@ -4,7 +4,9 @@
 
 #include <string>
 
+#ifndef _WIN32
 #include "platform/move_by_link_posix.h"
+#endif
 #include "platform/testing/temp_folder.h"
 
 namespace morwick::platform {
@@ -39,11 +41,47 @@ TEST_F(FileOpsTest, MoveOntoAnExistingFolderFails) {
 }
 
 TEST_F(FileOpsTest, MoveOntoADanglingLinkFailsAndKeepsTheLink) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: the fixture makes no symbolic links on Windows "
+                  "(MinGW's create_symlink is not implemented)";
+#endif
   folder_.WriteFile("a.txt", "a");
   folder_.MakeLink("nowhere", "link");
   EXPECT_FALSE(MoveFileNoReplace(At("a.txt"), At("link")));
   EXPECT_EQ(folder_.ReadFile("a.txt"), "a");
   EXPECT_TRUE(folder_.Exists("link"));
+}
+
+// Names that differ only in letter case are one name on Windows and two on
+// POSIX: the move onto another file's name in another case must fail there,
+// and must rename here.
+TEST_F(FileOpsTest, MoveOntoAnotherFilesNameInAnotherLetterCase) {
+  folder_.WriteFile("report.docx", "new");
+  folder_.WriteFile("REPORT^DOCXcv++", "old");
+  const bool moved = MoveFileNoReplace(At("report.docx"), At("report^docxcv++"));
+#ifdef _WIN32
+  EXPECT_FALSE(moved);
+  EXPECT_EQ(folder_.ReadFile("report.docx"), "new");
+  EXPECT_EQ(folder_.Names().size(), 2u);
+#else
+  EXPECT_TRUE(moved);
+  EXPECT_FALSE(folder_.Exists("report.docx"));
+  EXPECT_EQ(folder_.ReadFile("report^docxcv++"), "new");
+#endif
+  EXPECT_EQ(folder_.ReadFile("REPORT^DOCXcv++"), "old");
+}
+
+// The file's own name in another letter case: Windows finds the file itself
+// at the new name, which is no other file to keep, and renames it.
+TEST_F(FileOpsTest, MoveOntoItsOwnNameInAnotherLetterCaseKeepsOneFile) {
+  folder_.WriteFile("memo.txt", "memo");
+  EXPECT_TRUE(MoveFileNoReplace(At("memo.txt"), At("MEMO.TXT")));
+  const std::vector<std::string> names = folder_.Names();
+  ASSERT_EQ(names.size(), 1u);
+#ifndef _WIN32
+  EXPECT_EQ(names.front(), "MEMO.TXT");
+#endif
+  EXPECT_EQ(folder_.ReadFile(names.front()), "memo");
 }
 
 TEST_F(FileOpsTest, MoveOfAMissingFileFailsAndCreatesNothing) {
@@ -62,39 +100,65 @@ TEST_F(FileOpsTest, PathsHoldingNulAreRefused) {
 // The fallback for file systems that refuse RENAME_NOREPLACE keeps the same
 // promise: it never replaces and never leaves a second name behind.
 TEST_F(FileOpsTest, MoveByLinkRenames) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: the link-and-unlink fallback of the POSIX move";
+#else
   folder_.WriteFile("a.txt", "a");
   ASSERT_TRUE(MoveByLink(folder_.Path("a.txt"), folder_.Path("a^txtcv++")));
   EXPECT_EQ(folder_.Names(), std::vector<std::string>{"a^txtcv++"});
   EXPECT_EQ(folder_.ReadFile("a^txtcv++"), "a");
+#endif
 }
 
 TEST_F(FileOpsTest, MoveByLinkNeverReplaces) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: the link-and-unlink fallback of the POSIX move";
+#else
   folder_.WriteFile("a.txt", "new");
   folder_.WriteFile("a^txtcv++", "old");
   EXPECT_FALSE(MoveByLink(folder_.Path("a.txt"), folder_.Path("a^txtcv++")));
   EXPECT_EQ(folder_.ReadFile("a.txt"), "new");
   EXPECT_EQ(folder_.ReadFile("a^txtcv++"), "old");
+#endif
 }
 
 TEST_F(FileOpsTest, MoveByLinkOfAMissingFileCreatesNothing) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: the link-and-unlink fallback of the POSIX move";
+#else
   EXPECT_FALSE(MoveByLink(folder_.Path("absent"), folder_.Path("b")));
   EXPECT_TRUE(folder_.Names().empty());
+#endif
 }
 
 TEST_F(FileOpsTest, ExistenceTestsTellFilesFromFolders) {
   folder_.WriteFile("file");
   folder_.MakeFolder("folder");
-  folder_.MakeLink("folder", "folder_link");
-  folder_.MakeLink("file", "file_link");
   EXPECT_TRUE(FileExists(At("file")));
   EXPECT_FALSE(FolderExists(At("file")));
   EXPECT_TRUE(FolderExists(At("folder")));
   EXPECT_TRUE(FolderExists(At("folder/")));
   EXPECT_FALSE(FileExists(At("folder")));
-  EXPECT_TRUE(FolderExists(At("folder_link")));
-  EXPECT_TRUE(FileExists(At("file_link")));
   EXPECT_FALSE(FileExists(At("absent")));
   EXPECT_FALSE(FolderExists(At("absent")));
+}
+
+TEST_F(FileOpsTest, ExistenceTestsFollowLinks) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: the fixture makes no symbolic links on Windows "
+                  "(MinGW's create_symlink is not implemented)";
+#endif
+  folder_.WriteFile("file");
+  folder_.MakeFolder("folder");
+  folder_.MakeLink("folder", "folder_link");
+  folder_.MakeLink("file", "file_link");
+  folder_.MakeLink("absent", "dangling_link");
+  EXPECT_TRUE(FolderExists(At("folder_link")));
+  EXPECT_FALSE(FileExists(At("folder_link")));
+  EXPECT_TRUE(FileExists(At("file_link")));
+  EXPECT_FALSE(FolderExists(At("file_link")));
+  EXPECT_FALSE(FileExists(At("dangling_link")));
+  EXPECT_FALSE(FolderExists(At("dangling_link")));
 }
 
 TEST_F(FileOpsTest, ForceFoldersCreatesEveryMissingParent) {
