@@ -1,26 +1,45 @@
 #include "platform/folder_handle.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
 #include "platform/move_by_link_posix.h"
+#endif
+#include "platform/path.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/text.h"
 
 namespace morwick::platform {
 namespace {
 
+namespace fs = std::filesystem;
+
 class FolderHandleTest : public ::testing::Test {
  protected:
-  std::u16string At(const std::string& relative = "") const {
-    return FromNative(folder_.Path(relative));
-  }
+  std::u16string At(const std::string& relative = "") const { return folder_.Text(relative); }
   testing::TempFolder folder_;
+};
+
+// Makes `folder` the process's working folder for the object's lifetime.
+class WorkingFolder {
+ public:
+  explicit WorkingFolder(const fs::path& folder) : previous_(fs::current_path()) {
+    fs::current_path(folder);
+  }
+  ~WorkingFolder() { fs::current_path(previous_); }
+  WorkingFolder(const WorkingFolder&) = delete;
+  WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+ private:
+  fs::path previous_;
 };
 
 TEST_F(FolderHandleTest, MovesOneFileAfterAnotherAndKeepsTheirContent) {
@@ -39,7 +58,7 @@ TEST_F(FolderHandleTest, MovesOneFileAfterAnotherAndKeepsTheirContent) {
 TEST_F(FolderHandleTest, OpensTheFolderWithOrWithoutTrailingDelimiter) {
   folder_.MakeFolder("sub");
   folder_.WriteFile("sub/a.txt", "a");
-  FolderHandle handle(At("sub") + u"/");
+  FolderHandle handle(At("sub") + kPathDelimiter);
   ASSERT_TRUE(handle.is_open());
   EXPECT_TRUE(handle.MoveNoReplace(u"a.txt", u"a^txtcv++"));
   EXPECT_EQ(folder_.Names("sub"), std::vector<std::string>{"a^txtcv++"});
@@ -48,6 +67,9 @@ TEST_F(FolderHandleTest, OpensTheFolderWithOrWithoutTrailingDelimiter) {
 // A name that is not UTF-8 on disk arrives as escapes and must reach the
 // system as the very bytes it has.
 TEST_F(FolderHandleTest, NameWithAByteThatIsNotUtf8MovesAndComesBack) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: Windows names are UTF-16, with no byte that is not UTF-8";
+#endif
   const std::string original = "a\xFF.txt";
   folder_.WriteFile(original, "content");
   FolderHandle handle(At());
@@ -62,6 +84,7 @@ TEST_F(FolderHandleTest, NameWithAByteThatIsNotUtf8MovesAndComesBack) {
 struct OccupiedRow {
   const char* name;
   void (*occupy)(const testing::TempFolder&);  // puts something at "a^txtcv++"
+  const char* posix_only = nullptr;            // why the row cannot hold on Windows
 };
 
 void PrintTo(const OccupiedRow& row, std::ostream* out) { *out << row.name; }
@@ -70,6 +93,9 @@ class FolderHandleOccupiedTest : public FolderHandleTest,
                                  public ::testing::WithParamInterface<OccupiedRow> {};
 
 TEST_P(FolderHandleOccupiedTest, MoveOntoAnExistingNameFailsAndKeepsBoth) {
+#ifdef _WIN32
+  if (GetParam().posix_only != nullptr) GTEST_SKIP() << "POSIX only: " << GetParam().posix_only;
+#endif
   folder_.WriteFile("a.txt", "new");
   GetParam().occupy(folder_);
   FolderHandle handle(At());
@@ -87,8 +113,30 @@ INSTANTIATE_TEST_SUITE_P(
         OccupiedRow{"File", [](const testing::TempFolder& f) { f.WriteFile("a^txtcv++", "old"); }},
         OccupiedRow{"Folder", [](const testing::TempFolder& f) { f.MakeFolder("a^txtcv++"); }},
         OccupiedRow{"DanglingLink",
-                    [](const testing::TempFolder& f) { f.MakeLink("nowhere", "a^txtcv++"); }}),
+                    [](const testing::TempFolder& f) { f.MakeLink("nowhere", "a^txtcv++"); },
+                    "the fixture makes no symbolic links on Windows (MinGW's create_symlink "
+                    "is not implemented)"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Names that differ only in letter case are one name on Windows and two on
+// POSIX: the move onto another file's name in another case must fail there,
+// and must rename here.
+TEST_F(FolderHandleTest, MoveOntoAnotherFilesNameInAnotherLetterCase) {
+  folder_.WriteFile("a.txt", "new");
+  folder_.WriteFile("A^TXTcv++", "old");
+  FolderHandle handle(At());
+  const bool moved = handle.MoveNoReplace(u"a.txt", u"a^txtcv++");
+#ifdef _WIN32
+  EXPECT_FALSE(moved);
+  EXPECT_EQ(folder_.ReadFile("a.txt"), "new");
+  EXPECT_EQ(folder_.Names().size(), 2u);
+#else
+  EXPECT_TRUE(moved);
+  EXPECT_FALSE(folder_.Exists("a.txt"));
+  EXPECT_EQ(folder_.ReadFile("a^txtcv++"), "new");
+#endif
+  EXPECT_EQ(folder_.ReadFile("A^TXTcv++"), "old");
+}
 
 TEST_F(FolderHandleTest, MoveOfAMissingFileFailsAndCreatesNothing) {
   FolderHandle handle(At());
@@ -117,11 +165,12 @@ TEST_F(FolderHandleTest, NamesAreTakenInTheHandlesFolderNotTheWorkingFolder) {
   folder_.MakeFolder("target");
   folder_.WriteFile("work/a.txt", "in work");
   folder_.WriteFile("target/a.txt", "in target");
-  const std::string previous = std::filesystem::current_path().native();
-  ASSERT_EQ(chdir(folder_.Path("work").c_str()), 0);
-  FolderHandle handle(At("target"));
-  const bool moved = handle.MoveNoReplace(u"a.txt", u"a^txtcv++");
-  ASSERT_EQ(chdir(previous.c_str()), 0);
+  bool moved = false;
+  {
+    const WorkingFolder work(folder_.root() / "work");
+    FolderHandle handle(At("target"));
+    moved = handle.MoveNoReplace(u"a.txt", u"a^txtcv++");
+  }
   EXPECT_TRUE(moved);
   EXPECT_EQ(folder_.Names("work"), std::vector<std::string>{"a.txt"});
   EXPECT_EQ(folder_.ReadFile("target/a^txtcv++"), "in target");
@@ -130,6 +179,10 @@ TEST_F(FolderHandleTest, NamesAreTakenInTheHandlesFolderNotTheWorkingFolder) {
 struct UnopenableRow {
   const char* name;
   std::u16string (*path)(const testing::TempFolder&);
+  // Windows gives the empty path, with the delimiter a folder path gets, as
+  // "\": the root of the working folder's drive, which opens; the moves
+  // still touch nothing in the working folder.
+  bool opens_on_windows = false;
 };
 
 void PrintTo(const UnopenableRow& row, std::ostream* out) { *out << row.name; }
@@ -142,13 +195,19 @@ class FolderHandleUnopenableTest : public FolderHandleTest,
 TEST_P(FolderHandleUnopenableTest, EveryMoveFails) {
   folder_.WriteFile("file", "not a folder");
   folder_.WriteFile("a.txt", "a");
-  const std::string previous = std::filesystem::current_path().native();
-  ASSERT_EQ(chdir(folder_.Path().c_str()), 0);
-  FolderHandle handle(GetParam().path(folder_));
-  const bool open = handle.is_open();
-  const bool moved = handle.MoveNoReplace(u"a.txt", u"a^txtcv++");
-  ASSERT_EQ(chdir(previous.c_str()), 0);
+  bool open = false;
+  bool moved = false;
+  {
+    const WorkingFolder work(folder_.root());
+    FolderHandle handle(GetParam().path(folder_));
+    open = handle.is_open();
+    moved = handle.MoveNoReplace(u"a.txt", u"a^txtcv++");
+  }
+#ifdef _WIN32
+  EXPECT_EQ(open, GetParam().opens_on_windows);
+#else
   EXPECT_FALSE(open);
+#endif
   EXPECT_FALSE(moved);
   EXPECT_EQ(folder_.ReadFile("a.txt"), "a");
   EXPECT_FALSE(folder_.Exists("a^txtcv++"));
@@ -157,15 +216,13 @@ TEST_P(FolderHandleUnopenableTest, EveryMoveFails) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, FolderHandleUnopenableTest,
     ::testing::Values(
-        UnopenableRow{"Missing",
-                      [](const testing::TempFolder& f) { return FromNative(f.Path("absent")); }},
-        UnopenableRow{"AFile",
-                      [](const testing::TempFolder& f) { return FromNative(f.Path("file")); }},
+        UnopenableRow{"Missing", [](const testing::TempFolder& f) { return f.Text("absent"); }},
+        UnopenableRow{"AFile", [](const testing::TempFolder& f) { return f.Text("file"); }},
         UnopenableRow{"PathHoldingNul",
                       [](const testing::TempFolder& f) {
-                        return FromNative(f.Path()) + std::u16string(1, u'\0') + u"x";
+                        return f.Text() + std::u16string(1, u'\0') + u"x";
                       }},
-        UnopenableRow{"Empty", [](const testing::TempFolder&) { return std::u16string(); }}),
+        UnopenableRow{"Empty", [](const testing::TempFolder&) { return std::u16string(); }, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The fallback for file systems that refuse RENAME_NOREPLACE, relative to an
@@ -173,15 +230,24 @@ INSTANTIATE_TEST_SUITE_P(
 class MoveByLinkAtTest : public FolderHandleTest {
  protected:
   void SetUp() override {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: the link-and-unlink fallback of the POSIX move";
+#else
     folder_.MakeFolder("sub");
     fd_ = open(folder_.Path("sub").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(fd_, 0);
+#endif
   }
   void TearDown() override {
+#ifndef _WIN32
     if (fd_ >= 0) close(fd_);
+#endif
   }
   int fd_ = -1;
 };
+
+// The bodies call the POSIX fallback itself, which Windows does not build.
+#ifndef _WIN32
 
 TEST_F(MoveByLinkAtTest, Renames) {
   folder_.WriteFile("sub/a.txt", "a");
@@ -208,6 +274,13 @@ TEST_F(MoveByLinkAtTest, FolderIsNotMoved) {
   EXPECT_FALSE(MoveByLinkAt(fd_, "inner", "renamed"));
   EXPECT_EQ(folder_.Names("sub"), std::vector<std::string>{"inner"});
 }
+#else
+// The same rows, each skipped by SetUp.
+TEST_F(MoveByLinkAtTest, Renames) {}
+TEST_F(MoveByLinkAtTest, NeverReplaces) {}
+TEST_F(MoveByLinkAtTest, MissingFileCreatesNothing) {}
+TEST_F(MoveByLinkAtTest, FolderIsNotMoved) {}
+#endif
 
 }  // namespace
 }  // namespace morwick::platform
