@@ -9,6 +9,7 @@
 #include "platform/dir_enum.h"
 #include "platform/error.h"
 #include "platform/file_ops.h"
+#include "platform/testing/log_bytes.h"
 #include "platform/testing/temp_folder.h"
 
 namespace morwick::platform {
@@ -133,8 +134,9 @@ TEST(TextEncode, IntoABufferReplacesItsContent) {
   const std::u16string mixed = u"a\xDCFF보\xD83D\xDE00.";
   ASSERT_EQ(PutNative(mixed, room.data()), 10u);
   EXPECT_EQ(room, std::string("a\xFF\xEB\xB3\xB4\xF0\x9F\x98\x80.") + std::string(12, '#'));
-  ASSERT_EQ(PutLogEncoding(u"x보", room.data()), 4u);
-  EXPECT_EQ(room.substr(0, 4), "x\xEB\xB3\xB4");
+  const std::string log_bytes = testing::LogBytes("x보");
+  ASSERT_EQ(PutLogEncoding(u"x보", room.data()), log_bytes.size());
+  EXPECT_EQ(room.substr(0, log_bytes.size()), log_bytes);
 
   std::u16string text = u"a much longer earlier content of the text";
   FromNative("\xEB\xB3\xB4.hwp", text);
@@ -162,8 +164,40 @@ TEST(TextEncode, Utf8NeverCarriesRawBytes) {
 }
 
 TEST(TextEncode, LogEncodingRestoresEscapedBytes) {
+#ifdef _WIN32
+  // No name Windows lists holds an escape: the unit is a lone surrogate,
+  // which no code page holds.
+  EXPECT_EQ(ToLogEncoding(u"a\xDCFF보"), "a?" + testing::LogBytes("보"));
+#else
   EXPECT_EQ(ToLogEncoding(u"a\xDCFF보"), "a\xFF\xEB\xB3\xB4");
+#endif
 }
+
+struct LogEncodingRow {
+  const char* label;
+  std::u16string text;
+  std::string utf8;  // the same text, for the expected bytes
+};
+
+void PrintTo(const LogEncodingRow& row, std::ostream* out) { *out << row.label; }
+
+class LogEncodingTest : public ::testing::TestWithParam<LogEncodingRow> {};
+
+// UTF-8 on POSIX, the ANSI code page on Windows, which writes what it cannot
+// hold as the conversion gives it.
+TEST_P(LogEncodingTest, WritesTheLogFilesBytes) {
+  const LogEncodingRow& row = GetParam();
+  EXPECT_EQ(ToLogEncoding(row.text), testing::LogBytes(row.utf8));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, LogEncodingTest,
+    ::testing::Values(LogEncodingRow{"Ascii", u"[14:03:27 512]I:a.txt", "[14:03:27 512]I:a.txt"},
+                      LogEncodingRow{"KoreanFileName", u"2017-11-13처리결과.Log",
+                                     "2017-11-13처리결과.Log"},
+                      LogEncodingRow{"CountLine", u"3건 변형처리", "3건 변형처리"},
+                      LogEncodingRow{"OutsideTheBasicPlane", u"a\U0001F600b", "a\U0001F600b"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST(ExceptionText, KeepsTheMessageAndNarrowsItAsUtf8) {
   const Exception error(u"파일 \xDCFF");
@@ -174,6 +208,9 @@ TEST(ExceptionText, KeepsTheMessageAndNarrowsItAsUtf8) {
 // A name that is not UTF-8 on disk: listed as escapes, moved away, moved
 // back, and it ends up with exactly the bytes it had.
 TEST(TextOnDisk, NameWithByteFFRoundTripsThroughListAndMove) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: Windows names are UTF-16, with no byte that is not UTF-8";
+#endif
   testing::TempFolder folder;
   const std::string original =
       "a\xFF"
