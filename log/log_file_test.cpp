@@ -292,7 +292,13 @@ class ExampleOfNovember13th : public LogFolderTest {
                    {u"2017-10-13.Log", u"2017-10-13처리결과.Log", u"2017-10-12.Log",
                     u"2017-10-12처리결과.Log", u"notes.Log", u"1.Log", u".2001-01-01.Log",
                     u"2001-01-01.txt", u"2017-11-13.Log", u"처리.Log", u"\U0001F600.Log"});
-#ifndef _WIN32
+    folder_.Hide("LogFiles/.2001-01-01.Log");
+#ifdef _WIN32
+    // Matching "*.Log" ignores case here, and a file is hidden by its
+    // attribute whatever its name.
+    CreateLogFiles(LogFolder(), {u"2001-01-03.LOG", u"2001-01-02.Log"});
+    folder_.Hide("LogFiles/2001-01-02.Log");
+#else
     // Matching "*.Log" is case-sensitive here.
     CreateLogFiles(LogFolder(), {u"2001-01-01.log"});
 #endif
@@ -303,7 +309,9 @@ class ExampleOfNovember13th : public LogFolderTest {
     std::set<std::string> kept = Utf8Set(
         {u"2017-10-13.Log", u"2017-10-13처리결과.Log", u"notes.Log", u".2001-01-01.Log",
          u"2001-01-01.Log", u"2001-01-01.txt", u"2017-11-13.Log", u"처리.Log", u"\U0001F600.Log"});
-#ifndef _WIN32
+#ifdef _WIN32
+    kept.insert("2001-01-02.Log");
+#else
     kept.insert("2001-01-01.log");
 #endif
     return kept;
@@ -492,7 +500,7 @@ TEST_F(LogFolderTest, CopyReturnsExactlyTheFilesBytes) {
   log.CopyCurrentLogData(stream);
   const std::string expected = DefaultHeader() + kRecordAtDefaultTime +
                                "I:F                   :first\r\n" + kRecordAtDefaultTime +
-                               "E:second 처리\r\n";
+                               LogBytes("E:second 처리\r\n");
   EXPECT_EQ(stream.data, expected);
   EXPECT_EQ(stream.data, ReadBytes(InLog(u"2017-11-13.Log")));
   EXPECT_EQ(stream.position, 0u);

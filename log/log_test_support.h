@@ -1,6 +1,8 @@
 // Test fixtures for TLogFile: a log folder in the shared temporary folder,
 // the shared settable clock, writers whose failures a test switches on, and
-// the expected bytes of the header block and of time stamps.
+// the expected bytes of the header block and of time stamps. Expected records
+// are written in UTF-8 and go through LogBytes, which gives the log's own
+// encoding (the ANSI code page on Windows).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 #include "platform/append_file.h"
 #include "platform/clock.h"
 #include "platform/testing/fixed_clock.h"
+#include "platform/testing/log_bytes.h"
 #include "platform/testing/temp_folder.h"
 
 namespace morwick::logtest {
@@ -24,6 +27,7 @@ namespace morwick::logtest {
 // the shared folder and clock live, would hide it in this namespace.
 namespace testing = ::testing;
 using morwick::testing::FixedClock;
+using morwick::testing::LogBytes;
 using morwick::testing::ReadBytes;
 using morwick::testing::TempFolder;
 using morwick::testing::WriteBytes;
