@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,7 +40,8 @@ std::vector<std::string> SplitLines(const std::string& bytes) {
 struct LayoutCase {
   const char* name;
   std::function<void(TLogFile&)> write;
-  std::string record;  // what follows the header block
+  std::string record;                // what follows the header block, in UTF-8 (see LogBytes)
+  const char* posix_only = nullptr;  // why the row cannot hold on Windows
 };
 
 void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
@@ -47,9 +49,12 @@ void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 class LayoutTest : public LogFolderTest, public testing::WithParamInterface<LayoutCase> {};
 
 TEST_P(LayoutTest, WritesTheRecordByteForByte) {
+#ifdef _WIN32
+  if (GetParam().posix_only != nullptr) GTEST_SKIP() << "POSIX only: " << GetParam().posix_only;
+#endif
   TLogFile log(lgInfomation, u"", Env());
   GetParam().write(log);
-  EXPECT_EQ(ReadBytes(InLog(u"2017-11-13.Log")), DefaultHeader() + GetParam().record);
+  EXPECT_EQ(ReadBytes(InLog(u"2017-11-13.Log")), DefaultHeader() + LogBytes(GetParam().record));
 }
 
 const std::u16string k25 = u"ABCDEFGHIJKLMNOPQRSTUVWXY";
@@ -99,39 +104,37 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     OtherLayouts, LayoutTest,
-    testing::Values(
-        LayoutCase{"WithoutFunctionName", [](TLogFile& l) { l.Write(u"some text", lgError); },
-                   kStamp + "E:some text\r\n"},
-        LayoutCase{"MessageLine", [](TLogFile& l) { l.WriteMsg(u"tag", u"some text"); },
-                   kStamp + " tag some text\r\n"},
-        LayoutCase{"FormattedMessageLine",
-                   [](TLogFile& l) {
-                     l.WriteMsg(u"RECV", u"%s=%d", {u"count", 7});
-                   },
-                   kStamp + " RECV count=7\r\n"},
-        LayoutCase{"PlainMessageIsNotAFormat",
-                   [](TLogFile& l) { l.Write(u"F", u"100%d", lgError); },
-                   kStamp + "E:F                   :100%d\r\n"},
-        LayoutCase{"PlainMessageLineIsNotAFormat", [](TLogFile& l) { l.WriteMsg(u"t", u"50%"); },
-                   kStamp + " t 50%\r\n"},
-        LayoutCase{"ArgumentIsNotReinterpreted",
-                   [](TLogFile& l) { l.Write(u"F", u"%s", {u"%d"}, lgError); },
-                   kStamp + "E:F                   :%d\r\n"},
-        LayoutCase{"LineBreakGivesTwoPhysicalLines",
-                   [](TLogFile& l) { l.Write(u"F", u"first\r\nsecond", lgError); },
-                   kStamp + "E:F                   :first\r\nsecond\r\n"},
-        LayoutCase{"LoneLineFeedWrittenUnchanged",
-                   [](TLogFile& l) { l.Write(u"first\nsecond", lgError); },
-                   kStamp + "E:first\nsecond\r\n"}
-#ifndef _WIN32
-        ,
-        // A file name byte that is not UTF-8 (held as an escape) is written
-        // back as the byte itself.
-        LayoutCase{"EscapedFileNameByteRestored",
-                   [](TLogFile& l) { l.Write(u"F", u"bad\xDCFFname", lgError); },
-                   kStamp + "E:F                   :bad\xFFname\r\n"}
-#endif
-        ),
+    testing::Values(LayoutCase{"WithoutFunctionName",
+                               [](TLogFile& l) { l.Write(u"some text", lgError); },
+                               kStamp + "E:some text\r\n"},
+                    LayoutCase{"MessageLine", [](TLogFile& l) { l.WriteMsg(u"tag", u"some text"); },
+                               kStamp + " tag some text\r\n"},
+                    LayoutCase{"FormattedMessageLine",
+                               [](TLogFile& l) {
+                                 l.WriteMsg(u"RECV", u"%s=%d", {u"count", 7});
+                               },
+                               kStamp + " RECV count=7\r\n"},
+                    LayoutCase{"PlainMessageIsNotAFormat",
+                               [](TLogFile& l) { l.Write(u"F", u"100%d", lgError); },
+                               kStamp + "E:F                   :100%d\r\n"},
+                    LayoutCase{"PlainMessageLineIsNotAFormat",
+                               [](TLogFile& l) { l.WriteMsg(u"t", u"50%"); },
+                               kStamp + " t 50%\r\n"},
+                    LayoutCase{"ArgumentIsNotReinterpreted",
+                               [](TLogFile& l) { l.Write(u"F", u"%s", {u"%d"}, lgError); },
+                               kStamp + "E:F                   :%d\r\n"},
+                    LayoutCase{"LineBreakGivesTwoPhysicalLines",
+                               [](TLogFile& l) { l.Write(u"F", u"first\r\nsecond", lgError); },
+                               kStamp + "E:F                   :first\r\nsecond\r\n"},
+                    LayoutCase{"LoneLineFeedWrittenUnchanged",
+                               [](TLogFile& l) { l.Write(u"first\nsecond", lgError); },
+                               kStamp + "E:first\nsecond\r\n"},
+                    // A file name byte that is not UTF-8 (held as an escape) is written
+                    // back as the byte itself.
+                    LayoutCase{"EscapedFileNameByteRestored",
+                               [](TLogFile& l) { l.Write(u"F", u"bad\xDCFFname", lgError); },
+                               kStamp + "E:F                   :bad\xFFname\r\n",
+                               "Windows names are UTF-16 and hold no escaped byte"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Formats of "%s" and "%%" alone, as the runs give them, next to the ones
@@ -370,6 +373,10 @@ TEST_F(LogFolderTest, TwoThreadsOnOneObjectKeepEveryLineWhole) {
 
 // Two objects on one day file stand in for two instances of the program.
 TEST_F(LogFolderTest, TwoObjectsAppendingToOneFileKeepEveryLineWhole) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: the Windows share mode keeps the second object out of the "
+                  "day file (SecondObjectCannotOpenTheDayFileTheFirstHolds)";
+#endif
   TLogFile first_instance(lgInfomation, u"", Env());
   TLogFile second_instance(lgInfomation, u"", Env());
   std::thread first(WriteRecords, std::ref(first_instance), 1);
@@ -377,6 +384,37 @@ TEST_F(LogFolderTest, TwoObjectsAppendingToOneFileKeepEveryLineWhole) {
   first.join();
   second.join();
   ExpectWholeLines(ReadBytes(InLog(u"2017-11-13.Log")), 2);
+}
+
+// The first instance holds its day file for writing: the second one's
+// openings fail and its records are dropped, each record trying again, until
+// the first lets the file go.
+TEST_F(LogFolderTest, SecondObjectCannotOpenTheDayFileTheFirstHolds) {
+#ifndef _WIN32
+  GTEST_SKIP() << "Windows only: POSIX has no share modes, the second object appends "
+                  "(TwoObjectsAppendingToOneFileKeepEveryLineWhole)";
+#endif
+  auto first_instance = std::make_unique<TLogFile>(lgInfomation, u"", Env());
+  TLogFile second_instance(lgInfomation, u"", Env());
+  first_instance->Write(u"first", lgInfomation);
+  second_instance.Write(u"dropped", lgInfomation);
+  second_instance.WriteMsg(u"tag", u"dropped too");
+  first_instance->Write(u"second", lgInfomation);
+  EXPECT_FALSE(second_instance.IsOpen());
+  EXPECT_EQ(second_instance.FileName(), first_instance->FileName());
+  const std::string held = DefaultHeader() + kStamp + "I:first\r\n" + kStamp + "I:second\r\n";
+  EXPECT_EQ(ReadBytes(InLog(u"2017-11-13.Log")), held);
+  // Reading is shared: the copy is the first instance's file.
+  TMemoryStream stream;
+  second_instance.CopyCurrentLogData(stream);
+  EXPECT_EQ(stream.data, held);
+
+  first_instance.reset();
+  clock_.Set(At(2017, 11, 13, 14, 4, 0, 0));
+  second_instance.Write(u"kept", lgInfomation);
+  EXPECT_TRUE(second_instance.IsOpen());
+  EXPECT_EQ(ReadBytes(InLog(u"2017-11-13.Log")),
+            held + HeaderBlock(Stamp(14, 4, 0, 0), kPid) + "[14:04:00 000]I:kept\r\n");
 }
 
 }  // namespace
