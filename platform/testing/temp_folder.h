@@ -172,6 +172,13 @@ class TempFolder {
     std::error_code ignored;
     return std::filesystem::exists(std::filesystem::symlink_status(Full(relative), ignored));
   }
+  // True for a folder, or a link that leads to one.
+  bool IsFolder(const std::string& relative) const {
+    std::error_code ignored;
+    return std::filesystem::is_directory(Full(relative), ignored);
+  }
+  // Whether the system counts the entry as hidden (see testing::IsHidden).
+  bool IsHidden(const std::string& relative) const { return testing::IsHidden(Full(relative)); }
   // The byte names directly in `relative`, as the system lists them.
   std::vector<std::string> Names(const std::string& relative = "") const {
     std::vector<std::string> names;
