@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/file_ops.h"
+#include "platform/path.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/text.h"
 
@@ -46,15 +47,18 @@ TEST_F(FolderScanTest, FolderWithOnlySubfoldersGivesNothing) {
 }
 
 TEST_F(FolderScanTest, FolderWithOnlyHiddenFilesGivesNothing) {
-  folder_.WriteFile(".hidden");
-  folder_.WriteFile(".htaccess");
-  folder_.WriteFile("..double");
+  for (const char* name : {".hidden", ".htaccess", "..double"}) {
+    folder_.WriteFile(name);
+    folder_.Hide(name);
+  }
   EXPECT_EQ(Scan(Root()), FileNameList{});
 }
 
 TEST_F(FolderScanTest, FilesBesideHiddenOnesAndFoldersAreListed) {
   folder_.WriteFile(".profile");
+  folder_.Hide(".profile");
   folder_.MakeFolder(".git");
+  folder_.Hide(".git");
   folder_.MakeFolder("sub");
   folder_.WriteFile("sub/inside.txt");
   folder_.WriteFile("visible.txt");
@@ -62,7 +66,34 @@ TEST_F(FolderScanTest, FilesBesideHiddenOnesAndFoldersAreListed) {
   EXPECT_EQ(Scan(Root()), (FileNameList{u"name.with.dots.", u"visible.txt"}));
 }
 
+// Windows hides by the attribute, whatever the name; no other attribute
+// keeps a file out of the list.
+TEST_F(FolderScanTest, OnlyTheHiddenAttributeKeepsAFileOut) {
+#ifndef _WIN32
+  GTEST_SKIP() << "Windows only: POSIX hides by the leading dot and has no file attributes";
+#else
+  namespace win32 = testing::win32;
+  const struct {
+    const char* name;
+    unsigned long attributes;
+  } files[] = {{"hidden.txt", win32::kHidden},
+               {"hidden_system.dll", win32::kHidden | win32::kSystem},
+               {"system.sys", win32::kSystem},
+               {".dotted", 0},
+               {"plain.txt", 0}};
+  for (const auto& file : files) {
+    folder_.WriteFile(file.name);
+    ASSERT_TRUE(win32::SetAttributes(folder_.root() / file.name, file.attributes)) << file.name;
+  }
+  EXPECT_EQ(Scan(Root()), (FileNameList{u".dotted", u"plain.txt", u"system.sys"}));
+#endif
+}
+
 TEST_F(FolderScanTest, LinkToAFolderIsNotListedLinkToAFileIs) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: the fixture makes no symbolic links on Windows "
+                  "(MinGW's create_symlink is not implemented)";
+#endif
   folder_.MakeFolder("real");
   folder_.WriteFile("real/inside.txt");
   folder_.WriteFile("target.txt");
@@ -73,9 +104,9 @@ TEST_F(FolderScanTest, LinkToAFolderIsNotListedLinkToAFileIs) {
 }
 
 TEST_F(FolderScanTest, MissingFolderGivesNothing) {
-  EXPECT_EQ(Scan(Root() + u"/absent"), FileNameList{});
+  EXPECT_EQ(Scan(folder_.Text("absent")), FileNameList{});
   folder_.WriteFile("file.txt");
-  EXPECT_EQ(Scan(Root() + u"/file.txt"), FileNameList{});  // a file is no folder
+  EXPECT_EQ(Scan(folder_.Text("file.txt")), FileNameList{});  // a file is no folder
 }
 
 TEST_F(FolderScanTest, EarlierNamesAreDroppedAlsoWhenTheNewFolderIsMissing) {
@@ -84,9 +115,9 @@ TEST_F(FolderScanTest, EarlierNamesAreDroppedAlsoWhenTheNewFolderIsMissing) {
   folder_.WriteFile("one/a.txt");
   folder_.WriteFile("two/b.txt");
   list_ = {u"left over", u"a.txt"};
-  EXPECT_EQ(Scan(Root() + u"/one"), FileNameList{u"a.txt"});
-  EXPECT_EQ(Scan(Root() + u"/two"), FileNameList{u"b.txt"});
-  EXPECT_EQ(Scan(Root() + u"/absent"), FileNameList{});
+  EXPECT_EQ(Scan(folder_.Text("one")), FileNameList{u"a.txt"});
+  EXPECT_EQ(Scan(folder_.Text("two")), FileNameList{u"b.txt"});
+  EXPECT_EQ(Scan(folder_.Text("absent")), FileNameList{});
   EXPECT_TRUE(list_.empty());
 }
 
@@ -96,9 +127,9 @@ TEST_F(FolderScanTest, EachScanOfOneListHoldsOnlyItsFolder) {
   for (const char* name : {"many/a", "many/b", "many/c", "many/d"}) folder_.WriteFile(name);
   folder_.WriteFile("few/a rather longer name than any before.txt");
   list_ = {u"an earlier name, longer than the ones to come", u"x"};
-  EXPECT_EQ(Scan(Root() + u"/many"), (FileNameList{u"a", u"b", u"c", u"d"}));
-  EXPECT_EQ(Scan(Root() + u"/few"), FileNameList{u"a rather longer name than any before.txt"});
-  EXPECT_EQ(Scan(Root() + u"/many"), (FileNameList{u"a", u"b", u"c", u"d"}));
+  EXPECT_EQ(Scan(folder_.Text("many")), (FileNameList{u"a", u"b", u"c", u"d"}));
+  EXPECT_EQ(Scan(folder_.Text("few")), FileNameList{u"a rather longer name than any before.txt"});
+  EXPECT_EQ(Scan(folder_.Text("many")), (FileNameList{u"a", u"b", u"c", u"d"}));
 }
 
 TEST_F(FolderScanTest, TrailingDelimiterGivenOrNotListsTheSame) {
@@ -106,7 +137,7 @@ TEST_F(FolderScanTest, TrailingDelimiterGivenOrNotListsTheSame) {
   folder_.WriteFile("b.txt");
   const FileNameList expected{u"a.txt", u"b.txt"};
   EXPECT_EQ(Scan(Root()), expected);
-  EXPECT_EQ(Scan(Root() + u"/"), expected);
+  EXPECT_EQ(Scan(Root() + platform::kPathDelimiter), expected);
 }
 
 TEST_F(FolderScanTest, KeepsTheFileSystemsOrder) {
@@ -120,12 +151,15 @@ TEST_F(FolderScanTest, KeepsTheFileSystemsOrder) {
 }
 
 TEST_F(FolderScanTest, NameThatIsNotUtf8RoundTripsToItsBytes) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: Windows names are UTF-16, with no byte that is not UTF-8";
+#endif
   // "메모" in the old Korean code page, then 0xFF. Its middle bytes DE B8
   // happen to be well-formed UTF-8 (U+07B8); the rest are escapes.
   const std::string raw = "\xB8\xDE\xB8\xF0\xFF.hwp";
   folder_.WriteFile(raw, "memo");
   ASSERT_EQ(Scan(Root()), FileNameList{u"\xDCB8\x07B8\xDCF0\xDCFF.hwp"});
-  const std::u16string full = Root() + u"/" + list_.front();
+  const std::u16string full = Root() + platform::kPathDelimiter + list_.front();
   EXPECT_TRUE(platform::FileExists(full));
   std::string content;
   ASSERT_TRUE(platform::ReadWholeFile(full, content));
@@ -135,10 +169,26 @@ TEST_F(FolderScanTest, NameThatIsNotUtf8RoundTripsToItsBytes) {
 TEST_F(FolderScanTest, OtherPatternsFilterNames) {
   folder_.WriteFile("2016-01-01.Log");
   folder_.WriteFile("2016-01-02.Log");
+  folder_.WriteFile("2016-01-03.LOG");
   folder_.WriteFile("notes.txt");
-  EXPECT_EQ(GetFileList(Root(), u"*.Log", list_), 2);
+#ifdef _WIN32
+  // Windows matches patterns ignoring case.
+  const FileNameList expected{u"2016-01-01.Log", u"2016-01-02.Log", u"2016-01-03.LOG"};
+#else
+  const FileNameList expected{u"2016-01-01.Log", u"2016-01-02.Log"};
+#endif
+  EXPECT_EQ(GetFileList(Root(), u"*.Log", list_), static_cast<int>(expected.size()));
   std::sort(list_.begin(), list_.end());
-  EXPECT_EQ(list_, (FileNameList{u"2016-01-01.Log", u"2016-01-02.Log"}));
+  EXPECT_EQ(list_, expected);
+}
+
+// A Korean name reaches the system as the very text it is listed with.
+TEST_F(FolderScanTest, KoreanNameIsListedAndFoundAgain) {
+  folder_.WriteFile("보고서.hwp", "report");
+  ASSERT_EQ(Scan(Root()), FileNameList{u"보고서.hwp"});
+  std::string content;
+  ASSERT_TRUE(platform::ReadWholeFile(Root() + platform::kPathDelimiter + list_.front(), content));
+  EXPECT_EQ(content, "report");
 }
 
 }  // namespace
