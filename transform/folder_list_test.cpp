@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/path.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/text.h"
 
@@ -184,14 +185,16 @@ TEST(TargetFolderListTest, IndexAgreesWithLinearSearchUnderRandomEdits) {
 // ---------------------------------------------------------------------------
 // The folder walk, on real trees
 
-// Depth-first pre-order of the visible subfolders in the order the file
-// system lists them, found with the standard library alone.
-void ReferenceWalk(const fs::path& folder, std::vector<std::string>& out) {
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    const std::string name = entry.path().filename().string();
-    if (!entry.is_directory() || name.front() == '.') continue;
-    out.push_back(entry.path().string());
-    ReferenceWalk(entry.path(), out);
+// Depth-first pre-order of the visible subfolders of `relative` in the order
+// the file system lists them, found with the standard library (and the
+// hidden attribute on Windows) alone.
+void ReferenceWalk(const TempFolder& tree, const std::string& relative,
+                   std::vector<std::string>& out) {
+  for (const std::string& name : tree.Names(relative)) {
+    const std::string child = relative + "/" + name;
+    if (!tree.IsFolder(child) || tree.IsHidden(child)) continue;
+    out.push_back(tree.Path(child));
+    ReferenceWalk(tree, child, out);
   }
 }
 
@@ -215,7 +218,7 @@ TEST_F(AddFolderTreeTest, ListsEachFolderFollowedByItsWholeSubtree) {
   MakeStore();
   ASSERT_TRUE(AddFolderTree(list_, T("store")));
   std::vector<std::string> expected = {P("store")};
-  ReferenceWalk(tree_.Path("store"), expected);
+  ReferenceWalk(tree_, "store", expected);
   EXPECT_EQ(EntriesUtf8(list_), expected);
   std::vector<std::string> sorted = EntriesUtf8(list_);
   std::sort(sorted.begin(), sorted.end());
@@ -232,7 +235,7 @@ TEST_F(AddFolderTreeTest, ListsEachFolderFollowedByItsWholeSubtree) {
 
 TEST_F(AddFolderTreeTest, PickedPathEndingInDelimiterGivesChildrenNoDoubledOne) {
   tree_.MakeFolder("store/sub");
-  const std::u16string picked = T("store") + u"/";
+  const std::u16string picked = T("store") + platform::kPathDelimiter;
   ASSERT_TRUE(AddFolderTree(list_, picked));
   EXPECT_EQ(Entries(list_), (std::vector<std::u16string>{picked, T("store/sub")}));
 }
@@ -250,6 +253,20 @@ TEST_F(AddFolderTreeTest, FolderListedInAnotherLetterCaseChangesNothing) {
   EXPECT_EQ(list_.Count(), 3);
   EXPECT_GE(list_.Find(T("Store/new")), 1);
   EXPECT_GE(list_.Find(T("Store/sub")), 1);
+}
+
+// Names that differ only in letter case are one folder on Windows: a folder
+// picked in another case than it is stored in is walked, its subfolders
+// listed under the picked spelling. On POSIX that is no folder at all.
+TEST_F(AddFolderTreeTest, FolderPickedInAnotherLetterCase) {
+  tree_.MakeFolder("Store/sub");
+  ASSERT_TRUE(AddFolderTree(list_, T("STORE")));
+#ifdef _WIN32
+  EXPECT_EQ(Entries(list_), (std::vector<std::u16string>{T("STORE"), T("STORE/sub")}));
+#else
+  EXPECT_EQ(Entries(list_), std::vector<std::u16string>{T("STORE")});
+#endif
+  EXPECT_FALSE(AddFolderTree(list_, T("Store")));
 }
 
 TEST_F(AddFolderTreeTest, FolderPickedAboveListedOnesWalksOnlyWhatIsNotListed) {
@@ -283,6 +300,7 @@ TEST_F(AddFolderTreeTest, ExcludedFolderPickedAgainComesBackAtTheEnd) {
 
 TEST_F(AddFolderTreeTest, HiddenSubfolderIsSkippedWithEverythingBelow) {
   tree_.MakeFolder("store/.hidden/inner");
+  tree_.Hide("store/.hidden");
   tree_.MakeFolder("store/shown");
   ASSERT_TRUE(AddFolderTree(list_, T("store")));
   EXPECT_EQ(Entries(list_), (std::vector<std::u16string>{T("store"), T("store/shown")}));
@@ -293,7 +311,24 @@ TEST_F(AddFolderTreeTest, HiddenSubfolderIsSkippedWithEverythingBelow) {
                                          T("store/.hidden/inner")}));
 }
 
+// Windows hides a folder by its attribute, whatever its name.
+TEST_F(AddFolderTreeTest, HiddenIsTheAttributeWhateverTheName) {
+#ifndef _WIN32
+  GTEST_SKIP() << "Windows only: POSIX hides by the leading dot and has no hidden attribute";
+#endif
+  tree_.MakeFolder("store/private/inner");
+  tree_.Hide("store/private");
+  tree_.MakeFolder("store/.config/inner");
+  ASSERT_TRUE(AddFolderTree(list_, T("store")));
+  EXPECT_EQ(Entries(list_), (std::vector<std::u16string>{T("store"), T("store/.config"),
+                                                         T("store/.config/inner")}));
+}
+
 TEST_F(AddFolderTreeTest, LinkToAFolderIsFollowed) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: the fixture makes no symbolic links on Windows "
+                  "(MinGW's create_symlink is not implemented)";
+#endif
   tree_.MakeFolder("store");
   tree_.MakeFolder("elsewhere/deep/deeper");
   tree_.WriteFile("elsewhere/file.txt", "x");
@@ -318,6 +353,10 @@ class AddFolderTreeCycleTest : public AddFolderTreeTest,
                                public ::testing::WithParamInterface<CycleRow> {};
 
 TEST_P(AddFolderTreeCycleTest, LinkBackUpTheTreeIsListedButNotWalked) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: the fixture makes no symbolic links on Windows "
+                  "(MinGW's create_symlink is not implemented)";
+#endif
   tree_.MakeFolder("store/a/b");
   tree_.MakeFolder("store/c");
   const std::string absolute = "ABSOLUTE:";
