@@ -9,6 +9,7 @@
 #endif
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
@@ -20,7 +21,9 @@
 
 #include "log/log_file.h"
 #include "platform/error.h"
+#include "platform/path.h"
 #include "platform/testing/fixed_clock.h"
+#include "platform/testing/log_bytes.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/text.h"
 
@@ -33,12 +36,24 @@ void PrintTo(RunDirection direction, std::ostream* out) {
 namespace {
 
 using testing::FixedClock;
+using testing::LogBytes;
 using testing::ReadBytes;
 using testing::TempFolder;
 namespace fs = std::filesystem;
 
 std::string U8(const std::u16string& text) { return platform::ToUtf8(text); }
 std::u16string U16(const std::string& text) { return platform::FromUtf8(text); }
+
+// The delimiter between a folder path and a name, as UTF-8.
+const std::string kDelimiter = U8(std::u16string(1, platform::kPathDelimiter));
+
+// Expected records are written in UTF-8; the logs hold them in their own
+// encoding (the ANSI code page on Windows).
+std::vector<std::string> InLog(const std::vector<std::string>& records) {
+  std::vector<std::string> bytes;
+  for (const auto& record : records) bytes.push_back(LogBytes(record));
+  return bytes;
+}
 
 const char* BarName(RunProgressBar bar) { return bar == RunProgressBar::kPath ? "path" : "file"; }
 int BarIndex(RunProgressBar bar) { return bar == RunProgressBar::kPath ? 0 : 1; }
@@ -199,18 +214,19 @@ class RunEngineTest : public ::testing::Test {
 
   TLogFile::Environment LogEnvironment() {
     TLogFile::Environment environment;
-    environment.log_folder = tree_.Text("logs") + u"/";
+    environment.log_folder = tree_.Text("logs") + platform::kPathDelimiter;
     environment.clock = &clock_;
     return environment;
   }
 
   RunLogs Logs() { return RunLogs{general_, processing_}; }
 
-  // The record lines of a log, after their time stamps; header blocks left out.
+  // The record lines of a log, after their time stamps, as the file holds
+  // them (compare with InLog); header blocks left out.
   static std::vector<std::string> Records(const TLogFile& log) {
     std::vector<std::string> records;
     if (log.FileName().empty()) return records;
-    const std::string bytes = ReadBytes(fs::path(platform::ToNative(log.FileName())));
+    const std::string bytes = ReadBytes(testing::FromText(log.FileName()));
     std::size_t start = 0;
     while (start < bytes.size()) {
       std::size_t end = bytes.find("\r\n", start);
@@ -232,7 +248,7 @@ class RunEngineTest : public ::testing::Test {
   }
 
   std::string P(const std::string& relative) const { return tree_.Path(relative); }
-  std::string Dir(const std::string& relative) const { return P(relative) + "/"; }
+  std::string Dir(const std::string& relative) const { return P(relative) + kDelimiter; }
   void List(const std::vector<std::string>& folders) {
     for (const auto& folder : folders) host_.folders.push_back(tree_.Text(folder));
   }
@@ -240,16 +256,17 @@ class RunEngineTest : public ::testing::Test {
   // The plain files of a folder in the order the file system lists them.
   std::vector<std::string> ScanOrder(const std::string& relative) const {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(tree_.Path(relative))) {
-      const std::string name = entry.path().filename().string();
-      if (!entry.is_directory() && name.front() != '.') names.push_back(name);
+    for (const std::string& name : tree_.Names(relative)) {
+      const std::string entry = relative + "/" + name;
+      if (!tree_.IsFolder(entry) && !tree_.IsHidden(entry)) names.push_back(name);
     }
     return names;
   }
+  // Every file of a folder, hidden ones included.
   std::set<std::string> NamesIn(const std::string& relative) const {
     std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(tree_.Path(relative))) {
-      if (!entry.is_directory()) names.insert(entry.path().filename().string());
+    for (const std::string& name : tree_.Names(relative)) {
+      if (!tree_.IsFolder(relative + "/" + name)) names.insert(name);
     }
     return names;
   }
@@ -281,10 +298,15 @@ struct TreeFile {
   const char* before;       // as made
   const char* transformed;  // after a transform run
   const char* restored;     // after a restore run over the transformed tree
+  bool posix_only = false;  // a name Windows cannot hold
 };
 
 // Three folders so that no name meets its own transformed twin. ".htaccess"
-// of the table is hidden on POSIX (leading dot): never listed, never renamed.
+// of the table is hidden (a leading dot on POSIX, the attribute on Windows):
+// never listed, never renamed. "abc." keeps its dot on Windows too, where
+// the core acts on names in the extended-length form. On Windows the tree
+// leaves out "a.b\c": "\" is the delimiter there. It is skipped either way,
+// so the count lines are the same.
 const std::vector<TreeFile> kTree = {
     {"A", "report.docx", "report^docxcv++", "report.docx"},
     {"A", "a.tar^gzcv++", "a.tar^gzcv++", "a.tar.gz"},
@@ -298,13 +320,22 @@ const std::vector<TreeFile> kTree = {
     {"A/sub", "cv++.txt", "cv++^txtcv++", "cv++.txt"},
     {"A/sub", "ab", "ab", "ab"},
     {"A/sub", "photo.CV++", "photo^CV++cv++", "photo.CV++"},
-    {"A/sub", "a.b\\c", "a.b\\c", "a.b\\c"},
+    {"A/sub", "a.b\\c", "a.b\\c", "a.b\\c", true},
     {"A/sub", "a.b^c", "a^b^ccv++", "a^b.c"},
     {"A/sub", "x.cv++y", "x^cv++ycv++", "x.ycv++"},
     {"B", "report^docxcv++", "report^docxcv++", "report.docx"},
     {"B", "a.tar.gz", "a.tar^gzcv++", "a.tar.gz"},
 };
 const std::vector<std::string> kTreeFolders = {"A", "A/sub", "B"};
+
+bool InTree(const TreeFile& file) {
+#ifdef _WIN32
+  return !file.posix_only;
+#else
+  (void)file;
+  return true;
+#endif
+}
 
 enum Column { kBefore, kTransformed, kRestored };
 const char* NameIn(const TreeFile& file, Column column) {
@@ -330,10 +361,12 @@ class RunTreeTest : public RunEngineTest, public ::testing::WithParamInterface<T
  protected:
   void MakeTree() {
     for (const auto& file : kTree) {
+      if (!InTree(file)) continue;
       tree_.WriteFile(std::string(file.folder) + "/" + file.before,
                       std::string("content of ") + file.before);
     }
     tree_.WriteFile("A/.htaccess", "hidden");
+    tree_.Hide("A/.htaccess");
     List(kTreeFolders);
   }
 
@@ -381,18 +414,19 @@ class RunTreeTest : public RunEngineTest, public ::testing::WithParamInterface<T
       return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(from), all.end());
     };
     EXPECT_EQ(tail(Activity(), activity_before), activity);
-    EXPECT_EQ(tail(GeneralRecords(), general_before), general);
-    EXPECT_EQ(tail(ProcessingRecords(), processing_before), processing);
+    EXPECT_EQ(tail(GeneralRecords(), general_before), InLog(general));
+    EXPECT_EQ(tail(ProcessingRecords(), processing_before), InLog(processing));
     EXPECT_EQ(host_.handled, handled);
     for (const std::string& folder : kTreeFolders) {
       std::set<std::string> expected;
       for (const auto& file : kTree) {
-        if (file.folder == folder) expected.insert(NameIn(file, step.to));
+        if (file.folder == folder && InTree(file)) expected.insert(NameIn(file, step.to));
       }
       if (folder == "A") expected.insert(".htaccess");
       EXPECT_EQ(NamesIn(folder), expected) << folder;
     }
     for (const auto& file : kTree) {
+      if (!InTree(file)) continue;
       EXPECT_EQ(Content(std::string(file.folder) + "/" + NameIn(file, step.to)),
                 std::string("content of ") + file.before);
     }
@@ -401,7 +435,7 @@ class RunTreeTest : public RunEngineTest, public ::testing::WithParamInterface<T
 
   static const TreeFile& Row(const std::string& folder, const std::string& name, Column column) {
     for (const auto& file : kTree) {
-      if (file.folder == folder && NameIn(file, column) == name) return file;
+      if (file.folder == folder && InTree(file) && NameIn(file, column) == name) return file;
     }
     ADD_FAILURE() << "unexpected file " << folder << "/" << name;
     return kTree.front();
@@ -523,8 +557,8 @@ class RunFailTest : public RunEngineTest, public ::testing::WithParamInterface<F
     general.insert(general.end(), extra_general.begin(), extra_general.end());
     general.push_back(ActivityCopy(old_path + " - FAIL"));
     general.push_back(ActivityCopy(CountLine(0)));
-    EXPECT_EQ(GeneralRecords(), general);
-    EXPECT_EQ(ProcessingRecords(), std::vector<std::string>{Info("FAIL", old_path)});
+    EXPECT_EQ(GeneralRecords(), InLog(general));
+    EXPECT_EQ(ProcessingRecords(), InLog({Info("FAIL", old_path)}));
     EXPECT_EQ(host_.handled.size(), 1u);
     if (!host_.handled.empty()) {
       EXPECT_EQ(std::get<0>(host_.handled[0]), FileOutcome::kMoveFailed);
@@ -560,15 +594,82 @@ TEST_P(RunFailTest, TargetThatExistsLeavesBothFilesAsTheyWere) {
   }
   expected_activity.push_back(CountLine(0));
   EXPECT_EQ(Activity(), expected_activity);
-  EXPECT_EQ(ProcessingRecords(), expected_processing);
+  EXPECT_EQ(ProcessingRecords(), InLog(expected_processing));
   const auto general = GeneralRecords();
   const auto fail_copy =
-      std::find(general.begin(), general.end(), ActivityCopy(old_path + " - FAIL"));
+      std::find(general.begin(), general.end(), LogBytes(ActivityCopy(old_path + " - FAIL")));
   ASSERT_NE(fail_copy, general.end());
   if (!Transform()) {
     // The mapping's record stands for the failed move too, before its line.
-    EXPECT_EQ(*(fail_copy - 1), MappingRecord(Source(), Target()));
+    EXPECT_EQ(*(fail_copy - 1), LogBytes(MappingRecord(Source(), Target())));
   }
+}
+
+// Names that differ only in letter case are one name on Windows: a file of
+// the new name in another case blocks the move there as any file of that
+// name does; on POSIX it is another name and the move goes ahead. The other
+// file is skipped either way (its name is not this direction's).
+TEST_P(RunFailTest, FileOfTheNewNameInAnotherLetterCase) {
+  std::string occupant = Target();
+  std::transform(occupant.begin(), occupant.end(), occupant.begin(), [](char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  });
+  tree_.WriteFile("C/" + Source(), "source");
+  tree_.WriteFile("C/" + occupant, "occupant");
+  List({"C"});
+  const std::vector<std::string> scan_order = ScanOrder("C");
+  Run(GetParam().direction);
+#ifdef _WIN32
+  const bool moves = false;
+  EXPECT_EQ(NamesIn("C"), (std::set<std::string>{Source(), occupant}));
+  EXPECT_EQ(Content("C/" + Source()), "source");
+#else
+  const bool moves = true;
+  EXPECT_EQ(NamesIn("C"), (std::set<std::string>{Target(), occupant}));
+  EXPECT_EQ(Content("C/" + Target()), "source");
+#endif
+  EXPECT_EQ(Content("C/" + occupant), "occupant");
+  const std::string old_path = Dir("C") + Source();
+  std::vector<std::string> expected_activity = {"작업시작", Dir("C")};
+  std::vector<std::string> expected_processing;
+  for (const std::string& name : scan_order) {
+    if (name != Source()) {
+      expected_activity.push_back(Dir("C") + occupant + " - SKIP");
+      expected_processing.push_back(Info("SIIP", Dir("C") + occupant));
+    } else if (moves) {
+      expected_activity.push_back(old_path);
+      expected_processing.push_back(
+          Info("SUCC", "[" + old_path + "] >> [" + Dir("C") + Target() + "]"));
+    } else {
+      expected_activity.push_back(old_path + " - FAIL");
+      expected_processing.push_back(Info("FAIL", old_path));
+    }
+  }
+  expected_activity.push_back(CountLine(moves ? 1 : 0));
+  EXPECT_EQ(Activity(), expected_activity);
+  EXPECT_EQ(ProcessingRecords(), InLog(expected_processing));
+}
+
+// A file another program holds open, without sharing its deletion, cannot
+// be renamed on Windows: its move fails and loses nothing. On POSIX an open
+// file is renamed like any other.
+TEST_P(RunFailTest, FileHeldOpenByAnotherProgram) {
+  tree_.WriteFile("C/" + Source(), "source");
+  List({"C"});
+  {
+    std::ifstream held(tree_.root() / "C" / Source(), std::ios::binary);
+    ASSERT_TRUE(held.is_open());
+    Run(GetParam().direction);
+  }
+#ifdef _WIN32
+  EXPECT_EQ(NamesIn("C"), std::set<std::string>{Source()});
+  EXPECT_EQ(Content("C/" + Source()), "source");
+  ExpectOneFailedMove(MappingIfRestore());
+#else
+  EXPECT_EQ(NamesIn("C"), std::set<std::string>{Target()});
+  EXPECT_EQ(Content("C/" + Target()), "source");
+  EXPECT_EQ(Activity().back(), CountLine(1));
+#endif
 }
 
 TEST_P(RunFailTest, FileOfTheNewNameCreatedAfterTheScanIsNotOverwritten) {
@@ -614,6 +715,10 @@ TEST_P(RunFailTest, FolderMovedAwayAfterItsScanFailsTheMoveAndLosesNothing) {
 }
 
 TEST_P(RunFailTest, FolderThatCannotBeWrittenFailsEveryMoveAndLosesNothing) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: a folder made immutable (chattr +i); Wine keeps no Windows "
+                  "permission that stops a rename";
+#endif
   tree_.WriteFile("C/" + Source(), "source");
   tree_.WriteFile("C/other.dat", "other");
   tree_.WriteFile("C/other^datcv++", "other transformed");
@@ -647,11 +752,10 @@ TEST_F(RunEngineTest, RestoredNameThatNamesTheFolderItselfFailsAndLosesNothing) 
   Run(RunDirection::kRestore);
   EXPECT_EQ(NamesIn("C"), std::set<std::string>{"^cv++"});
   EXPECT_EQ(Content("C/^cv++"), "kept");
-  EXPECT_EQ(ProcessingRecords(), std::vector<std::string>{Info("FAIL", P("C/^cv++"))});
+  EXPECT_EQ(ProcessingRecords(), InLog({Info("FAIL", P("C/^cv++"))}));
   EXPECT_EQ(GeneralRecords(),
-            (std::vector<std::string>{
-                ActivityCopy("작업시작"), ActivityCopy(Dir("C")), MappingRecord("^cv++", "."),
-                ActivityCopy(P("C/^cv++") + " - FAIL"), ActivityCopy("0건 복원처리")}));
+            InLog({ActivityCopy("작업시작"), ActivityCopy(Dir("C")), MappingRecord("^cv++", "."),
+                   ActivityCopy(P("C/^cv++") + " - FAIL"), ActivityCopy("0건 복원처리")}));
 }
 
 // ---------------------------------------------------------------------------
@@ -661,12 +765,13 @@ TEST_F(RunEngineTest, FoldersWithoutFilesLeaveNoLineAndNoRecord) {
   tree_.MakeFolder("empty");
   tree_.MakeFolder("only_folders/sub");
   tree_.WriteFile("only_folders/.hidden", "x");
+  tree_.Hide("only_folders/.hidden");
   tree_.MakeFolder("gone");
   List({"empty", "only_folders", "gone"});
   fs::remove(tree_.Path("gone"));
   Run(RunDirection::kTransform);
   EXPECT_EQ(Activity(), std::vector<std::string>{"작업시작"});
-  EXPECT_EQ(GeneralRecords(), std::vector<std::string>{ActivityCopy("작업시작")});
+  EXPECT_EQ(GeneralRecords(), InLog({ActivityCopy("작업시작")}));
   EXPECT_EQ(ProcessingRecords(), std::vector<std::string>{});
   EXPECT_EQ(host_.Count("SetPosition path 1"), 1);
   EXPECT_EQ(host_.Count("SetPosition path 2"), 1);
@@ -730,7 +835,8 @@ TEST_F(RunStopTest, StopDuringAFileFinishesItThenBothLoopsStop) {
 TEST_F(RunStopTest, StopDuringTheLastFileStillGivesBothStopLines) {
   const std::vector<std::string> a_order = ScanOrder("A");
   host_.on_pump = [this](TestHost& host) {
-    if (host.PreviousCall() == "Label file g1.txt" && host.label[0] == tree_.Text("B") + u"/") {
+    if (host.PreviousCall() == "Label file g1.txt" &&
+        host.label[0] == tree_.Text("B") + platform::kPathDelimiter) {
       host.stop = true;
     }
   };
@@ -827,10 +933,12 @@ TEST_P(RunThrowTest, ExceptionWhileAFileIsHandledIsRecordedAndTheRunGoesOn) {
   EXPECT_EQ(NamesIn("A"), (std::set<std::string>{"f1^txtcv++", "f2^txtcv++", "README"}));
   EXPECT_EQ(NamesIn("B"), std::set<std::string>{"g1^txtcv++"});
   const auto general = GeneralRecords();
-  const auto copy = std::find(general.begin(), general.end(), ActivityCopy(P("A/f1.txt")));
+  const auto copy =
+      std::find(general.begin(), general.end(), LogBytes(ActivityCopy(P("A/f1.txt"))));
   ASSERT_NE(copy, general.end());
   ASSERT_NE(copy + 1, general.end());
-  EXPECT_EQ(*(copy + 1), Record("E", "TForm1", "[f1.txt]처리중에러  " + GetParam().message));
+  EXPECT_EQ(*(copy + 1),
+            LogBytes(Record("E", "TForm1", "[f1.txt]처리중에러  " + GetParam().message)));
   std::vector<std::string> expected = {"작업시작", Dir("A")};
   for (const auto& name : a_order) {
     if (name == "f2.txt") expected.push_back(P("A/f2.txt"));
@@ -858,10 +966,10 @@ TEST_F(RunEngineTest, ExceptionBeforeASkipRecordLeavesNoSkipRecord) {
   List({"A"});
   host_.throw_at_line = tree_.Text("A/README") + u" - SKIP";
   Run(RunDirection::kTransform);
-  EXPECT_EQ(ProcessingRecords(), std::vector<std::string>{Info("SIIP", P("A/notes"))});
+  EXPECT_EQ(ProcessingRecords(), InLog({Info("SIIP", P("A/notes"))}));
   const auto general = GeneralRecords();
   EXPECT_NE(std::find(general.begin(), general.end(),
-                      Record("E", "TForm1", "[README]처리중에러  보기가 가득 찼습니다")),
+                      LogBytes(Record("E", "TForm1", "[README]처리중에러  보기가 가득 찼습니다"))),
             general.end());
   EXPECT_EQ(Activity().back(), "0건 변형처리");
 }
@@ -896,7 +1004,8 @@ TEST_F(RunEngineTest, StateAfterARunShowsTheLastFolderWithFilesAndTheLastFile) {
   tree_.WriteFile("B/b1.txt", "b1");
   tree_.WriteFile("B/b2", "b2");
   tree_.MakeFolder("empty");
-  host_.folders = {tree_.Text("A"), tree_.Text("B") + u"/", tree_.Text("empty")};
+  host_.folders = {tree_.Text("A"), tree_.Text("B") + platform::kPathDelimiter,
+                   tree_.Text("empty")};
   const std::vector<std::string> b_order = ScanOrder("B");
   Run(RunDirection::kTransform);
   EXPECT_EQ(host_.position[0], 0);
