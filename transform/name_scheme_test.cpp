@@ -6,6 +6,7 @@
 #include <string>
 
 #include "log/log_file.h"
+#include "platform/testing/log_bytes.h"
 #include "platform/testing/temp_folder.h"
 
 namespace morwick {
@@ -160,9 +161,7 @@ TEST_F(ReverseMappingLogTest, RecordsEachMappedName) {
   }
   const std::string text = LogText();
   EXPECT_NE(text.find("[report^docxcv++] > {report.docx]"), std::string::npos) << text;
-  EXPECT_NE(text.find("[\xEB\xB3\xB4\xEA\xB3\xA0\xEC\x84\x9C^hwpcv++] > "
-                      "{\xEB\xB3\xB4\xEA\xB3\xA0\xEC\x84\x9C.hwp]"),
-            std::string::npos)
+  EXPECT_NE(text.find(testing::LogBytes("[보고서^hwpcv++] > {보고서.hwp]")), std::string::npos)
       << text;
 }
 
