@@ -295,8 +295,8 @@ class ExampleOfNovember13th : public LogFolderTest {
     folder_.Hide("LogFiles/.2001-01-01.Log");
 #ifdef _WIN32
     // Matching "*.Log" ignores case here, and a file is hidden by its
-    // attribute whatever its name.
-    CreateLogFiles(LogFolder(), {u"2001-01-03.LOG", u"2001-01-02.Log"});
+    // attribute whatever its name: a leading dot alone hides nothing.
+    CreateLogFiles(LogFolder(), {u"2001-01-03.LOG", u"2001-01-02.Log", u".2001-01-04.Log"});
     folder_.Hide("LogFiles/2001-01-02.Log");
 #else
     // Matching "*.Log" is case-sensitive here.
