@@ -2,6 +2,12 @@
 // signals, terminal tests, the confirmation answer, buffered output to a file
 // descriptor, and the command line itself.
 //
+// Output is UTF-8 text. POSIX: written as it is, wherever it goes. Windows:
+// to a console as UTF-16 (WriteConsoleW), which shows every character
+// whatever the console's code page; to anything else (a pipe, a file) as the
+// UTF-8 bytes, through the C runtime in text mode, so each "\n" goes out as
+// "\r\n".
+//
 // Stop signals only raise a flag that stays raised for the rest of the
 // process; the run engine sees it in the host's pumps, so the file in hand is
 // always finished.
@@ -33,24 +39,25 @@ inline constexpr int kStdin = 0, kStdout = 1, kStderr = 2;
 // them in the ANSI code page, which loses every character outside it.
 std::vector<std::string> CommandLineArgs(int argc, char** argv);
 
-// Makes the console show the UTF-8 that the tool writes (Korean lines and
-// names) and the progress line's escape sequences, until the process exits.
-// Does nothing on POSIX, whose terminals take the bytes as they are.
-void PrepareConsole();
-
 void InstallStopSignals();
 // True once a stop signal has arrived since InstallStopSignals.
 bool StopSignalled();
 
 bool IsTerminal(int fd);
 
+// What takes a terminal's cursor back to the start of a line on which
+// `width` characters are drawn and blanks that line: "\r" and the erase
+// sequence on POSIX; on Windows "\r", blanks over the line, "\r".
+std::string EraseLine(std::size_t width);
+
 enum class AnswerStatus { kLine, kEndOfInput, kInterrupted };
 // Reads one line from standard input (without its line end) into `line`.
 // kInterrupted when a stop signal arrived while waiting.
 AnswerStatus ReadAnswerLine(std::string& line);
 
-// Writes every byte to `fd`, retrying interrupted and partial writes.
-// False when the descriptor refuses them (a closed pipe, a full disk).
+// Writes every byte to `fd`, retrying interrupted and partial writes (on a
+// Windows console, the text they hold; see the top of the file). False when
+// the descriptor refuses them (a closed pipe, a full disk).
 bool WriteAll(int fd, std::string_view bytes);
 
 // Output of whole lines to one descriptor. On a terminal each line goes out

@@ -25,8 +25,6 @@ std::vector<std::string> CommandLineArgs(int argc, char** argv) {
   return std::vector<std::string>(argv + 1, argv + argc);
 }
 
-void PrepareConsole() {}
-
 void InstallStopSignals() {
   Handle(SIGINT, OnStopSignal);
   Handle(SIGTERM, OnStopSignal);
@@ -36,6 +34,8 @@ void InstallStopSignals() {
 bool StopSignalled() { return g_stop_signalled != 0; }
 
 bool IsTerminal(int fd) { return isatty(fd) == 1; }
+
+std::string EraseLine(std::size_t) { return "\r\x1b[K"; }
 
 AnswerStatus ReadAnswerLine(std::string& line) {
   line.clear();

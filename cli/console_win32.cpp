@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
-#include <cstdlib>
 
 #include "cli/console.h"
 #include "platform/text.h"
@@ -46,26 +45,34 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
   }
 }
 
-// What PrepareConsole changed, given back at exit: the console's settings
-// outlive the process, and the shell keeps its own.
-UINT g_output_code_page = 0;
-DWORD g_output_mode = 0;
-DWORD g_error_mode = 0;
-bool g_output_mode_set = false;
-bool g_error_mode_set = false;
-
-void RestoreConsole() {
-  if (g_output_code_page != 0) SetConsoleOutputCP(g_output_code_page);
-  if (g_output_mode_set) SetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), g_output_mode);
-  if (g_error_mode_set) SetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), g_error_mode);
+// The console behind `fd`, or null when the descriptor is none (a pipe, a
+// file, NUL).
+HANDLE ConsoleOf(int fd) {
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  DWORD mode = 0;
+  if (handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode)) return nullptr;
+  return handle;
 }
 
-// True when the mode was changed, its old value in `old_mode`.
-bool EnableEscapeSequences(DWORD handle_id, DWORD& old_mode) {
-  HANDLE handle = GetStdHandle(handle_id);
-  if (handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &old_mode)) return false;
-  if ((old_mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0) return false;
-  return SetConsoleMode(handle, old_mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+// The UTF-8 `bytes` as UTF-16, in pieces that never split a surrogate pair.
+bool WriteConsoleText(HANDLE console, std::string_view bytes) {
+  constexpr std::size_t kPiece = 8192;
+  const std::u16string text = platform::FromUtf8(bytes);
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t length = std::min(kPiece, text.size() - at);
+    if (at + length < text.size() && text[at + length - 1] >= 0xD800 &&
+        text[at + length - 1] <= 0xDBFF) {
+      --length;
+    }
+    DWORD written = 0;
+    if (!WriteConsoleW(console, text.data() + at, static_cast<DWORD>(length), &written, nullptr) ||
+        written == 0) {
+      return false;
+    }
+    at += written;
+  }
+  return true;
 }
 
 }  // namespace
@@ -83,16 +90,6 @@ std::vector<std::string> CommandLineArgs(int argc, char** argv) {
   return args;
 }
 
-void PrepareConsole() {
-  const UINT code_page = GetConsoleOutputCP();
-  if (code_page != 0 && code_page != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) {
-    g_output_code_page = code_page;
-  }
-  g_output_mode_set = EnableEscapeSequences(STD_OUTPUT_HANDLE, g_output_mode);
-  g_error_mode_set = EnableEscapeSequences(STD_ERROR_HANDLE, g_error_mode);
-  std::atexit(RestoreConsole);
-}
-
 void InstallStopSignals() {
   g_stop_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   SetConsoleCtrlHandler(OnConsoleControl, TRUE);
@@ -102,10 +99,15 @@ bool StopSignalled() { return g_stop_signalled; }
 
 // _isatty is true of every character device, NUL included; only a console
 // is a terminal here, as /dev/null is none on POSIX.
-bool IsTerminal(int fd) {
-  if (_isatty(fd) == 0) return false;
-  DWORD mode = 0;
-  return GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), &mode) != 0;
+bool IsTerminal(int fd) { return _isatty(fd) != 0 && ConsoleOf(fd) != nullptr; }
+
+// Escape sequences draw only in a console switched to them, which older
+// consoles (and Wine's) cannot be; blanks erase the line in every one.
+std::string EraseLine(std::size_t width) {
+  std::string text = "\r";
+  text.append(width, ' ');
+  text += '\r';
+  return text;
 }
 
 AnswerStatus ReadAnswerLine(std::string& line) {
@@ -131,6 +133,7 @@ AnswerStatus ReadAnswerLine(std::string& line) {
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
+  if (HANDLE console = ConsoleOf(fd)) return WriteConsoleText(console, bytes);
   while (!bytes.empty()) {
     // _write counts in an unsigned and answers in an int.
     const unsigned chunk = static_cast<unsigned>(std::min<std::size_t>(bytes.size(), INT_MAX));

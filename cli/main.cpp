@@ -200,6 +200,5 @@ int Main(const std::vector<std::string>& args) {
 }  // namespace morwick::cli
 
 int main(int argc, char** argv) {
-  morwick::cli::PrepareConsole();
   return morwick::cli::Main(morwick::cli::CommandLineArgs(argc, argv));
 }

@@ -5,11 +5,6 @@
 #include "cli/console.h"
 
 namespace morwick::cli {
-namespace {
-
-constexpr std::string_view kEraseLine = "\r\x1b[K";
-
-}  // namespace
 
 ProgressMeter::ProgressMeter(int fd, Clock::time_point start) : fd_(fd), start_(start) {}
 
@@ -28,15 +23,17 @@ void ProgressMeter::Tick(const ProgressState& state) {
   drawn_once_ = true;
   last_draw_ = now;
   std::chrono::duration<double> elapsed = now - start_;
-  last_line_.assign(kEraseLine);
-  last_line_ += Format(state, elapsed.count());
+  const std::string text = Format(state, elapsed.count());
+  last_line_ = EraseLine(shown_ ? shown_width_ : 0);
+  last_line_ += text;
   WriteAll(fd_, last_line_);
   shown_ = true;
+  shown_width_ = text.size();
 }
 
 void ProgressMeter::Erase() {
   if (!shown_) return;
-  WriteAll(fd_, kEraseLine);
+  WriteAll(fd_, EraseLine(shown_width_));
   shown_ = false;
 }
 

@@ -41,7 +41,8 @@ class ProgressMeter {
   Clock::time_point last_draw_{};
   bool drawn_once_ = false;
   bool shown_ = false;
-  std::string last_line_;
+  std::size_t shown_width_ = 0;  // characters of the line drawn last
+  std::string last_line_;        // its drawing, from the start of the line
 };
 
 }  // namespace morwick::cli
