@@ -2,10 +2,14 @@
 // records and prints, and the outcome counts.
 #include "cli/cli_host.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <signal.h>
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <string>
 
@@ -13,11 +17,24 @@
 #include "log/log_file.h"
 #include "platform/error.h"
 #include "platform/text.h"
+#include "tests/cli_process.h"
 #include "tests/cli_tree.h"
 #include "transform/folder_list.h"
 
 namespace morwick::cli {
 namespace {
+
+#ifdef _WIN32
+int MakePipe(int fds[2]) { return _pipe(fds, 4096, _O_BINARY); }
+int ReadSome(int fd, char* buffer, unsigned size) { return _read(fd, buffer, size); }
+int CloseFd(int fd) { return _close(fd); }
+#else
+int MakePipe(int fds[2]) { return pipe(fds); }
+int ReadSome(int fd, char* buffer, unsigned size) {
+  return static_cast<int>(read(fd, buffer, size));
+}
+int CloseFd(int fd) { return close(fd); }
+#endif
 
 using testing::ReadDayLogs;
 using testing::Record;
@@ -45,7 +62,7 @@ TEST_F(CliHostTest, AStopSignalIsNeverDiscarded) {
   host.PumpEvents();
   EXPECT_FALSE(host.StopRequested());
 
-  ASSERT_EQ(raise(SIGINT), 0);
+  ASSERT_TRUE(testing::InterruptThisProcess([] { return StopSignalled(); }));
   EXPECT_FALSE(host.StopRequested()) << "seen only in a pump, as a click is";
   host.PumpEvents();
   EXPECT_TRUE(host.StopRequested());
@@ -55,26 +72,35 @@ TEST_F(CliHostTest, AStopSignalIsNeverDiscarded) {
   EXPECT_TRUE(host.StopRequested());
 }
 
+// The printed bytes are UTF-8 (on POSIX a name's own bytes); the record is
+// in the log's encoding.
 TEST_F(CliHostTest, AddLogRecordsTheLineAndPrintsItsBytes) {
+#ifdef _WIN32
+  const std::u16string name = u"C:\\srv\\보고서.txt";
+  const std::string name_bytes = "C:\\srv\\보고서.txt";
+#else
+  // A byte escape goes out as the byte it stands for.
+  const std::u16string name = platform::FromNative("/srv/\xff.txt");
+  const std::string name_bytes = "/srv/\xff.txt";
+#endif
   int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(MakePipe(fds), 0);
   {
     LineOutput out(fds[1], true);
     CliHost host(folders_, *general_, &out, nullptr, false);
     host.AddLog(u"작업시작");
-    // A byte escape goes out as the byte it stands for.
-    host.AddLog(platform::FromNative("/srv/\xff.txt"));
+    host.AddLog(name);
     // Each line has its record in the general log, sent by the tool.
     EXPECT_THAT(WithoutStamps(ReadDayLogs(tree_.Path("logs")).general),
                 ::testing::ElementsAre(Record('I', "TMorwickCli", "작업시작"),
-                                       Record('I', "TMorwickCli", "/srv/\xff.txt")));
+                                       Record('I', "TMorwickCli", name_bytes)));
   }
-  close(fds[1]);
+  CloseFd(fds[1]);
   char buffer[256];
-  const ssize_t n = read(fds[0], buffer, sizeof buffer);
-  close(fds[0]);
+  const int n = ReadSome(fds[0], buffer, sizeof buffer);
+  CloseFd(fds[0]);
   ASSERT_GT(n, 0);
-  EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(n)), "작업시작\n/srv/\xff.txt\n");
+  EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(n)), "작업시작\n" + name_bytes + "\n");
 }
 
 TEST_F(CliHostTest, CountsEachOutcome) {

@@ -2,6 +2,7 @@
 // FOLDER argument into the full path the folder picker would give.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,9 @@ void PrintTo(const PathCase& row, std::ostream* os) { *os << row.name; }
 class PickedFolderPathTest : public ::testing::TestWithParam<PathCase> {};
 
 TEST_P(PickedFolderPathTest, GivesTheFullPathThePickerWould) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: POSIX path rules; Windows has rows of its own";
+#endif
   const PathCase& row = GetParam();
   EXPECT_EQ(platform::ToNative(PickedFolderPath(row.arg, platform::FromNative(row.current))),
             row.expected);
@@ -134,6 +138,43 @@ INSTANTIATE_TEST_SUITE_P(
                       // ".." may cross a link: it stays as written.
                       PathCase{"DotDotKept", "../other", "/home/op", "/home/op/../other"},
                       PathCase{"BytesKept", "\xff\xfe", "/home/op", "/home/op/\xff\xfe"}),
+    [](const ::testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
+
+// Windows' own rules: "/" is a delimiter too, ".." goes with the part before
+// it, a drive's root and a UNC share keep their form. "@:" in `expected`
+// stands for the drive of the test's own current folder, which "\x" is on.
+class WindowsPickedFolderPathTest : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(WindowsPickedFolderPathTest, GivesTheFullPathThePickerWould) {
+#ifndef _WIN32
+  GTEST_SKIP() << "Windows only: drive letters, UNC names and Windows' own path rules";
+#else
+  const PathCase& row = GetParam();
+  std::string expected = row.expected;
+  if (expected.rfind("@:", 0) == 0) {
+    const std::u8string drive = std::filesystem::current_path().root_name().u8string();
+    expected.replace(0, 2, std::string(drive.begin(), drive.end()));
+  }
+  EXPECT_EQ(platform::ToUtf8(PickedFolderPath(row.arg, platform::FromUtf8(row.current))), expected);
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, WindowsPickedFolderPathTest,
+    ::testing::Values(
+        PathCase{"Relative", "store", "C:\\Users\\op", "C:\\Users\\op\\store"},
+        PathCase{"TrailingDelimiters", "store\\\\", "C:\\Users\\op", "C:\\Users\\op\\store"},
+        PathCase{"SlashIsADelimiter", "a/b/", "C:\\Users\\op", "C:\\Users\\op\\a\\b"},
+        PathCase{"DotsAndDoubledDelimiters", ".\\a\\\\.\\b\\.", "C:\\Users\\op",
+                 "C:\\Users\\op\\a\\b"},
+        PathCase{"CurrentFolderItself", ".", "C:\\Users\\op", "C:\\Users\\op"},
+        PathCase{"DotDotResolved", "..\\other", "C:\\Users\\op", "C:\\Users\\other"},
+        PathCase{"OtherDrive", "D:\\srv\\store\\", "C:\\Users\\op", "D:\\srv\\store"},
+        PathCase{"DriveRootKeepsItsDelimiter", "D:\\", "C:\\Users\\op", "D:\\"},
+        PathCase{"RootedOnTheCurrentDrive", "\\srv\\store", "C:\\Users\\op", "@:\\srv\\store"},
+        PathCase{"UncShare", "\\\\server\\share\\dir\\", "C:\\Users\\op", "\\\\server\\share\\dir"},
+        PathCase{"UncWithSlashes", "//server/share/dir", "C:\\Users\\op", "\\\\server\\share\\dir"},
+        PathCase{"Korean", "보관함", "C:\\Users\\op", "C:\\Users\\op\\보관함"}),
     [](const ::testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,5 +1,4 @@
-#include "tests/cli_process.h"
-
+// CliProcess on POSIX: posix_spawn, pipes and pseudo-terminals.
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -11,6 +10,8 @@
 
 #include <cstring>
 #include <stdexcept>
+
+#include "tests/cli_process.h"
 
 extern char** environ;
 
@@ -55,37 +56,59 @@ std::size_t CountLines(const std::string& text) {
   return count;
 }
 
+int SignalNumber(StopSignal signal) { return signal == StopSignal::kInterrupt ? SIGINT : SIGTERM; }
+
 }  // namespace
+
+struct CliProcess::Child {
+  pid_t pid = -1;
+  int out_fd = -1;
+  int err_fd = -1;
+  int stdin_master = -1;
+};
 
 std::string CliPath() { return MORWICK_CLI_PATH; }
 
+bool RunsUnderWine() { return false; }
+
+bool InterruptThisProcess(const std::function<bool()>& arrived) {
+  raise(SIGINT);
+  return arrived();
+}
+
 CliProcess::CliProcess(const std::vector<std::string>& args) : CliProcess(args, Options{}) {}
 
-CliProcess::CliProcess(const std::vector<std::string>& args, const Options& options) {
+CliProcess::CliProcess(const std::vector<std::string>& args, const Options& options)
+    : child_(std::make_unique<Child>()) {
+  Child& child = *child_;
   const std::string executable = options.executable.empty() ? CliPath() : options.executable;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
 
-  int out_pipe[2];
-  OpenPipe(out_pipe);
-  posix_spawn_file_actions_adddup2(&actions, out_pipe[1], STDOUT_FILENO);
-  out_fd_ = out_pipe[0];
+  // The descriptor the child gets as `target`: a terminal's slave or a
+  // pipe's writing end; the test keeps the other end in `ours`.
+  std::vector<int> child_ends;
+  auto output = [&](bool terminal, int& ours, int target) {
+    int theirs = -1;
+    if (terminal) {
+      OpenTerminal(ours, theirs);
+    } else {
+      int fds[2];
+      OpenPipe(fds);
+      ours = fds[0];
+      theirs = fds[1];
+    }
+    posix_spawn_file_actions_adddup2(&actions, theirs, target);
+    child_ends.push_back(theirs);
+  };
+  output(options.stdout_terminal, child.out_fd, STDOUT_FILENO);
+  output(options.stderr_terminal, child.err_fd, STDERR_FILENO);
 
-  int err_write = -1;
-  if (options.stderr_terminal) {
-    OpenTerminal(err_fd_, err_write);
-  } else {
-    int err_pipe[2];
-    OpenPipe(err_pipe);
-    err_fd_ = err_pipe[0];
-    err_write = err_pipe[1];
-  }
-  posix_spawn_file_actions_adddup2(&actions, err_write, STDERR_FILENO);
-
-  int stdin_slave = -1;
   if (options.stdin_terminal) {
-    OpenTerminal(stdin_master_, stdin_slave);
+    int stdin_slave = -1;
+    OpenTerminal(child.stdin_master, stdin_slave);
     posix_spawn_file_actions_adddup2(&actions, stdin_slave, STDIN_FILENO);
+    child_ends.push_back(stdin_slave);
   } else {
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   }
@@ -112,36 +135,35 @@ CliProcess::CliProcess(const std::vector<std::string>& args, const Options& opti
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
-  int rc = posix_spawn(&pid_, executable.c_str(), &actions, &attributes, argv.data(), environ);
+  int rc = posix_spawn(&child.pid, executable.c_str(), &actions, &attributes, argv.data(), environ);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
-  close(out_pipe[1]);
-  close(err_write);
-  if (stdin_slave >= 0) close(stdin_slave);
+  for (int fd : child_ends) close(fd);
   if (rc != 0) {
     errno = rc;
-    pid_ = -1;
+    child.pid = -1;
     Check(false, "posix_spawn");
   }
 }
 
 CliProcess::~CliProcess() {
-  if (pid_ > 0) {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
+  if (child_->pid > 0) {
+    kill(child_->pid, SIGKILL);
+    waitpid(child_->pid, nullptr, 0);
   }
-  for (int fd : {out_fd_, err_fd_, stdin_master_}) {
+  for (int fd : {child_->out_fd, child_->err_fd, child_->stdin_master}) {
     if (fd >= 0) close(fd);
   }
 }
 
 void CliProcess::Type(std::string_view text) {
-  Check(stdin_master_ >= 0, "typing without a terminal");
-  Check(write(stdin_master_, text.data(), text.size()) == static_cast<ssize_t>(text.size()),
+  Check(child_->stdin_master >= 0, "typing without a terminal");
+  Check(write(child_->stdin_master, text.data(), text.size()) == static_cast<ssize_t>(text.size()),
         "write to terminal");
 }
 
 bool CliProcess::Pump(std::chrono::milliseconds wait) {
+  Child& child = *child_;
   pollfd fds[3];
   int* owners[3];
   std::string* sinks[3];
@@ -153,10 +175,10 @@ bool CliProcess::Pump(std::chrono::milliseconds wait) {
     sinks[count] = sink;
     ++count;
   };
-  add(out_fd_, &out_);
-  add(err_fd_, &err_);
-  if (out_fd_ < 0 && err_fd_ < 0) return false;
-  add(stdin_master_, nullptr);  // only the terminal's echo
+  add(child.out_fd, &out_);
+  add(child.err_fd, &err_);
+  if (child.out_fd < 0 && child.err_fd < 0) return false;
+  add(child.stdin_master, nullptr);  // only the terminal's echo
   int ready = poll(fds, count, static_cast<int>(wait.count()));
   if (ready <= 0) return true;
   for (nfds_t i = 0; i < count; ++i) {
@@ -168,7 +190,7 @@ bool CliProcess::Pump(std::chrono::milliseconds wait) {
 bool CliProcess::WaitForStdoutLines(std::size_t count, std::chrono::seconds timeout) {
   const Clock::time_point deadline = Clock::now() + timeout;
   while (CountLines(out_) < count) {
-    if (Clock::now() > deadline || out_fd_ < 0) return false;
+    if (Clock::now() > deadline || child_->out_fd < 0) return false;
     Pump(std::chrono::milliseconds(20));
   }
   return true;
@@ -177,53 +199,32 @@ bool CliProcess::WaitForStdoutLines(std::size_t count, std::chrono::seconds time
 bool CliProcess::WaitForStderr(std::string_view text, std::chrono::seconds timeout) {
   const Clock::time_point deadline = Clock::now() + timeout;
   while (err_.find(text) == std::string::npos) {
-    if (Clock::now() > deadline || err_fd_ < 0) return false;
+    if (Clock::now() > deadline || child_->err_fd < 0) return false;
     Pump(std::chrono::milliseconds(20));
   }
   return true;
 }
 
-void CliProcess::Signal(int signal_number) { Check(kill(pid_, signal_number) == 0, "kill"); }
+bool CliProcess::Stop(StopSignal signal) { return kill(child_->pid, SignalNumber(signal)) == 0; }
 
 int CliProcess::Wait(std::chrono::seconds timeout) {
+  Child& child = *child_;
   const Clock::time_point deadline = Clock::now() + timeout;
   while (Pump(std::chrono::milliseconds(50))) {
     if (Clock::now() > deadline) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-      pid_ = -1;
+      kill(child.pid, SIGKILL);
+      waitpid(child.pid, nullptr, 0);
+      child.pid = -1;
       return -1;
     }
   }
   int status = 0;
-  while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
   }
-  pid_ = -1;
+  child.pid = -1;
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return -1;
-}
-
-std::vector<std::string> CliProcess::OutLines() const {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < out_.size()) {
-    std::size_t end = out_.find('\n', start);
-    if (end == std::string::npos) end = out_.size();
-    lines.push_back(out_.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
-
-CliResult RunCli(const std::vector<std::string>& args) {
-  CliProcess process(args);
-  CliResult result;
-  result.status = process.Wait();
-  result.out = process.out();
-  result.err = process.err();
-  result.lines = process.OutLines();
-  return result;
 }
 
 }  // namespace morwick::testing

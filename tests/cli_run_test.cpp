@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@
 namespace morwick::testing {
 namespace {
 
+using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -57,10 +57,16 @@ class CliRunTest : public ::testing::Test {
                              "sub/photo.JPG", "sub/deeper/x.txt", ".hid/inner.txt"}) {
       tree_.WriteFile(std::string("store/") + name);
     }
+    tree_.Hide("store/.hidden.txt");
+    tree_.Hide("store/.hid");
   }
+  // The full path of `relative` in store/, with the platform's delimiters;
+  // a trailing "/" stands for a trailing delimiter.
   std::string S(const std::string& relative = "") const {
-    return tree_.Path("store") + (relative.empty() ? "" : "/" + relative);
+    return tree_.Path(relative.empty() ? "store" : "store/" + relative);
   }
+  // store/ as the tool prints a folder line.
+  std::string Folder() const { return S() + std::string(kDelimiter); }
   std::string Logs() const { return tree_.Path("logs"); }
   CliResult Run(const std::string& command, std::vector<std::string> extra = {}) {
     std::vector<std::string> args = {command, "--yes", "--log-dir", Logs()};
@@ -83,14 +89,15 @@ TEST_F(CliRunTest, TransformRenamesEveryListedFileAndPrintsTheActivityLines) {
                                    "sub/photo^JPGcv++", "sub/deeper/", "sub/deeper/x^txtcv++"}));
   ExpectActivity(
       result.lines,
-      {{S() + "/",
+      {{Folder(),
         {S("report.docx"), S("a.tar.gz"), S("README") + " - SKIP", S("done^txtcv++") + " - SKIP"},
         "2건 변형처리"},
        {S("sub/"), {S("sub/photo.JPG")}, "1건 변형처리"},
        {S("sub/deeper/"), {S("sub/deeper/x.txt")}, "1건 변형처리"}});
   // Standard error is no terminal: the summary line and nothing else.
-  EXPECT_THAT(result.err, ::testing::MatchesRegex(
-                              "morwick-cli: moved 4, failed 0, skipped 2, [0-9]+\\.[0-9]+ s\n"));
+  EXPECT_THAT(result.err,
+              MatchesPattern("morwick-cli: moved 4, failed 0, skipped 2, [0-9]+\\.[0-9]+ s" +
+                             std::string(kLineEnd)));
 }
 
 TEST_F(CliRunTest, RestoreAfterTransformGivesTheNamesBack) {
@@ -106,7 +113,7 @@ TEST_F(CliRunTest, RestoreAfterTransformGivesTheNamesBack) {
                                    "sub/deeper/", "sub/deeper/x.txt"}));
   ExpectActivity(
       result.lines,
-      {{S() + "/",
+      {{Folder(),
         {S("report^docxcv++"), S("a.tar^gzcv++"), S("README") + " - SKIP", S("done^txtcv++")},
         "3건 복원처리"},
        {S("sub/"), {S("sub/photo^JPGcv++")}, "1건 복원처리"},
@@ -144,7 +151,7 @@ TEST_F(CliRunTest, DayLogsHoldOneRecordPerFileAndACopyOfEveryLine) {
   EXPECT_EQ(logs.processing_headers, 1);
   EXPECT_EQ(logs.general_headers, 1);
   for (const std::string& line : logs.general) {
-    EXPECT_THAT(line, ::testing::ContainsRegex("^\\[[0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{3}\\]I:"));
+    EXPECT_THAT(line, ContainsPattern("^\\[[0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{3}\\]I:"));
   }
 }
 
@@ -179,7 +186,7 @@ TEST_F(CliRunTest, ATakenNameFailsTheMoveKeepsBothFilesAndExitsWithOne) {
   EXPECT_EQ(tree_.Snapshot("store"), (std::set<std::string>{"clash.txt", "clash^txtcv++"}));
   ExpectActivity(
       result.lines,
-      {{S() + "/", {S("clash.txt") + " - FAIL", S("clash^txtcv++") + " - SKIP"}, "0건 변형처리"}});
+      {{Folder(), {S("clash.txt") + " - FAIL", S("clash^txtcv++") + " - SKIP"}, "0건 변형처리"}});
   EXPECT_THAT(WithoutStamps(ReadDayLogs(Logs()).processing),
               ::testing::Contains(Record('I', "FAIL", S("clash.txt"))));
   EXPECT_THAT(result.err, HasSubstr("moved 0, failed 1, skipped 1"));
@@ -194,66 +201,144 @@ TEST_F(CliRunTest, QuietPrintsNothingButStillLogsEveryLine) {
   EXPECT_THAT(
       WithoutStamps(ReadDayLogs(Logs()).general),
       ElementsAreArray(
-          {Record('I', "TMorwickCli", "작업시작"), Record('I', "TMorwickCli", S() + "/"),
+          {Record('I', "TMorwickCli", "작업시작"), Record('I', "TMorwickCli", Folder()),
            Record('I', "TMorwickCli", S("a.txt")), Record('I', "TMorwickCli", "1건 변형처리")}));
 }
 
-// Names are bytes on disk: a name that is not UTF-8 keeps its bytes, on disk
-// and in the lines printed.
-TEST_F(CliRunTest, NamesKeepTheirBytes) {
-  tree_.WriteFile("store/\xff\xfe.bin");
-  tree_.WriteFile("store/보고서.hwp");
+// A name keeps its characters (on POSIX its bytes, when they are not UTF-8)
+// on disk and in the lines printed; the processing log holds it in the log's
+// own encoding, which on Windows may not hold every character.
+struct NameCase {
+  const char* label;
+  std::string name;
+  std::string transformed;
+  bool posix_only;  // names are bytes only on POSIX
+};
+void PrintTo(const NameCase& row, std::ostream* os) { *os << row.label; }
+
+class CliNameTest : public CliRunTest, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(CliNameTest, KeepsItsCharacters) {
+  const NameCase& row = GetParam();
+#ifdef _WIN32
+  if (row.posix_only) GTEST_SKIP() << "POSIX only: a Windows name is UTF-16, never bytes";
+#endif
+  tree_.WriteFile("store/" + row.name);
   CliResult result = Run("transform");
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(tree_.Snapshot("store"), (std::set<std::string>{"\xff\xfe^bincv++", "보고서^hwpcv++"}));
-  EXPECT_THAT(result.lines, ::testing::Contains(S("\xff\xfe.bin")));
-  EXPECT_THAT(result.lines, ::testing::Contains(S("보고서.hwp")));
+  EXPECT_EQ(tree_.Snapshot("store"), std::set<std::string>{row.transformed});
+  EXPECT_THAT(result.lines, ::testing::Contains(S(row.name)));
+  EXPECT_THAT(WithoutStamps(ReadDayLogs(Logs()).processing),
+              ElementsAreArray(
+                  {Record('I', "SUCC", "[" + S(row.name) + "] >> [" + S(row.transformed) + "]")}));
 }
 
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CliNameTest,
+    ::testing::Values(NameCase{"Korean", "보고서.hwp", "보고서^hwpcv++", false},
+                      NameCase{"NotUtf8", "\xff\xfe.bin", "\xff\xfe^bincv++", true}),
+    [](const ::testing::TestParamInfo<NameCase>& info) { return std::string(info.param.label); });
+
 // Several FOLDER arguments enter one list; a folder already listed (here as
-// a subfolder of the first) is not walked again.
+// a subfolder of the first) is not walked again. Each argument reaches the
+// tool as given: a blank, Korean, a trailing delimiter.
 TEST_F(CliRunTest, SeveralFoldersShareOneListWithoutDuplicates) {
   tree_.WriteFile("store/a.txt");
   tree_.WriteFile("store/sub/b.txt");
-  tree_.WriteFile("other/c.txt");
+  tree_.WriteFile("다른 폴더/c.txt");
   CliResult result =
-      RunCli({"transform", "--yes", "--log-dir", Logs(), S(), S("sub/"), tree_.Path("other")});
+      RunCli({"transform", "--yes", "--log-dir", Logs(), S(), S("sub/"), tree_.Path("다른 폴더")});
   EXPECT_EQ(result.status, 0) << result.err;
   ExpectActivity(result.lines,
-                 {{S() + "/", {S("a.txt")}, "1건 변형처리"},
+                 {{Folder(), {S("a.txt")}, "1건 변형처리"},
                   {S("sub/"), {S("sub/b.txt")}, "1건 변형처리"},
-                  {tree_.Path("other/"), {tree_.Path("other/c.txt")}, "1건 변형처리"}});
+                  {tree_.Path("다른 폴더/"), {tree_.Path("다른 폴더/c.txt")}, "1건 변형처리"}});
 }
 
+// The log folder is the program's folder, its name up to the first ".", and
+// LogFiles: "morwick-cli" has no "." (so the folder part is empty),
+// "morwick-cli.exe" has one.
 TEST_F(CliRunTest, WithoutLogDirTheLogsGoBesideTheExecutable) {
-  const std::string bin = tree_.Path("bin");
+#ifdef _WIN32
+  const std::string program = "bin/morwick-cli.exe", log_folder = "bin/morwick-cli/LogFiles";
+#else
+  const std::string program = "bin/morwick-cli", log_folder = "bin/LogFiles";
+#endif
   tree_.MakeFolder("bin");
-  fs::copy_file(CliPath(), bin + "/morwick-cli");
+  fs::copy_file(FromBytes(CliPath()), FromBytes(tree_.Path(program)));
   tree_.WriteFile("store/a.txt");
   CliProcess::Options options;
-  options.executable = bin + "/morwick-cli";
+  options.executable = tree_.Path(program);
   CliProcess process({"transform", "--yes", S()}, options);
   EXPECT_EQ(process.Wait(), 0) << process.err();
-  DayLogs logs = ReadDayLogs(bin + "/LogFiles");
+  DayLogs logs = ReadDayLogs(tree_.Path(log_folder));
   EXPECT_EQ(logs.general.size(), 4u);
   EXPECT_EQ(logs.processing.size(), 1u);
 }
 
 // On a terminal the progress line is redrawn in place; with the activity
 // lines going elsewhere nothing else touches it, so standard error holds
-// drawings only, then the summary in place of the last one.
+// drawings only, then the summary in place of the last one. On Windows the
+// console draws what it is sent: the drawings went by, and the screen shows
+// the summary alone.
 TEST_F(CliRunTest, ProgressGoesToStandardErrorWhenItIsATerminal) {
+  // Enough for a few drawings (Wine's file calls are slower).
+#ifdef _WIN32
+  constexpr int kPerFolder = 1000;
+#else
+  constexpr int kPerFolder = 5000;
+#endif
   for (const char* folder : {"store/", "store/a/", "store/b/"}) {
-    for (int i = 0; i < 5000; ++i) tree_.WriteFile(folder + std::to_string(i) + ".txt");
+    for (int i = 0; i < kPerFolder; ++i) tree_.WriteFile(folder + std::to_string(i) + ".txt");
   }
+  const std::string summary =
+      "morwick-cli: moved " + std::to_string(3 * kPerFolder) + ", failed 0, skipped 0, [0-9.]+ s";
   CliProcess::Options options;
   options.stderr_terminal = true;
   CliProcess process({"transform", "--yes", "--log-dir", Logs(), S()}, options);
   EXPECT_EQ(process.Wait(), 0) << process.err();
+#ifdef _WIN32
+  EXPECT_THAT(process.ConsoleStream(),
+              ContainsPattern("folders [1-3]/3  files [0-9]+  [0-9]+ files/s"));
+  EXPECT_THAT(process.ScreenLines(), ElementsAre(MatchesPattern(summary)));
+#else
   EXPECT_THAT(process.err(),
-              ::testing::MatchesRegex("(\r\x1b\\[Kfolders [1-3]/3  files [0-9]+  [0-9]+ files/s)+"
-                                      "\r\x1b\\[Kmorwick-cli: moved 15000, failed 0, skipped 0, "
-                                      "[0-9.]+ s\r\n"));
+              MatchesPattern("(\r\x1b\\[Kfolders [1-3]/3  files [0-9]+  [0-9]+ files/s)+"
+                             "\r\x1b\\[K" +
+                             summary + "\r\n"));
+#endif
+}
+
+// ---- the output's encoding ---------------------------------------------
+
+// Redirected, the activity lines are UTF-8 bytes (this file's literals are
+// UTF-8), with the platform's line ends.
+TEST_F(CliRunTest, RedirectedOutputIsUtf8) {
+  tree_.WriteFile("store/보고서.hwp");
+  CliResult result = Run("transform");
+  EXPECT_EQ(result.status, 0) << result.err;
+  const std::string end(kLineEnd);
+  EXPECT_EQ(result.out,
+            "작업시작" + end + Folder() + end + S("보고서.hwp") + end + "1건 변형처리" + end);
+}
+
+// On a terminal the lines show as written, Korean included: on POSIX the
+// terminal gets the UTF-8 bytes (and ends each line with "\r\n"); on Windows
+// the console's screen holds the characters, whatever its code page.
+TEST_F(CliRunTest, KoreanShowsAsWrittenOnATerminal) {
+  tree_.WriteFile("store/보고서.hwp");
+  CliProcess::Options options;
+  options.stdout_terminal = true;
+  CliProcess process({"transform", "--yes", "--log-dir", Logs(), S()}, options);
+  EXPECT_EQ(process.Wait(), 0) << process.err();
+  const std::vector<std::string> lines = {"작업시작", Folder(), S("보고서.hwp"), "1건 변형처리"};
+#ifdef _WIN32
+  EXPECT_THAT(process.ScreenLines(), ElementsAreArray(lines));
+#else
+  std::string shown;
+  for (const std::string& line : lines) shown += line + "\r\n";
+  EXPECT_EQ(process.out(), shown);
+#endif
 }
 
 // ---- dry run ------------------------------------------------------------
@@ -270,8 +355,23 @@ void PrintTo(const DryRunCase& row, std::ostream* os) { *os << row.name; }
 
 class CliDryRunTest : public CliRunTest, public ::testing::WithParamInterface<DryRunCase> {};
 
+// `text` with each `from` replaced by `to`.
+std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+// The rows' "/" is the platform's delimiter.
+std::string Native(const std::string& text) { return ReplaceAll(text, "/", kDelimiter); }
+
 std::string Expand(const std::string& text, const std::string& store) {
-  return std::regex_replace(text, std::regex("@/"), store + "/");
+  std::string from = "@", to = store;
+  from += kDelimiter;
+  to += kDelimiter;
+  return ReplaceAll(Native(text), from, to);
 }
 
 TEST_P(CliDryRunTest, ListsTheMovesAndTouchesNothing) {
@@ -343,13 +443,11 @@ TEST_P(CliRefusalTest, ExitsWithTwoAndRenamesNothing) {
   tree_.WriteFile("store/sub/b.txt");
   std::vector<std::string> args;
   for (const std::string& arg : row.args) {
-    args.push_back(arg == "@S"   ? S()
-                   : arg == "@L" ? Logs()
-                                 : std::regex_replace(arg, std::regex("@S"), S()));
+    args.push_back(arg == "@L" ? Logs() : ReplaceAll(Native(arg), "@S", S()));
   }
   CliResult result = RunCli(args);
   EXPECT_EQ(result.status, 2);
-  EXPECT_THAT(result.err, HasSubstr(std::regex_replace(row.message, std::regex("@S"), S())));
+  EXPECT_THAT(result.err, HasSubstr(ReplaceAll(Native(row.message), "@S", S())));
   EXPECT_THAT(result.out, IsEmpty());
   EXPECT_EQ(tree_.Snapshot("store"), (std::set<std::string>{"a.txt", "sub/", "sub/b.txt"}));
   EXPECT_FALSE(fs::exists(Logs()));
@@ -398,7 +496,8 @@ TEST(CliInfoTest, HelpAndVersion) {
   EXPECT_THAT(help.out, HasSubstr("Exit status"));
   CliResult version = RunCli({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_THAT(version.out, ::testing::MatchesRegex("morwick-cli [0-9]+\\.[0-9]+\\.[0-9]+\n"));
+  EXPECT_THAT(version.out,
+              MatchesPattern("morwick-cli [0-9]+\\.[0-9]+\\.[0-9]+" + std::string(kLineEnd)));
 }
 
 // ---- confirmation on a terminal -----------------------------------------

@@ -3,8 +3,8 @@
 // its records or untouched without any.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 
+#include <algorithm>
 #include <regex>
 #include <set>
 #include <string>
@@ -21,9 +21,10 @@ using ::testing::HasSubstr;
 constexpr int kFolders = 4;
 constexpr int kFilesPerFolder = 1500;
 
+// POSIX: SIGINT and SIGTERM; Windows: Ctrl-C and Ctrl-Break.
 struct SignalCase {
   const char* name;
-  int signal_number;
+  StopSignal signal;
 };
 void PrintTo(const SignalCase& row, std::ostream* os) { *os << row.name; }
 
@@ -51,11 +52,17 @@ std::string Transformed(const std::string& name) {
 }
 
 TEST_P(CliSignalTest, StopsAfterTheFileInHandAndLosesNothing) {
+  if (GetParam().signal == StopSignal::kTerminate && RunsUnderWine()) {
+    GTEST_SKIP() << "POSIX only: Wine's console passes on Ctrl-C alone (GenerateConsoleCtrlEvent "
+                    "refuses Ctrl-Break), so the second stop signal cannot be sent there";
+  }
   const std::string store = tree_.Path("store");
   const std::string logs = tree_.Path("logs");
-  CliProcess process({"transform", "--yes", "--log-dir", logs, store});
+  CliProcess::Options options;
+  options.stoppable = true;
+  CliProcess process({"transform", "--yes", "--log-dir", logs, store}, options);
   ASSERT_TRUE(process.WaitForStdoutLines(1, std::chrono::seconds(30))) << process.err();
-  process.Signal(GetParam().signal_number);
+  ASSERT_TRUE(process.Stop(GetParam().signal));
   const int status = process.Wait();
   EXPECT_EQ(status, 130) << process.err();
   EXPECT_THAT(process.err(), HasSubstr("stopped"));
@@ -82,7 +89,7 @@ TEST_P(CliSignalTest, StopsAfterTheFileInHandAndLosesNothing) {
     const bool plain = on_disk.count(name) != 0;
     const bool moved = on_disk.count(Transformed(name)) != 0;
     EXPECT_NE(plain, moved) << name;
-    if (moved) renamed.insert(store + "/" + name);
+    if (moved) renamed.insert(tree_.Path("store/" + name));
   }
   EXPECT_FALSE(renamed.empty()) << "the file in hand is handled";
   EXPECT_LT(renamed.size(), originals_.size()) << "the run stopped early";
@@ -105,8 +112,8 @@ TEST_P(CliSignalTest, StopsAfterTheFileInHandAndLosesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, CliSignalTest,
-                         ::testing::Values(SignalCase{"Interrupt", SIGINT},
-                                           SignalCase{"Terminate", SIGTERM}),
+                         ::testing::Values(SignalCase{"Interrupt", StopSignal::kInterrupt},
+                                           SignalCase{"Terminate", StopSignal::kTerminate}),
                          [](const ::testing::TestParamInfo<SignalCase>& info) {
                            return std::string(info.param.name);
                          });

@@ -46,14 +46,14 @@ void AddRecords(const fs::path& file, std::vector<std::string>& records, int& he
 DayLogs ReadDayLogs(const std::string& folder) {
   DayLogs logs;
   std::vector<fs::path> files;
-  if (fs::exists(folder)) {
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-      if (EndsWith(entry.path().filename().string(), ".Log")) files.push_back(entry.path());
+  if (fs::exists(FromBytes(folder))) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(FromBytes(folder))) {
+      if (EndsWith(Bytes(entry.path().filename()), ".Log")) files.push_back(entry.path());
     }
   }
   std::sort(files.begin(), files.end());
   for (const fs::path& file : files) {
-    if (EndsWith(file.filename().string(), "처리결과.Log")) {
+    if (EndsWith(Bytes(file.filename()), "처리결과.Log")) {
       AddRecords(file, logs.processing, logs.processing_headers);
     } else {
       AddRecords(file, logs.general, logs.general_headers);
@@ -65,7 +65,7 @@ DayLogs ReadDayLogs(const std::string& folder) {
 std::string Record(char level, const std::string& name, const std::string& message) {
   std::string field = name.substr(0, 20);
   field.resize(20, ' ');
-  return std::string(1, level) + ":" + field + ":" + message;
+  return LogBytes(std::string(1, level) + ":" + field + ":" + message);
 }
 
 std::vector<std::string> WithoutStamps(const std::vector<std::string>& lines) {
