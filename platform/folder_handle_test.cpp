@@ -34,7 +34,11 @@ class WorkingFolder {
   explicit WorkingFolder(const fs::path& folder) : previous_(fs::current_path()) {
     fs::current_path(folder);
   }
-  ~WorkingFolder() { fs::current_path(previous_); }
+  ~WorkingFolder() {
+    std::error_code error;
+    fs::current_path(previous_, error);
+    if (error) ADD_FAILURE() << "could not return to " << previous_ << ": " << error.message();
+  }
   WorkingFolder(const WorkingFolder&) = delete;
   WorkingFolder& operator=(const WorkingFolder&) = delete;
 
