@@ -54,7 +54,7 @@ class FolderCommandsTest : public WindowTest {
   void ExpectPreOrder(const QStringList& entries) const {
     ASSERT_FALSE(entries.isEmpty());
     for (int i = 0; i < entries.size(); ++i) {
-      const QString prefix = entries[i] + "/";
+      const QString prefix = entries[i] + Delimiter();
       int below = 0;
       for (const QString& other : entries) below += other.startsWith(prefix) ? 1 : 0;
       for (int j = i + 1; j <= i + below; ++j)
@@ -71,9 +71,12 @@ class FolderCommandsTest : public WindowTest {
 };
 
 TEST_F(FolderCommandsTest, PickedFolderThenItsSubtreeDepthFirstHiddenSkipped) {
-  for (const char* folder : {"store/2016/01/deep", "store/2016/02", "store/2017/11", "store/a.b",
-                             "store/.hidden/below", "store/2018"})
+  const std::string hidden = std::string("store/") + kHiddenName;
+  for (const std::string& folder : {std::string("store/2016/01/deep"), std::string("store/2016/02"),
+                                    std::string("store/2017/11"), std::string("store/a.b"),
+                                    hidden + "/below", std::string("store/2018")})
     tree_.MakeFolder(folder);
+  MarkHidden(tree_, hidden);
   tree_.WriteFile("store/2016/report.docx", "x");
   tree_.WriteFile("store/notes.txt", "x");
 
@@ -90,9 +93,11 @@ TEST_F(FolderCommandsTest, PickedFolderThenItsSubtreeDepthFirstHiddenSkipped) {
 }
 
 TEST_F(FolderCommandsTest, HiddenFolderPickedDirectlyIsListedAndWalked) {
-  tree_.MakeFolder("store/.hidden/below");
-  PickWithButton("store/.hidden");
-  EXPECT_EQ(ShownFolders(), QStringList({P("store/.hidden"), P("store/.hidden/below")}));
+  const std::string hidden = std::string("store/") + kHiddenName;
+  tree_.MakeFolder(hidden + "/below");
+  MarkHidden(tree_, hidden);
+  PickWithButton(hidden);
+  EXPECT_EQ(ShownFolders(), QStringList({P(hidden), P(hidden + "/below")}));
 }
 
 TEST_F(FolderCommandsTest, FolderWithoutSubfoldersAddsOneEntry) {
@@ -103,7 +108,9 @@ TEST_F(FolderCommandsTest, FolderWithoutSubfoldersAddsOneEntry) {
 
 TEST_F(FolderCommandsTest, ListedFolderInOtherLetterCaseChangesNothingUntilCleared) {
   tree_.MakeFolder("Store/sub");
-  tree_.MakeFolder("STORE");  // another folder on this file system, the same text ignoring case
+  // The same text ignoring case: another folder on POSIX, the same one on
+  // Windows; listed either way.
+  tree_.MakeFolder("STORE");
   PickWithButton("Store");
   const QStringList first = ShownFolders();
   ASSERT_EQ(first, QStringList({P("Store"), P("Store/sub")}));
@@ -144,6 +151,10 @@ TEST_F(FolderCommandsTest, FolderAboveListedOnesAddsOnlyWhatIsNotListed) {
 }
 
 TEST_F(FolderCommandsTest, LinkBackUpTheTreeIsListedButWalkEnds) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: symbolic links to folders (MinGW's create_symlink is not "
+                  "implemented)";
+#endif
   tree_.MakeFolder("root/sub");
   tree_.MakeFolder("root/other/deep");
   tree_.MakeLink(tree_.root().string() + "/root", "root/sub/loop");
@@ -179,17 +190,23 @@ TEST_F(FolderCommandsTest, PickerOffersTheLastFolderPicked) {
 }
 
 TEST_F(FolderCommandsTest, RootPickedComesBackWithItsSeparator) {
-  modal_.PickInFolderDialog("/");
-  EXPECT_EQ(TForm1Access::PickFolder(form()), std::optional<std::u16string>(u"/"));
+#ifdef _WIN32
+  // The root of the drive the temporary folders are on ("C:\", say).
+  const std::u16string root = tree_.root().root_name().u16string() + u"\\";
+#else
+  const std::u16string root = u"/";
+#endif
+  modal_.PickInFolderDialog(QString::fromStdU16String(root));
+  EXPECT_EQ(TForm1Access::PickFolder(form()), std::optional<std::u16string>(root));
 }
 
 // Walking the real root would list the whole machine; a picked path that
 // ends in the separator, as the root's does, shows the joining rule.
 TEST_F(FolderCommandsTest, PickedPathEndingInSeparatorKeepsItChildrenGetNoSecond) {
   tree_.MakeFolder("top/child/grandchild");
-  TForm1Access::AddPickedFolder(form(), tree_.Text("top") + u"/");
+  TForm1Access::AddPickedFolder(form(), (P("top") + Delimiter()).toStdU16String());
   EXPECT_EQ(ShownFolders(),
-            QStringList({P("top") + "/", P("top/child"), P("top/child/grandchild")}));
+            QStringList({P("top") + Delimiter(), P("top/child"), P("top/child/grandchild")}));
 }
 
 TEST_F(FolderCommandsTest, ExcludeWithoutSelectionDoesNothing) {

@@ -13,8 +13,9 @@ namespace {
 
 using ActivityTest = WindowTest;
 
+// The record of an activity line as the general log holds it.
 QString GeneralRecord(const QString& message) {
-  return "[10:20:30 400]I:TForm1              :" + message;
+  return InLogEncoding("[10:20:30 400]I:TForm1              :" + message);
 }
 
 TEST_F(ActivityTest, TwentyLinesLastOnTopEachRecordedInGeneralLogInOrder) {
@@ -59,6 +60,33 @@ TEST_F(ActivityTest, LineIsLoggedAndShownBeforeThePumpRuns) {
   ASSERT_FALSE(log_during_pump.isEmpty());
   EXPECT_EQ(log_during_pump.last(), GeneralRecord("작업시작"));
   EXPECT_EQ(view_during_pump, QStringList({"작업시작"}));
+}
+
+// The bytes of a Hangul activity line in the general log: UTF-8 on POSIX;
+// on Windows the ANSI code page's, which holds Hangul under 949 and has "?"
+// for each syllable under 1252.
+TEST_F(ActivityTest, HangulLineReachesGeneralLogInTheLogsEncoding) {
+  host().AddLog(u"작업시작");
+
+  std::string message;
+#ifdef _WIN32
+  switch (AnsiCodePage()) {
+    case 949:
+      message = "\xC0\xDB\xBE\xF7\xBD\xC3\xC0\xDB";
+      break;
+    case 1252:
+      message = "????";
+      break;
+    default:
+      FAIL() << "expected bytes are known for the code pages 949 and 1252, not " << AnsiCodePage();
+  }
+#else
+  message = "\xEC\x9E\x91\xEC\x97\x85\xEC\x8B\x9C\xEC\x9E\x91";
+#endif
+  const std::string bytes = testing::ReadBytes(LogFile(kGeneralLogName));
+  const std::string record = "[10:20:30 400]I:TForm1              :" + message + "\r\n";
+  ASSERT_GE(bytes.size(), record.size());
+  EXPECT_EQ(bytes.substr(bytes.size() - record.size()), record);
 }
 
 TEST_F(ActivityTest, GeneralLogFileCreatedOnlyWithFirstLine) {

@@ -38,8 +38,8 @@ class FirstShowWatcher : public QObject {
     if (!shown && event->type() == QEvent::Show && qobject_cast<TForm1*>(watched)) {
       shown = true;
       logs_existed = GvLogFileObj != nullptr && GvLogProcObj != nullptr;
-      processing_log = ReadLogLines(logs_ / kProcessingLogName);
-      general_log_existed = std::filesystem::exists(logs_ / kGeneralLogName);
+      processing_log = ReadLogLines(logs_ / testing::FromBytes(kProcessingLogName));
+      general_log_existed = std::filesystem::exists(logs_ / testing::FromBytes(kGeneralLogName));
     }
     return false;
   }
@@ -250,6 +250,23 @@ TEST_F(ShellOpenTest, HomeLinkIgnoresShellFailureAfterMessage) {
   Click(form().LHomePage);
   EXPECT_EQ(seen.text.toStdString(), "실행에러");
   EXPECT_TRUE(form().isVisible());
+}
+
+// The desktop's own shell behind the functions (ShellExecuteW on Windows):
+// a program that is not there is answered with "file not found", and the
+// operator sees the message.
+using DesktopShellOpenTest = WindowTest;
+
+TEST_F(DesktopShellOpenTest, MissingProgramGives2AndTheMessage) {
+  ASSERT_NE(dynamic_cast<DesktopShell*>(&CurrentShell()), nullptr);
+  testing::TempFolder tree;
+  tree.MakeFolder("bin");
+  MessageBoxSeen seen;
+  modal_.PressInMessageBox(QMessageBox::Ok, &seen);
+
+  EXPECT_EQ(GfExecuteProgram(QPath(tree, "bin/missing-tool").toStdU16String(), nullptr, nullptr, 0),
+            kShellFileNotFound);
+  EXPECT_EQ(seen.text.toStdString(), "실행에러");
 }
 
 }  // namespace

@@ -15,6 +15,12 @@
 namespace morwick {
 namespace {
 
+#ifdef _WIN32
+constexpr char kExecutableFileName[] = "ui_tests.exe";
+#else
+constexpr char kExecutableFileName[] = "ui_tests";
+#endif
+
 struct RunButtonRow {
   const char* name;
   QPushButton* TForm1::*button;
@@ -57,14 +63,14 @@ TEST_P(RunButtonsTest, QuestionWithFolderCountAnsweredNoChangesNothing) {
   Click(RunButton());
 
   EXPECT_EQ(seen.text.toStdString(), GetParam().question);
-  EXPECT_EQ(seen.title.toStdString(), "ui_tests") << "the executable's file name";
+  EXPECT_EQ(seen.title.toStdString(), kExecutableFileName);
   EXPECT_EQ(seen.icon, QMessageBox::NoIcon);
   EXPECT_EQ(seen.buttons, QMessageBox::Yes | QMessageBox::No);
   EXPECT_EQ(seen.default_button, QMessageBox::Yes);
   EXPECT_EQ(seen.modality, Qt::WindowModal);
   EXPECT_EQ(seen.owner, &form());
   EXPECT_TRUE(TForm1Access::ActivityLines(form()).isEmpty());
-  EXPECT_TRUE(std::filesystem::exists(tree_.root() / "store/report.docx"));
+  EXPECT_TRUE(std::filesystem::exists(FsPath(tree_, "store/report.docx")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -82,7 +88,7 @@ class RunTest : public WindowTest {
     Click(form().Button1);
   }
   bool Exists(const std::string& relative) const {
-    return std::filesystem::exists(tree_.root() / relative);
+    return std::filesystem::exists(FsPath(tree_, relative));
   }
   // Calls `action` once, as soon as the run has begun on a folder's files.
   void WhenRunReachesFiles(std::function<void()> action) {
@@ -129,7 +135,7 @@ int DrawnValue(const QProgressBar* bar) { return bar->value(); }
 TEST_F(RunTest, BarsAndLabelsAreDrawnAsEachRunLeftThemWhenItEnds) {
   tree_.WriteFile("store/report.docx", "x");
   ListFolder("store");
-  const QString store = QPath(tree_, "store") + "/";
+  const QString store = QPath(tree_, "store") + Delimiter();
 
   modal_.PressInMessageBox(QMessageBox::Yes);
   Click(form().Button2);

@@ -41,9 +41,10 @@ constexpr char kNoFoldersMessage[] = "작업대상폴더가 추가되지 않았�
 QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 // A record line as the fixed clock stamps it, with its 20-character
-// function-name field.
+// function-name field, as the log's encoding holds it.
 QString Record(const QString& function_name, const QString& message) {
-  return "[10:20:30 400]I:" + function_name.leftJustified(20, QLatin1Char(' ')) + ":" + message;
+  return InLogEncoding("[10:20:30 400]I:" + function_name.leftJustified(20, QLatin1Char(' ')) +
+                       ":" + message);
 }
 QString ActivityCopy(const QString& line) { return Record("TForm1", line); }
 
@@ -85,9 +86,9 @@ class RunGuiTest : public WindowTest {
   // order, read here with the standard library.
   std::vector<std::string> ScanOrder(const std::string& relative) const {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(tree_.root() / relative)) {
-      const std::string name = entry.path().filename().string();
-      if (entry.is_regular_file() && name.front() != '.') names.push_back(name);
+    for (const auto& entry : std::filesystem::directory_iterator(FsPath(tree_, relative))) {
+      if (entry.is_regular_file() && !IsHidden(entry.path()))
+        names.push_back(testing::Bytes(entry.path().filename()));
     }
     return names;
   }
@@ -96,18 +97,20 @@ class RunGuiTest : public WindowTest {
     TreeState state;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(tree_.root())) {
       const std::string relative =
-          std::filesystem::relative(entry.path(), tree_.root()).generic_string();
+          testing::GenericBytes(std::filesystem::relative(entry.path(), tree_.root()));
       state[relative] = entry.is_directory() ? "/" : ReadWholeFile(entry.path());
     }
     return state;
   }
 
   bool Exists(const std::string& relative) const {
-    return std::filesystem::exists(tree_.root() / relative);
+    return std::filesystem::exists(FsPath(tree_, relative));
   }
 
   // A listed folder as the runs write it: with its trailing delimiter.
-  QString RunPath(const std::string& relative) const { return QPath(tree_, relative) + "/"; }
+  QString RunPath(const std::string& relative) const {
+    return QPath(tree_, relative) + Delimiter();
+  }
 
   QStringList ProcessingLog() const { return ReadLogLines(LogFile(kProcessingLogName)); }
 
@@ -472,7 +475,9 @@ TEST_F(RunGuiTest, ListClearedDuringRunEndsItInErrorBoxWithBothBarsAtZero) {
 TEST_F(RunGuiTest, AfterEachRunBarsAtZeroLabelsShowLastFolderWithFilesAndLastFile) {
   tree_.WriteFile("yard/first.txt", "first");
   tree_.WriteFile("yard/inner/inner.txt", "inner");
-  tree_.WriteFile("yard/inner/empty/.hidden", "hidden");  // the scan lists nothing here
+  const std::string hidden_file = std::string("yard/inner/empty/") + kHiddenName;
+  tree_.WriteFile(hidden_file, "hidden");  // the scan lists nothing here
+  MarkHidden(tree_, hidden_file);
   ListFolder("yard");
   ASSERT_EQ(ShownFolders(), QStringList({QPath(tree_, "yard"), QPath(tree_, "yard/inner"),
                                          QPath(tree_, "yard/inner/empty")}));

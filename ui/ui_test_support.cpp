@@ -1,9 +1,17 @@
 #include "ui/ui_test_support.h"
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,13 +21,90 @@
 
 namespace morwick {
 
+// ---- paths ----
+
+QString QPath(const testing::TempFolder& folder, const std::string& relative) {
+  return QDir::toNativeSeparators(QString::fromStdU16String(folder.Text(relative)));
+}
+
+std::filesystem::path FsPath(const testing::TempFolder& folder, const std::string& relative) {
+  return folder.root() / testing::FromBytes(relative);
+}
+
+void MarkHidden(const testing::TempFolder& folder, const std::string& relative) {
+#ifdef _WIN32
+  const std::wstring path = FsPath(folder, relative).wstring();
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES ||
+      !SetFileAttributesW(path.c_str(), attributes | FILE_ATTRIBUTE_HIDDEN))
+    ADD_FAILURE() << "could not hide " << relative;
+#else
+  if (FsPath(folder, relative).filename().native().rfind('.', 0) != 0)
+    ADD_FAILURE() << "POSIX hides only names that start with a dot: " << relative;
+#endif
+}
+
+bool IsHidden(const std::filesystem::path& entry) {
+#ifdef _WIN32
+  const DWORD attributes = GetFileAttributesW(entry.wstring().c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN) != 0;
+#else
+  return entry.filename().native().rfind('.', 0) == 0;
+#endif
+}
+
 // ---- log files ----
+
+#ifdef _WIN32
+namespace {
+
+QString FromAnsiCodePage(const std::string& bytes) {
+  if (bytes.empty()) return {};
+  const int length = static_cast<int>(bytes.size());
+  std::wstring wide(bytes.size(), L'\0');
+  wide.resize(MultiByteToWideChar(CP_ACP, 0, bytes.data(), length, wide.data(), length));
+  return QString::fromStdWString(wide);
+}
+
+std::string ToAnsiCodePage(const QString& text) {
+  const std::wstring wide = text.toStdWString();
+  if (wide.empty()) return {};
+  const int length = static_cast<int>(wide.size());
+  const int size =
+      WideCharToMultiByte(CP_ACP, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_ACP, 0, wide.data(), length, bytes.data(), size, nullptr, nullptr);
+  return bytes;
+}
+
+}  // namespace
+#endif
 
 QStringList ReadLogLines(const std::filesystem::path& file) {
   const std::string bytes = testing::ReadBytes(file);
+#ifdef _WIN32
+  QStringList lines = FromAnsiCodePage(bytes).split(QStringLiteral("\r\n"));
+#else
   QStringList lines = QString::fromUtf8(bytes).split(QStringLiteral("\r\n"));
+#endif
   if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
   return lines;
+}
+
+unsigned AnsiCodePage() {
+#ifdef _WIN32
+  return GetACP();
+#else
+  return 0;
+#endif
+}
+
+QString InLogEncoding(const QString& text) {
+#ifdef _WIN32
+  return FromAnsiCodePage(ToAnsiCodePage(text));
+#else
+  return text;
+#endif
 }
 
 // ---- ModalAnswerer ----
@@ -133,7 +218,7 @@ void ModalAnswerer::ReadFolderDialogOffer(QString* folder, QString* name) {
   Expect([folder, name](QWidget* dialog) {
     QFileDialog* picker = AsFolderDialog(dialog);
     if (picker == nullptr) return;
-    *folder = picker->directory().absolutePath();
+    *folder = QDir::toNativeSeparators(picker->directory().absolutePath());
     auto* name_edit = picker->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     *name = name_edit ? name_edit->text() : QString();
     picker->reject();

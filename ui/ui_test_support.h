@@ -26,6 +26,7 @@
 
 #include "log/log_file.h"
 #include "platform/clock.h"
+#include "platform/path.h"
 #include "platform/testing/fixed_clock.h"
 #include "platform/testing/temp_folder.h"
 #include "transform/folder_list.h"
@@ -53,10 +54,34 @@ struct TForm1Access {
   static const TargetFolderList& Folders(const TForm1& form) { return form.folder_list_; }
 };
 
-// `relative` below `folder`, as the window shows paths.
-inline QString QPath(const testing::TempFolder& folder, const std::string& relative = "") {
-  return QString::fromStdU16String(folder.Text(relative));
-}
+// The platform's path delimiter ("/" on POSIX, "\\" on Windows) as the
+// window shows it.
+inline QString Delimiter() { return QString(QChar(platform::kPathDelimiter)); }
+
+// `relative` ("/" between its parts) below `folder`, as the window shows
+// paths: in the platform's form, every delimiter the platform's own.
+QString QPath(const testing::TempFolder& folder, const std::string& relative = "");
+
+// `relative` ("/" between its parts, UTF-8) below `folder`, for the
+// standard library's file calls (MinGW would take a narrow string byte by
+// byte, in the ANSI code page).
+std::filesystem::path FsPath(const testing::TempFolder& folder, const std::string& relative);
+
+// A name that the system hides once MarkHidden has been called for it. POSIX
+// hides a name that starts with a dot; Windows hides by the hidden
+// attribute alone, so there the name has no dot and only the attribute
+// hides it.
+#ifdef _WIN32
+inline constexpr char kHiddenName[] = "hidden";
+#else
+inline constexpr char kHiddenName[] = ".hidden";
+#endif
+// Gives the entry at `relative` the hidden attribute on Windows (its name
+// does it on POSIX); a failure fails the test.
+void MarkHidden(const testing::TempFolder& folder, const std::string& relative);
+// Whether the system hides `entry`: its hidden attribute on Windows, a
+// leading dot in its name on POSIX.
+bool IsHidden(const std::filesystem::path& entry);
 
 // The time the window's clock says in these tests, so the day files have
 // known names.
@@ -64,9 +89,17 @@ inline constexpr platform::LocalDateTime kClockTime{2024, 5, 6, 10, 20, 30, 400}
 inline constexpr char kGeneralLogName[] = "2024-05-06.Log";
 inline constexpr char kProcessingLogName[] = "2024-05-06처리결과.Log";
 
-// The lines of a log file (CR LF ends), decoded from UTF-8; empty when the
-// file does not exist.
+// The lines of a log file (CR LF ends), decoded from the log's encoding
+// (UTF-8 on POSIX, the ANSI code page on Windows); empty when the file does
+// not exist.
 QStringList ReadLogLines(const std::filesystem::path& file);
+// What a log line keeps of `text`, read back by ReadLogLines: all of it on
+// POSIX; on Windows what the ANSI code page holds, every character it has
+// no place for given as the system's conversion gives it (under code page
+// 1252, Hangul comes back as "?").
+QString InLogEncoding(const QString& text);
+// The system's ANSI code page on Windows (GetACP); 0 on POSIX.
+unsigned AnsiCodePage();
 
 // What a message box showed when it was answered.
 struct MessageBoxSeen {
@@ -95,8 +128,8 @@ class ModalAnswerer {
   // Picks `path` in the next folder picker and confirms it.
   void PickInFolderDialog(const QString& path);
   void CancelFolderDialog();
-  // Reads the folder and the name the next folder picker offers into
-  // `folder` and `name`, then closes it unanswered.
+  // Reads the folder (in the platform's form) and the name the next folder
+  // picker offers into `folder` and `name`, then closes it unanswered.
   void ReadFolderDialogOffer(QString* folder, QString* name);
 
   int Unanswered() const { return static_cast<int>(answers_.size()); }
@@ -118,7 +151,7 @@ class WindowTest : public ::testing::Test {
 
   TForm1& form() const { return *Form1; }
   RunHost& host() const { return TForm1Access::Host(*Form1); }
-  std::filesystem::path LogFile(const char* name) const { return logs_.root() / name; }
+  std::filesystem::path LogFile(const char* name) const { return FsPath(logs_, name); }
   // The entries of the folder list as the view shows them.
   QStringList ShownFolders() const;
   void Click(QWidget* widget);
