@@ -44,7 +44,17 @@ class Shell {
   virtual int Execute(const ShellRequest& request) = 0;
 };
 
-// The desktop's shell on Linux, built on Qt: addresses go to the desktop's
+// The desktop's shell.
+//
+// On Windows it is ShellExecuteW itself: each request goes to it as it came
+// (the owner window, the verb, the file, the parameters and the working
+// folder, null where the request has none) and its answer comes back
+// unchanged; 2, 3, 11 and 31 are what Windows itself gives for a missing
+// file, a missing path, a file that is no valid program and a document that
+// no program is registered for. The calling thread gets COM for the call
+// when it has none, as ShellExecuteW asks of its callers.
+//
+// Elsewhere it is a stand-in built on Qt: addresses go to the desktop's
 // default program (QDesktopServices::openUrl), programs are started with an
 // argument list (QProcess::startDetached), never through a command shell.
 //
