@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLineEdit>
@@ -51,7 +52,7 @@ class FolderPickerTest : public WindowTest {
 
 TEST_F(FolderPickerTest, FolderPickedFromInsideIsNotWatchedOnceThePickerIsClosed) {
 #ifndef __linux__
-  GTEST_SKIP() << "reads the process's inotify watches from /proc";
+  GTEST_SKIP() << "POSIX only: reads the process's inotify watches from /proc (Linux)";
 #else
   tree_.WriteFile("store/report.docx", "x");
   tree_.WriteFile("store/2016/plan.xlsx", "x");
@@ -107,7 +108,7 @@ TEST_F(FolderPickerTest, FolderMadeWhileThePickerWasClosedIsShownWhenItOpens) {
   modal_.Expect([&](QWidget* dialog) {
     auto* picker = qobject_cast<QFileDialog*>(dialog);
     ASSERT_NE(picker, nullptr);
-    shown_folder = picker->directory().absolutePath();
+    shown_folder = QDir::toNativeSeparators(picker->directory().absolutePath());
     fresh_shown = QTest::qWaitFor([&] { return NamesShown(picker).contains("fresh"); }, 5000);
     picker->reject();
   });
@@ -132,6 +133,40 @@ TEST_F(FolderPickerTest, NextPickerStartsAtTheLastFolderPickedAfterACancelToo) {
   EXPECT_EQ(offered_folder, P("store"));
   EXPECT_EQ(offered_name, "2016");
   EXPECT_EQ(form().findChildren<QFileDialog*>().size(), 1);
+}
+
+// Outside the tests the folder button asks Windows for its own folder
+// picker. The offscreen platform has no such dialog, so Qt shows its own
+// there, and the question asked can be read from it.
+TEST_F(FolderPickerTest, NormalUseAsksForTheSystemsPickerOnWindowsOnly) {
+  struct NormalUse {
+    NormalUse() { SetWidgetFolderPickerForTests(false); }
+    ~NormalUse() { SetWidgetFolderPickerForTests(true); }
+  } normal_use;
+  tree_.MakeFolder("store");
+  bool widget_dialog_asked = false;
+  modal_.Expect([&](QWidget* dialog) {
+    auto* picker = qobject_cast<QFileDialog*>(dialog);
+    ASSERT_NE(picker, nullptr);
+    widget_dialog_asked = picker->testOption(QFileDialog::DontUseNativeDialog);
+    picker->reject();
+  });
+  Click(form().Button1);
+  ASSERT_EQ(modal_.Unanswered(), 0);
+
+#ifdef _WIN32
+  EXPECT_TRUE(UsesSystemFolderPicker());
+  EXPECT_FALSE(widget_dialog_asked) << "Windows' own folder picker was not asked for";
+#else
+  EXPECT_FALSE(UsesSystemFolderPicker());
+  EXPECT_TRUE(widget_dialog_asked) << "Qt's own dialog everywhere but Windows";
+#endif
+  EXPECT_TRUE(ShownFolders().isEmpty());
+}
+
+TEST_F(FolderPickerTest, TestHookAsksForQtsOwnPickerEverywhere) {
+  EXPECT_FALSE(UsesSystemFolderPicker());
+  EXPECT_TRUE(form().FileOpenDialog1->testOption(QFileDialog::DontUseNativeDialog));
 }
 
 }  // namespace

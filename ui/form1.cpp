@@ -43,9 +43,12 @@ constexpr QRgb kNoticeColour = 0x4D4D4D;  // RGB (77, 77, 77)
 
 QString Text(const char16_t* text) { return QString::fromUtf16(text); }
 
-// "굴림" and "맑은 고딕" come with Windows only; elsewhere the Korean fonts
-// that set-up installs (Debian's fonts-nanum) stand in, so Hangul is never
-// drawn as boxes.
+// The window's two faces, "굴림" and "맑은 고딕", are Windows fonts, each
+// asked for by its Korean and its English name. On Windows each face falls
+// back to the other (Gulim comes with the Korean fonts, Malgun Gothic with
+// every Windows since Vista), then to whatever the system's font matching
+// finds for Hangul. Elsewhere the Korean fonts that set-up installs
+// (Debian's fonts-nanum) stand in, so Hangul is never drawn as boxes.
 QFont KoreanFont(const QStringList& families, int pixel_size) {
   QFont font;
   font.setFamilies(families);
@@ -55,16 +58,27 @@ QFont KoreanFont(const QStringList& families, int pixel_size) {
   return font;
 }
 
-QFont GulimFont(int pixel_size) {
-  return KoreanFont({Text(u"굴림"), QStringLiteral("Gulim"), QStringLiteral("NanumGothic")},
-                    pixel_size);
+QStringList GulimFamilies() {
+  const QStringList gulim = {Text(u"굴림"), QStringLiteral("Gulim")};
+#ifdef _WIN32
+  return gulim + QStringList{Text(u"맑은 고딕"), QStringLiteral("Malgun Gothic")};
+#else
+  return gulim + QStringList{QStringLiteral("NanumGothic")};
+#endif
 }
 
-QFont MalgunGothicFont(int pixel_size) {
-  return KoreanFont({Text(u"맑은 고딕"), QStringLiteral("Malgun Gothic"),
-                     QStringLiteral("NanumBarunGothic"), QStringLiteral("NanumGothic")},
-                    pixel_size);
+QStringList MalgunGothicFamilies() {
+  const QStringList malgun = {Text(u"맑은 고딕"), QStringLiteral("Malgun Gothic")};
+#ifdef _WIN32
+  return malgun + QStringList{Text(u"굴림"), QStringLiteral("Gulim")};
+#else
+  return malgun + QStringList{QStringLiteral("NanumBarunGothic"), QStringLiteral("NanumGothic")};
+#endif
 }
+
+QFont GulimFont(int pixel_size) { return KoreanFont(GulimFamilies(), pixel_size); }
+
+QFont MalgunGothicFont(int pixel_size) { return KoreanFont(MalgunGothicFamilies(), pixel_size); }
 
 template <typename Widget>
 Widget* Named(Widget* widget, const char* name) {
@@ -124,7 +138,19 @@ void FillBackground(QWidget* widget, const QColor& colour) {
   widget->setAutoFillBackground(true);
 }
 
+bool g_widget_folder_picker_for_tests = false;
+
 }  // namespace
+
+void SetWidgetFolderPickerForTests(bool on) { g_widget_folder_picker_for_tests = on; }
+
+bool UsesSystemFolderPicker() {
+#ifdef _WIN32
+  return !g_widget_folder_picker_for_tests;
+#else
+  return false;
+#endif
+}
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("Form1"));
@@ -212,9 +238,8 @@ void TForm1::BuildLeftPanel() {
 
   FileOpenDialog1 = Named(new QFileDialog(this), "FileOpenDialog1");
   FileOpenDialog1->setFileMode(QFileDialog::Directory);
-  // Qt's own dialog everywhere: the same on every desktop, and one a test
-  // can drive.
-  FileOpenDialog1->setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+  FileOpenDialog1->setOptions(QFileDialog::ShowDirsOnly);
+  ChooseFolderPickerKind();
   FileOpenDialog1->setIconProvider(FolderPickerIcons());
   WatchWithPicker(false);
 }
@@ -328,7 +353,16 @@ void TForm1::WatchWithPicker(bool watch) {
     model->setOption(QFileSystemModel::DontWatchForChanges, !watch);
 }
 
+// Windows users know their system's folder picker, which Qt opens in place
+// of its own wherever the platform has one (the offscreen platform has
+// none, and gets Qt's widget dialog). Elsewhere Qt's own dialog is the same
+// on every desktop.
+void TForm1::ChooseFolderPickerKind() {
+  FileOpenDialog1->setOption(QFileDialog::DontUseNativeDialog, !UsesSystemFolderPicker());
+}
+
 std::optional<std::u16string> TForm1::PickFolder() {
+  ChooseFolderPickerKind();
   WatchWithPicker(true);
   const QString shown = FileOpenDialog1->directory().absolutePath();
   FileOpenDialog1->setDirectory(QString());  // the computer, above every folder

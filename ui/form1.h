@@ -44,6 +44,15 @@ class TLinkLabel;
 class TPanel;
 class TProgressBar;
 
+// The folder picker's test hook. In normal use the folder button opens the
+// system's own folder picker on Windows (Qt hands the dialog to Windows)
+// and Qt's widget dialog elsewhere. With the hook set it opens Qt's widget
+// dialog everywhere: a window that tests find and drive like any other.
+// Read each time the picker opens.
+void SetWidgetFolderPickerForTests(bool on);
+// Whether the folder button now asks for the system's own picker.
+bool UsesSystemFolderPicker();
+
 class TForm1 : public QWidget, public TObject, public RunHost {
   Q_OBJECT
 
@@ -121,6 +130,8 @@ class TForm1 : public QWidget, public TObject, public RunHost {
 
   // The folder button in two halves: the picker, then the walk.
   std::optional<std::u16string> PickFolder();
+  // The system's picker or Qt's, as UsesSystemFolderPicker says.
+  void ChooseFolderPickerKind();
   // Lets the picker's folder model follow changes in the folders it holds,
   // or not.
   void WatchWithPicker(bool watch);

@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QTest>
+#include <algorithm>
 
 #include "ui/ui_test_support.h"
 
@@ -162,12 +163,18 @@ TEST_F(LayoutTest, MaximizedThenRestoredGivesBack974By631) {
 struct FontRow {
   const char* control;
   int pixel_size;
-  QStringList resolves_to;
+  QStringList requested;
 };
 
 TEST_F(LayoutTest, FontsRequestWindowsFacesFirstAndDrawHangul) {
+#ifdef _WIN32
+  // Each Windows face falls back to the other, then to the system's choice.
+  const QStringList gulim = {"굴림", "Gulim", "맑은 고딕", "Malgun Gothic"};
+  const QStringList malgun = {"맑은 고딕", "Malgun Gothic", "굴림", "Gulim"};
+#else
   const QStringList gulim = {"굴림", "Gulim", "NanumGothic"};
   const QStringList malgun = {"맑은 고딕", "Malgun Gothic", "NanumBarunGothic", "NanumGothic"};
+#endif
   const FontRow rows[] = {
       {"Button1", 12, gulim}, {"lvPathList", 12, gulim}, {"LPath", 12, gulim},
       {"Label1", 13, malgun}, {"LHomePage", 13, malgun}, {"reLog", 12, malgun},
@@ -176,12 +183,21 @@ TEST_F(LayoutTest, FontsRequestWindowsFacesFirstAndDrawHangul) {
     QWidget* control = Control(row.control);
     ASSERT_NE(control, nullptr) << row.control;
     const QFont font = control->font();
-    EXPECT_EQ(font.families().value(0), row.resolves_to.value(0)) << row.control;
+    EXPECT_EQ(font.families(), row.requested) << row.control;
     EXPECT_EQ(font.pixelSize(), row.pixel_size) << row.control;
+    const bool one_installed =
+        std::any_of(row.requested.begin(), row.requested.end(),
+                    [](const QString& family) { return QFontDatabase::hasFamily(family); });
     const QFontInfo resolved(font);
-    EXPECT_TRUE(row.resolves_to.contains(resolved.family()))
+    // With none of them installed (a Windows without Korean fonts, or Wine,
+    // whose font folder here holds Debian's Nanum fonts) the system's
+    // matching chooses; whatever it chose must draw Hangul all the same.
+    if (one_installed) {
+      EXPECT_TRUE(row.requested.contains(resolved.family()))
+          << row.control << " got " << resolved.family().toStdString();
+    }
+    EXPECT_TRUE(QFontMetrics(font).inFontUcs4(U'가'))
         << row.control << " got " << resolved.family().toStdString();
-    EXPECT_TRUE(QFontMetrics(font).inFontUcs4(U'가')) << row.control;
   }
 }
 
