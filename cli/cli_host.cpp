@@ -67,7 +67,11 @@ void CliHost::ClearStopRequest() { stop_flag_ = false; }
 
 const TObject& CliHost::Sender() { return sender_; }
 
-void CliHost::FileHandled(FileOutcome outcome, const std::u16string&, const std::u16string&) {
+void CliHost::FileHandled(FileOutcome outcome, const std::u16string& old_path,
+                          const std::u16string& new_path) {
+  if (!platform::LogEncodingHolds(old_path) || !platform::LogEncodingHolds(new_path)) {
+    ++tally_.logged_inexactly;
+  }
   switch (outcome) {
     case FileOutcome::kMoved:
       ++tally_.moved;

@@ -35,6 +35,10 @@ struct RunTally {
   long long move_failed = 0;
   long long skipped = 0;
   long long raised = 0;
+  // Files whose old or new path the log encoding cannot hold exactly (see
+  // platform::LogEncodingHolds): their records show it as the conversion
+  // gives it. Never on POSIX for names read from disk.
+  long long logged_inexactly = 0;
 };
 
 class CliHost : public RunHost {

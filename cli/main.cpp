@@ -140,10 +140,14 @@ int RunForReal(const CliOptions& options, const TargetFolderList& folders) {
 
   const RunTally& tally = host.tally();
   const bool stopped = host.StopRequested();
-  PrintSummary("moved " + std::to_string(tally.moved) + ", failed " +
-                   std::to_string(tally.move_failed + tally.raised) + ", skipped " +
-                   std::to_string(tally.skipped) + (stopped ? ", stopped" : ""),
-               SecondsSince(start));
+  std::string summary = "moved " + std::to_string(tally.moved) + ", failed " +
+                        std::to_string(tally.move_failed + tally.raised) + ", skipped " +
+                        std::to_string(tally.skipped);
+  if (tally.logged_inexactly > 0) {
+    summary += ", logged inexactly " + std::to_string(tally.logged_inexactly);
+  }
+  if (stopped) summary += ", stopped";
+  PrintSummary(summary, SecondsSince(start));
   if (stopped) return kExitStopped;
   if (escaped || tally.move_failed > 0 || tally.raised > 0) return kExitFailures;
   return kExitDone;

@@ -83,14 +83,22 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
 
 namespace {
 
-// How a run is stopped, the one part of the help that differs by platform.
+// The parts of the help that differ by platform: how a run is stopped, and
+// what the logs' encoding may lose.
 #ifdef _WIN32
 constexpr const char* kStopText =
     "Ctrl-C, Ctrl-Break or closing the console window stops the run after the\n"
     "file in hand.\n";
+constexpr const char* kLogEncodingText =
+    "\n"
+    "The logs are written in the system's ANSI code page. A file name with a\n"
+    "character the code page lacks is logged with \"?\" or a look-alike (\"e\"\n"
+    "for \"\u00e9\") in its place; the summary then says how many files were\n"
+    "\"logged inexactly\".\n";
 #else
 constexpr const char* kStopText =
     "Ctrl-C (SIGINT) or SIGTERM stops the run after the file in hand.\n";
+constexpr const char* kLogEncodingText = "";
 #endif
 
 }  // namespace
@@ -125,8 +133,8 @@ per folder) is printed on standard output, oldest first, and written to the
 general log (YYYY-MM-DD.Log); one record per file goes to the
 processing-result log (YYYY-MM-DD처리결과.Log). Progress is shown on standard
 error when it is a terminal, and a summary line ends every run.
-
-)" + std::string(kStopText) +
+)" + std::string(kLogEncodingText) +
+         "\n" + kStopText +
          R"(
 Exit status: 0 done, no move failed; 1 a move failed, a file could not be
 handled, or the confirmation was declined; 2 usage, folder or log folder

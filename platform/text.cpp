@@ -276,6 +276,18 @@ std::string ToUtf8(std::u16string_view text) { return Encode(text, false); }
 std::string ToLogEncoding(std::u16string_view text) { return ToNative(text); }
 
 std::size_t PutLogEncoding(std::u16string_view text, char* out) { return PutNative(text, out); }
+
+bool LogEncodingHolds(std::u16string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t unit = text[i];
+    if (IsHighSurrogate(unit) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+      ++i;
+    } else if ((IsHighSurrogate(unit) || IsLowSurrogate(unit)) && !IsByteEscape(unit)) {
+      return false;
+    }
+  }
+  return true;
+}
 #endif
 
 }  // namespace morwick::platform

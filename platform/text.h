@@ -39,6 +39,14 @@ std::string ToLogEncoding(std::u16string_view text);
 // of them.
 std::size_t PutLogEncoding(std::u16string_view text, char* out);
 
+// Whether the log encoding holds `text` exactly: ToLogEncoding gives every
+// character as itself, nothing replaced or approximated. POSIX: true unless
+// `text` holds a lone surrogate that is no byte escape (written as U+FFFD),
+// so always for what FromNative gives. Windows: whether the ANSI code page
+// has every character, without a default character or a best-fit stand-in
+// (such as "a" for "ā").
+bool LogEncodingHolds(std::u16string_view text);
+
 // Plain UTF-8 <-> UTF-16 for messages and literals (no byte escapes needed
 // by callers, but FromUtf8 uses the same decoder as FromNative).
 std::u16string FromUtf8(std::string_view utf8);

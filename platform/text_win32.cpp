@@ -13,6 +13,27 @@ std::size_t PutLogEncoding(std::u16string_view text, char* out) {
   return size > 0 ? static_cast<std::size_t>(size) : 0;
 }
 
+// Every ANSI code page gives ASCII as itself, so only the rest is looked
+// up. WC_NO_BEST_FIT_CHARS makes a character the code page lacks count as
+// the default character even where the log's conversion would write a
+// look-alike. UTF-8 as the ANSI code page (a Windows option) lacks only lone
+// surrogates, and takes neither of those arguments.
+bool LogEncodingHolds(std::u16string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] < 0x80) ++i;
+  if (i == text.size()) return true;
+  const auto* wide = reinterpret_cast<const wchar_t*>(text.data() + i);
+  const int length = static_cast<int>(text.size() - i);
+  if (GetACP() == CP_UTF8) {
+    return WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide, length, nullptr, 0, nullptr,
+                               nullptr) > 0;
+  }
+  BOOL used_default = FALSE;
+  const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, length, nullptr, 0,
+                                       nullptr, &used_default);
+  return size > 0 && !used_default;
+}
+
 std::string ToLogEncoding(std::u16string_view text) {
   std::string bytes(text.size() * kMaxEncodedBytesPerUnit, '\0');
   bytes.resize(PutLogEncoding(text, bytes.data()));

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #ifdef _WIN32
 #include <io.h>
+
+#include "platform/testing/win32_calls.h"
 #else
 #include <unistd.h>
 #endif
@@ -115,6 +117,55 @@ TEST_F(CliHostTest, CountsEachOutcome) {
   EXPECT_EQ(host.tally().skipped, 3);
   EXPECT_EQ(host.tally().raised, 1);
 }
+
+// A file counts as logged inexactly when the log's encoding cannot hold its
+// old or its new path as it is. Expected per system: POSIX's UTF-8 holds
+// everything but a lone surrogate that stands for no byte; code page 1252
+// has "é" but no Hangul, 949 the reverse (it writes "e" for "é", a
+// look-alike, which is no exact record either).
+struct InexactCase {
+  const char* label;
+  std::u16string old_path;
+  std::u16string new_path;  // empty for a skipped file
+  int posix, cp1252, cp949;
+};
+void PrintTo(const InexactCase& row, std::ostream* os) { *os << row.label; }
+
+class CliHostInexactTest : public CliHostTest, public ::testing::WithParamInterface<InexactCase> {};
+
+TEST_P(CliHostInexactTest, CountsTheFilesTheLogCannotHoldExactly) {
+  const InexactCase& row = GetParam();
+#ifdef _WIN32
+  const unsigned code_page = GetACP();
+  ASSERT_TRUE(code_page == 1252 || code_page == 949) << "no expectation for " << code_page;
+  const int expected = code_page == 949 ? row.cp949 : row.cp1252;
+#else
+  const int expected = row.posix;
+#endif
+  CliHost host(folders_, *general_, nullptr, nullptr, false);
+  host.FileHandled(row.new_path.empty() ? FileOutcome::kSkipped : FileOutcome::kMoved, row.old_path,
+                   row.new_path);
+  EXPECT_EQ(host.tally().logged_inexactly, expected);
+  host.FileHandled(FileOutcome::kSkipped, u"plain.txt", u"");
+  EXPECT_EQ(host.tally().logged_inexactly, expected) << "an ASCII name is held everywhere";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CliHostInexactTest,
+    ::testing::Values(
+        InexactCase{"Ascii", u"d/report.docx", u"d/report^docxcv++", 0, 0, 0},
+        InexactCase{"Korean", u"d/보고서.hwp", u"d/보고서^hwpcv++", 0, 1, 0},
+        InexactCase{"KoreanSkipped", u"d/보고서", u"", 0, 1, 0},
+        InexactCase{"KoreanFolder", u"보관함/a.txt", u"보관함/a^txtcv++", 0, 1, 0},
+        InexactCase{"LatinAccent", u"d/café.txt", u"d/café^txtcv++", 0, 0, 1},
+        // Code page 1252 writes "a" for it.
+        InexactCase{"LookAlikeOnly", u"d/ā.txt", u"d/ā^txtcv++", 0, 1, 1},
+        InexactCase{"OutsideTheBasicPlane", u"d/\U0001F600.txt", u"d/\U0001F600^txtcv++", 0, 1, 1},
+        InexactCase{"ByteEscape", u"d/a\xDCFF.txt", u"d/a\xDCFF^txtcv++", 0, 1, 1},
+        InexactCase{"LoneSurrogate", u"d/a\xD800.txt", u"d/a\xD800^txtcv++", 1, 1, 1}),
+    [](const ::testing::TestParamInfo<InexactCase>& info) {
+      return std::string(info.param.label);
+    });
 
 TEST_F(CliHostTest, FolderEntriesComeFromTheListAndOutsideItThrow) {
   folders_.Append(u"/a");

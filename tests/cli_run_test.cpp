@@ -11,6 +11,9 @@
 
 #include "tests/cli_process.h"
 #include "tests/cli_tree.h"
+#ifdef _WIN32
+#include "platform/testing/win32_calls.h"
+#endif
 
 namespace morwick::testing {
 namespace {
@@ -309,6 +312,27 @@ TEST_F(CliRunTest, ProgressGoesToStandardErrorWhenItIsATerminal) {
 #endif
 }
 
+// A name the logs' encoding cannot hold is logged as the conversion gives
+// it, and the summary counts the files so logged, when there are any: on
+// Windows, code page 1252 holds no Hangul (the file in the Korean folder
+// counts too), 949 no "é"; POSIX's UTF-8 holds every name.
+TEST_F(CliRunTest, TheSummaryCountsTheFilesLoggedInexactly) {
+  for (const char* name : {"보고서.hwp", "보관함/x.txt", "café.txt", "a.txt", "README"}) {
+    tree_.WriteFile(std::string("store/") + name);
+  }
+  CliResult result = Run("transform");
+  EXPECT_EQ(result.status, 0) << result.err;
+  std::string inexact;
+#ifdef _WIN32
+  const unsigned code_page = GetACP();
+  ASSERT_TRUE(code_page == 1252 || code_page == 949) << "no expectation for " << code_page;
+  inexact = code_page == 949 ? ", logged inexactly 1" : ", logged inexactly 2";
+#endif
+  EXPECT_THAT(result.err, MatchesPattern("morwick-cli: moved 4, failed 0, skipped 1" + inexact +
+                                         ", [0-9]+\\.[0-9]+ s" + std::string(kLineEnd)));
+  EXPECT_EQ(WithoutStamps(ReadDayLogs(Logs()).processing).size(), 5u);
+}
+
 // ---- the output's encoding ---------------------------------------------
 
 // Redirected, the activity lines are UTF-8 bytes (this file's literals are
@@ -494,6 +518,12 @@ TEST(CliInfoTest, HelpAndVersion) {
   EXPECT_THAT(help.out, HasSubstr("morwick-cli transform [-y|--yes] [-n|--dry-run] [--log-dir DIR] "
                                   "[-q|--quiet] FOLDER..."));
   EXPECT_THAT(help.out, HasSubstr("Exit status"));
+  // Only Windows' logs may lose characters of a name.
+#ifdef _WIN32
+  EXPECT_THAT(help.out, HasSubstr("\"logged inexactly\""));
+#else
+  EXPECT_THAT(help.out, Not(HasSubstr("logged inexactly")));
+#endif
   CliResult version = RunCli({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_THAT(version.out,
