@@ -19,6 +19,7 @@
 #include "log/format.h"
 #include "log/log_file.h"
 #include "platform/error.h"
+#include "platform/file_ops.h"
 #include "platform/path.h"
 #include "platform/text.h"
 #include "transform/folder_list.h"
@@ -33,6 +34,13 @@ constexpr int kExitUsage = 2;
 constexpr int kExitStopped = 130;
 
 using Clock = std::chrono::steady_clock;
+
+#ifdef _WIN32
+constexpr const char* kHeldLogText =
+    " is open in another program (another Morwick or morwick-cli run?) or cannot be written";
+#else
+constexpr const char* kHeldLogText = " cannot be written";
+#endif
 
 void Complain(const std::string& message) { WriteAll(kStderr, "morwick-cli: " + message + "\n"); }
 
@@ -118,6 +126,11 @@ int RunForReal(const CliOptions& options, const TargetFolderList& folders) {
   if (!processing.IsOpen()) {
     Complain("cannot write the log files in " + platform::ToNative(processing.GetLogPath()) +
              "; nothing renamed");
+    // The folder is there and so is today's file: on Windows most likely
+    // another run of today holds it open, which lets no other writer in.
+    if (platform::FileExists(processing.FileName())) {
+      Complain("today's log " + platform::ToNative(processing.FileName()) + kHeldLogText);
+    }
     return kExitUsage;
   }
 

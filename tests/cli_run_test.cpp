@@ -333,6 +333,98 @@ TEST_F(CliRunTest, TheSummaryCountsTheFilesLoggedInexactly) {
   EXPECT_EQ(WithoutStamps(ReadDayLogs(Logs()).processing).size(), 5u);
 }
 
+// ---- a second run on the same day ----------------------------------------
+
+// While one run goes on, a second one with the same log folder starts. On
+// POSIX it appends to the same day files, under a header block of its own.
+// On Windows the first holds its day files open for itself (others may only
+// read them), so the second cannot open its processing log: it renames
+// nothing, and the first run's logs and moves are untouched.
+TEST_F(CliRunTest, ASecondRunWhileTheFirstHoldsTheDayLogs) {
+  constexpr int kFirstFiles = 3000;
+  for (int i = 0; i < kFirstFiles; ++i) tree_.WriteFile("store/f" + std::to_string(i) + ".dat");
+  tree_.WriteFile("second/a.txt");
+  CliProcess::Options options;
+  options.stoppable = true;
+  CliProcess first({"transform", "--yes", "--log-dir", Logs(), S()}, options);
+  // Its logs are open once its first line is out.
+  ASSERT_TRUE(first.WaitForStdoutLines(1, std::chrono::seconds(30))) << first.err();
+  CliResult second = RunCli({"transform", "--yes", "--log-dir", Logs(), tree_.Path("second")});
+  ASSERT_TRUE(first.Stop(StopSignal::kInterrupt));
+  const int first_status = first.Wait();
+
+  const DayLogs logs = ReadDayLogs(Logs());
+  std::set<std::string> succ_folders;  // the folders the SUCC records name
+  const std::regex succ("^I:SUCC {16}:\\[(.*)\\] >> \\[.*\\]$");
+  for (const std::string& record : WithoutStamps(logs.processing)) {
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(record, match, succ)) << record;
+    const std::string old_path = match[1].str();
+    succ_folders.insert(old_path.substr(0, old_path.rfind(kDelimiter[0])));
+  }
+#ifdef _WIN32
+  // Still running when the second one gave up, so it held its files then.
+  EXPECT_EQ(first_status, 130) << first.err();
+  EXPECT_EQ(second.status, 2);
+  EXPECT_THAT(second.err, HasSubstr("cannot write the log files in " + Logs() +
+                                    std::string(kDelimiter) + "; nothing renamed"));
+  EXPECT_THAT(second.err, HasSubstr("is open in another program"));
+  EXPECT_THAT(second.out, IsEmpty());
+  EXPECT_EQ(tree_.Snapshot("second"), std::set<std::string>{"a.txt"});
+  EXPECT_EQ(logs.processing_headers, 1);
+  EXPECT_EQ(logs.general_headers, 1);
+  EXPECT_EQ(succ_folders, std::set<std::string>{S()});
+#else
+  EXPECT_TRUE(first_status == 0 || first_status == 130) << first.err();
+  EXPECT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(tree_.Snapshot("second"), std::set<std::string>{"a^txtcv++"});
+  EXPECT_EQ(logs.processing_headers, 2);
+  EXPECT_EQ(logs.general_headers, 2);
+  EXPECT_EQ(succ_folders, (std::set<std::string>{S(), tree_.Path("second")}));
+#endif
+  // The first run's moves each have their record, whatever the second did.
+  std::size_t moved = 0;
+  for (const std::string& name : tree_.Names("store")) moved += name.ends_with("^datcv++");
+  std::size_t first_records = 0;
+  for (const std::string& record : WithoutStamps(logs.processing)) {
+    first_records += record.find("[" + S("f")) != std::string::npos;
+  }
+  EXPECT_EQ(first_records, moved);
+}
+
+// The same refusal, with the processing log held as a running Morwick holds
+// it: the message names the file, and neither day file changes.
+TEST_F(CliRunTest, AHeldProcessingLogRefusesTheRunAndNamesTheFile) {
+#ifndef _WIN32
+  GTEST_SKIP() << "Windows only: POSIX has no share modes; a second writer appends (see above)";
+#else
+  tree_.WriteFile("store/a.txt");
+  tree_.WriteFile("store/b.txt");
+  // A first run makes today's two files.
+  tree_.WriteFile("first/x.txt");
+  ASSERT_EQ(RunCli({"transform", "--yes", "--log-dir", Logs(), tree_.Path("first")}).status, 0);
+  const std::vector<std::string> files = DayLogFiles(Logs());
+  ASSERT_EQ(files.size(), 2u);
+  const std::string& processing = files[1].ends_with("처리결과.Log") ? files[1] : files[0];
+  std::vector<std::string> before;
+  for (const std::string& file : files) before.push_back(ReadBytes(FromBytes(file)));
+
+  HeldLogFile held(processing);
+  ASSERT_TRUE(held.held());
+  CliResult result = Run("transform");
+  EXPECT_EQ(result.status, 2);
+  EXPECT_THAT(result.err, HasSubstr("; nothing renamed"));
+  EXPECT_THAT(result.err, HasSubstr("today's log " + processing +
+                                    " is open in another program (another "
+                                    "Morwick or morwick-cli run?) or cannot be written"));
+  EXPECT_THAT(result.out, IsEmpty());
+  EXPECT_EQ(tree_.Snapshot("store"), (std::set<std::string>{"a.txt", "b.txt"}));
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    EXPECT_EQ(ReadBytes(FromBytes(files[i])), before[i]) << files[i];
+  }
+#endif
+}
+
 // ---- the output's encoding ---------------------------------------------
 
 // Redirected, the activity lines are UTF-8 bytes (this file's literals are

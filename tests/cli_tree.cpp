@@ -1,5 +1,9 @@
 #include "tests/cli_tree.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <algorithm>
 #include <filesystem>
 #include <regex>
@@ -43,24 +47,40 @@ void AddRecords(const fs::path& file, std::vector<std::string>& records, int& he
 
 }  // namespace
 
-DayLogs ReadDayLogs(const std::string& folder) {
-  DayLogs logs;
-  std::vector<fs::path> files;
+std::vector<std::string> DayLogFiles(const std::string& folder) {
+  std::vector<std::string> files;
   if (fs::exists(FromBytes(folder))) {
     for (const fs::directory_entry& entry : fs::directory_iterator(FromBytes(folder))) {
-      if (EndsWith(Bytes(entry.path().filename()), ".Log")) files.push_back(entry.path());
+      if (EndsWith(Bytes(entry.path().filename()), ".Log")) files.push_back(Bytes(entry.path()));
     }
   }
   std::sort(files.begin(), files.end());
-  for (const fs::path& file : files) {
-    if (EndsWith(Bytes(file.filename()), "처리결과.Log")) {
-      AddRecords(file, logs.processing, logs.processing_headers);
+  return files;
+}
+
+DayLogs ReadDayLogs(const std::string& folder) {
+  DayLogs logs;
+  for (const std::string& file : DayLogFiles(folder)) {
+    if (EndsWith(file, "처리결과.Log")) {
+      AddRecords(FromBytes(file), logs.processing, logs.processing_headers);
     } else {
-      AddRecords(file, logs.general, logs.general_headers);
+      AddRecords(FromBytes(file), logs.general, logs.general_headers);
     }
   }
   return logs;
 }
+
+#ifdef _WIN32
+HeldLogFile::HeldLogFile(const std::string& file)
+    : handle_(CreateFileW(FromBytes(file).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
+                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+
+HeldLogFile::~HeldLogFile() {
+  if (held()) CloseHandle(handle_);
+}
+
+bool HeldLogFile::held() const { return handle_ != INVALID_HANDLE_VALUE; }
+#endif
 
 std::string Record(char level, const std::string& name, const std::string& message) {
   std::string field = name.substr(0, 20);

@@ -43,6 +43,26 @@ std::string Record(char level, const std::string& name, const std::string& messa
 // without a well-formed stamp is kept whole, so that it fails comparisons.
 std::vector<std::string> WithoutStamps(const std::vector<std::string>& lines);
 
+// The day log files in `folder` (both kinds), in name order.
+std::vector<std::string> DayLogFiles(const std::string& folder);
+
+#ifdef _WIN32
+// Holds `file` open for appending with the share mode the log writer uses
+// (others may read it, but neither write nor delete it), as a running
+// Morwick holds its day logs, until the object goes. Windows only.
+class HeldLogFile {
+ public:
+  explicit HeldLogFile(const std::string& file);
+  ~HeldLogFile();
+  HeldLogFile(const HeldLogFile&) = delete;
+  HeldLogFile& operator=(const HeldLogFile&) = delete;
+  bool held() const;
+
+ private:
+  void* handle_;
+};
+#endif
+
 // Regular-expression matchers with std::regex (ECMAScript) on every system:
 // GoogleTest's own on Windows knows only a few simple forms.
 MATCHER_P(MatchesPattern, pattern, "matches " + ::testing::PrintToString(std::string(pattern))) {
