@@ -22,9 +22,30 @@ HANDLE g_stop_event = nullptr;
 
 constexpr DWORD kHandlerGraceMs = 200;
 
+// True while ReadAnswerLine waits on a console.
+std::atomic<bool> g_reading_console{false};
+
 void RaiseStopFlag() {
   g_stop_signalled = true;
   if (g_stop_event != nullptr) SetEvent(g_stop_event);
+}
+
+// A console read ends by itself only for the Ctrl+C key; a control event
+// sent by another program (GenerateConsoleCtrlEvent) leaves it waiting for
+// Enter. An Enter key put into the console's input ends it; ReadAnswerLine
+// then sees the flag and discards what is left of the input.
+void EndConsoleRead() {
+  if (!g_reading_console) return;
+  INPUT_RECORD enter[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    enter[i].EventType = KEY_EVENT;
+    enter[i].Event.KeyEvent.bKeyDown = i == 0;
+    enter[i].Event.KeyEvent.wRepeatCount = 1;
+    enter[i].Event.KeyEvent.wVirtualKeyCode = VK_RETURN;
+    enter[i].Event.KeyEvent.uChar.UnicodeChar = L'\r';
+  }
+  DWORD written = 0;
+  WriteConsoleInputW(GetStdHandle(STD_INPUT_HANDLE), enter, 2, &written);
 }
 
 BOOL WINAPI OnConsoleControl(DWORD event) {
@@ -32,6 +53,7 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
       RaiseStopFlag();
+      EndConsoleRead();
       return TRUE;
     case CTRL_CLOSE_EVENT:
       RaiseStopFlag();
@@ -110,7 +132,9 @@ std::string EraseLine(std::size_t width) {
   return text;
 }
 
-AnswerStatus ReadAnswerLine(std::string& line) {
+namespace {
+
+AnswerStatus ReadLine(std::string& line) {
   line.clear();
   for (;;) {
     if (StopSignalled()) return AnswerStatus::kInterrupted;
@@ -130,6 +154,17 @@ AnswerStatus ReadAnswerLine(std::string& line) {
     }
     line.push_back(c);
   }
+}
+
+}  // namespace
+
+AnswerStatus ReadAnswerLine(std::string& line) {
+  HANDLE console = ConsoleOf(kStdin);
+  g_reading_console = console != nullptr;
+  const AnswerStatus status = ReadLine(line);
+  g_reading_console = false;
+  if (console != nullptr && status == AnswerStatus::kInterrupted) FlushConsoleInputBuffer(console);
+  return status;
 }
 
 bool WriteAll(int fd, std::string_view bytes) {

@@ -666,5 +666,41 @@ INSTANTIATE_TEST_SUITE_P(
                       AnswerCase{"RestoreNo", "restore", "no\n", false, 1}),
     [](const ::testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
 
+// A stop signal while the question waits for its answer ends the tool
+// there: nothing renamed, no log written.
+struct QuestionStopCase {
+  const char* name;
+  StopSignal signal;
+};
+void PrintTo(const QuestionStopCase& row, std::ostream* os) { *os << row.name; }
+
+class CliQuestionStopTest : public CliRunTest,
+                            public ::testing::WithParamInterface<QuestionStopCase> {};
+
+TEST_P(CliQuestionStopTest, RenamesNothing) {
+  if (GetParam().signal == StopSignal::kTerminate && RunsUnderWine()) {
+    GTEST_SKIP() << "POSIX only: Wine's console passes on Ctrl-C alone (GenerateConsoleCtrlEvent "
+                    "refuses Ctrl-Break), so the second stop signal cannot be sent there";
+  }
+  tree_.WriteFile("store/a.txt");
+  CliProcess::Options options;
+  options.stdin_terminal = true;
+  options.stoppable = true;
+  CliProcess process({"transform", "--log-dir", Logs(), S()}, options);
+  ASSERT_TRUE(process.WaitForStderr("[y/N] ", std::chrono::seconds(30))) << process.err();
+  ASSERT_TRUE(process.Stop(GetParam().signal));
+  EXPECT_EQ(process.Wait(std::chrono::seconds(30)), 130) << process.err();
+  EXPECT_THAT(process.err(), HasSubstr("stopped; nothing renamed"));
+  EXPECT_EQ(tree_.Snapshot("store"), std::set<std::string>{"a.txt"});
+  EXPECT_FALSE(fs::exists(FromBytes(Logs())));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, CliQuestionStopTest,
+                         ::testing::Values(QuestionStopCase{"Interrupt", StopSignal::kInterrupt},
+                                           QuestionStopCase{"Terminate", StopSignal::kTerminate}),
+                         [](const ::testing::TestParamInfo<QuestionStopCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
 }  // namespace
 }  // namespace morwick::testing
