@@ -67,6 +67,7 @@ smoke_window() {
   # this one afresh on the virtual display.
   wineserver -k 2>/dev/null || true
   wineserver -w
+  wineserver -p
   xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     wine "$1" > "$2/window.txt" 2>&1 &
     pid=$!
