@@ -7,16 +7,15 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "log/log_file.h"
 #include "platform/append_file.h"
 #include "platform/clock.h"
+#include "platform/testing/faulty_append_file.h"
 #include "platform/testing/fixed_clock.h"
 #include "platform/testing/log_bytes.h"
 #include "platform/testing/temp_folder.h"
@@ -35,22 +34,12 @@ using morwick::testing::WriteBytes;
 platform::LocalDateTime At(int year, int month, int day, int hour = 0, int minute = 0,
                            int second = 0, int millisecond = 0);
 
-// What the writers made by ControlledWriters share with the test.
-struct WriterControl {
-  std::mutex mutex;
-  int failing_writes = 0;  // the next N writes fail and write nothing
-  int opened = 0;          // successful opens so far
-  int held = 0;            // opened, and neither closed nor destroyed yet
-  // Writes in progress, and how often one began while another was running
-  // (the log object's lock should make that impossible).
-  std::atomic<int> writing{0};
-  std::atomic<int> overlapping_writes{0};
-};
-
-// A writer factory for TLogFile::Environment: the operating system's writers,
-// watched and failed through `control`.
-std::function<std::unique_ptr<platform::AppendFile>()> ControlledWriters(
-    std::shared_ptr<WriterControl> control);
+// The writers whose failures a test switches on (see faulty_append_file.h).
+using WriterControl = morwick::testing::AppendFaults;
+inline std::function<std::unique_ptr<platform::AppendFile>()> ControlledWriters(
+    std::shared_ptr<WriterControl> control) {
+  return morwick::testing::FaultyWriters(std::move(control));
+}
 
 // "[HH:NN:SS ZZZ]" with the platform's time separator, as UTF-8.
 std::string Stamp(int hour, int minute, int second, int millisecond);

@@ -1,6 +1,15 @@
 // POSIX appending writer: O_APPEND makes each write(2) land at the end of the
 // file as one piece, also when another process appends to the same file.
+//
+// A record goes out in one write(2). Should the system take only a part of
+// it (a full disk, the file size limit), the part is cut off again with
+// ftruncate, but only while the file still ends exactly where that write
+// ended: then the bytes at its end are this write's, and no other appender's
+// data can be cut. The rest is not sent after it, since a second write could
+// land behind another appender's line. The one call a record costs besides
+// the write is an fstat, which tells a file that lost its last name.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +20,11 @@
 namespace morwick::platform {
 namespace {
 
+// O_NOFOLLOW refuses a symbolic link at the path (ELOOP) instead of writing
+// through it; O_NONBLOCK keeps a FIFO from stopping the open until some
+// reader comes. O_RDWR lets the last byte be read (EndsMidLine).
+constexpr int kOpenFlags = O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+
 class PosixAppendFile final : public AppendFile {
  public:
   ~PosixAppendFile() override { Close(); }
@@ -19,32 +33,77 @@ class PosixAppendFile final : public AppendFile {
     Close();
     const auto native = NativePath(path);
     if (!native) return false;
-    fd_ = open(native->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    return fd_ >= 0;
-  }
-
-  // One write(2) normally carries everything; should the system take only a
-  // part, the rest follows so that no byte is lost.
-  bool Write(std::string_view bytes) override {
-    if (fd_ < 0) return false;
-    while (!bytes.empty()) {
-      const ssize_t written = write(fd_, bytes.data(), bytes.size());
-      if (written < 0) {
-        if (errno == EINTR) continue;
-        return false;
-      }
-      bytes.remove_prefix(static_cast<std::size_t>(written));
+    int fd = open(native->c_str(), O_RDWR | kOpenFlags, 0644);
+    bool readable = true;
+    if (fd < 0 && errno == EACCES) {
+      fd = open(native->c_str(), O_WRONLY | kOpenFlags, 0644);
+      readable = false;
+    }
+    if (fd < 0) return false;
+    struct stat info {};
+    const int flags = fcntl(fd, F_GETFL);
+    // Only a regular file is a day file; the writes that follow may block
+    // as writes to a file do.
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 ||
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+      close(fd);
+      return false;
+    }
+    fd_ = fd;
+    id_ = FolderId{static_cast<std::uint64_t>(info.st_dev),
+                   static_cast<std::uint64_t>(info.st_ino)};
+    ends_mid_line_ = false;
+    if (readable && info.st_size > 0) {
+      char last = '\n';
+      ends_mid_line_ = pread(fd_, &last, 1, info.st_size - 1) == 1 && last != '\n';
     }
     return true;
+  }
+
+  bool Write(std::string_view bytes) override {
+    if (fd_ < 0) return false;
+    if (bytes.empty()) return true;
+    ssize_t written;
+    do {
+      written = write(fd_, bytes.data(), bytes.size());
+    } while (written < 0 && errno == EINTR);
+    if (written < 0) return false;
+    if (static_cast<std::size_t>(written) < bytes.size()) {
+      CutOff(static_cast<off_t>(written));
+      return false;
+    }
+    struct stat info {};
+    // A file without a name keeps what it is given until it is closed, and
+    // then it is gone: the record is as lost as if the write had failed.
+    return fstat(fd_, &info) != 0 || info.st_nlink > 0;
   }
 
   void Close() override {
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
+    id_.reset();
+    ends_mid_line_ = false;
   }
 
+  bool EndsMidLine() const override { return ends_mid_line_; }
+  std::optional<FolderId> Id() const override { return id_; }
+
  private:
+  // Removes the `count` bytes the last write appended, when they are still
+  // the last bytes of the file. With O_APPEND the file offset is the end of
+  // what that write put there.
+  void CutOff(off_t count) {
+    if (count <= 0) return;
+    const off_t end = lseek(fd_, 0, SEEK_CUR);
+    struct stat info {};
+    if (end < count || fstat(fd_, &info) != 0 || info.st_size != end) return;
+    while (ftruncate(fd_, end - count) != 0 && errno == EINTR) {
+    }
+  }
+
   int fd_ = -1;
+  std::optional<FolderId> id_;
+  bool ends_mid_line_ = false;
 };
 
 }  // namespace
