@@ -72,9 +72,16 @@ std::u16string CurrentFolder() {
   return platform::FromNative(current.native());
 }
 
-// Appends `part` to `path` unless it is empty or ".".
+// Appends `part` to the absolute `path`: nothing for "" and ".", and for
+// ".." takes the last part away (never the root).
 void AppendPart(std::u16string& path, const std::u16string& part) {
   if (part.empty() || part == u".") return;
+  if (part == u"..") {
+    while (path.size() > 1 && path.back() == kDelimiter) path.pop_back();
+    const std::size_t last = path.rfind(kDelimiter);
+    if (last != std::u16string::npos) path.erase(last == 0 ? 1 : last);
+    return;
+  }
   if (path.empty() || path.back() != kDelimiter) path.push_back(kDelimiter);
   path += part;
 }

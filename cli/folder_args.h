@@ -1,8 +1,13 @@
 // The FOLDER arguments: each becomes the full path that the window's folder
 // picker would return for it (absolute, no trailing delimiter except for the
-// root, no "." components, no doubled delimiters), and must name an existing
-// folder. POSIX keeps ".." and links as written; Windows resolves ".." in the
-// text, as Windows itself does, and takes drive letters, UNC names and "/".
+// root, no "." or ".." components, no doubled delimiters), and must name an
+// existing folder. Windows takes drive letters, UNC names and "/" too.
+//
+// ".." is resolved in the text, on every system as Windows itself does:
+// it takes away the part before it, before any link is followed. So
+// "link/.." is the folder that holds the link, not the parent of the folder
+// the link leads to (which the system would give for the same path); and
+// ".." above the root stays at the root. Links themselves stay as written.
 // Pure apart from reading the current folder(s) and testing the paths.
 #pragma once
 

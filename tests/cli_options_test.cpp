@@ -8,6 +8,7 @@
 
 #include "cli/folder_args.h"
 #include "cli/options.h"
+#include "platform/testing/temp_folder.h"
 #include "platform/text.h"
 
 namespace morwick::cli {
@@ -135,10 +136,38 @@ INSTANTIATE_TEST_SUITE_P(
                       PathCase{"Absolute", "/srv/store/", "/home/op", "/srv/store"},
                       PathCase{"RootKeepsItsDelimiter", "/", "/home/op", "/"},
                       PathCase{"RootFromRelative", "x", "/", "/x"},
-                      // ".." may cross a link: it stays as written.
-                      PathCase{"DotDotKept", "../other", "/home/op", "/home/op/../other"},
+                      PathCase{"DotDotTakesThePartBefore", "../other", "/home/op", "/home/other"},
+                      PathCase{"DotDotInTheMiddle", "a/./b/../../c/", "/home/op", "/home/op/c"},
+                      PathCase{"DotDotOfTheSameFolder", "s/../s", "/home/op", "/home/op/s"},
+                      PathCase{"DotDotAfterDoubledDelimiters", "a//..//b", "/srv", "/srv/b"},
+                      PathCase{"DotDotUpToTheRoot", "../..", "/home/op", "/"},
+                      PathCase{"DotDotAboveTheRootStaysThere", "/../../x/..", "/home/op", "/"},
+                      PathCase{"DotDotNamesNoLink", "/srv/link/../y", "/home/op", "/srv/y"},
                       PathCase{"BytesKept", "\xff\xfe", "/home/op", "/home/op/\xff\xfe"}),
     [](const ::testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
+
+// ".." after a link goes back through the text, to the folder that holds
+// the link, not to the parent of the folder it leads to; and the same
+// folder spelled with ".." comes out as one path.
+TEST(CheckFolderArgsTest, DotDotAfterALinkIsTheFolderHoldingTheLink) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: the fixture makes no symbolic links on Windows "
+                  "(MinGW's create_symlink is not implemented)";
+#else
+  testing::TempFolder tree;
+  tree.MakeFolder("store/s");
+  tree.MakeFolder("elsewhere/deep");
+  tree.MakeLink(tree.Path("elsewhere/deep"), "store/link");
+  const FolderArgs checked = CheckFolderArgs(
+      {tree.Path("store/link/.."), tree.Path("store/s/../s"), tree.Path("store/link/../link/.")});
+  EXPECT_TRUE(checked.errors.empty()) << ::testing::PrintToString(checked.errors);
+  EXPECT_EQ(checked.paths, (std::vector<std::u16string>{tree.Text("store"), tree.Text("store/s"),
+                                                        tree.Text("store/link")}));
+  // What the system itself makes of the first: the parent of the target.
+  EXPECT_EQ(std::filesystem::canonical(tree.Path("store/link/..")),
+            std::filesystem::canonical(tree.Path("elsewhere")));
+#endif
+}
 
 // Windows' own rules: "/" is a delimiter too, ".." goes with the part before
 // it, a drive's root and a UNC share keep their form. "@:" in `expected`
@@ -169,6 +198,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "C:\\Users\\op\\a\\b"},
         PathCase{"CurrentFolderItself", ".", "C:\\Users\\op", "C:\\Users\\op"},
         PathCase{"DotDotResolved", "..\\other", "C:\\Users\\op", "C:\\Users\\other"},
+        PathCase{"DotDotOfTheSameFolder", "s\\..\\s", "C:\\Users\\op", "C:\\Users\\op\\s"},
+        PathCase{"DotDotAboveTheDriveRoot", "D:\\..\\..\\x", "C:\\Users\\op", "D:\\x"},
         PathCase{"OtherDrive", "D:\\srv\\store\\", "C:\\Users\\op", "D:\\srv\\store"},
         PathCase{"DriveRootKeepsItsDelimiter", "D:\\", "C:\\Users\\op", "D:\\"},
         PathCase{"RootedOnTheCurrentDrive", "\\srv\\store", "C:\\Users\\op", "@:\\srv\\store"},
