@@ -119,6 +119,49 @@ std::u16string FoldLetterCase(std::u16string_view text) {
   return folded;
 }
 
+namespace {
+
+// POSIX judges duplicates by folder identity; Windows by text alone, as the
+// folder list always has there.
+#ifdef _WIN32
+constexpr bool kDuplicatesByIdentity = false;
+std::u16string TextKey(const std::u16string& path) { return FoldLetterCase(path); }
+#else
+constexpr bool kDuplicatesByIdentity = true;
+const std::u16string& TextKey(const std::u16string& path) { return path; }
+#endif
+
+std::size_t TextHash(const std::u16string& path) {
+  return std::hash<std::u16string>{}(TextKey(path));
+}
+
+}  // namespace
+
+std::size_t TargetFolderList::FolderIdHash::operator()(const FolderId& id) const {
+  // Inode numbers are dense and devices few: mix the two so that neither
+  // alone decides the bucket.
+  std::uint64_t mixed = id.file ^ (id.volume * 0x9E3779B97F4A7C15ull);
+  mixed ^= mixed >> 29;
+  return static_cast<std::size_t>(mixed * 0xBF58476D1CE4E5B9ull);
+}
+
+bool TargetFolderList::EntryIds::Remove(EntryId id) {
+  if (id != first_) {
+    rest_.erase(std::lower_bound(rest_.begin(), rest_.end(), id));
+    return true;
+  }
+  if (rest_.empty()) return false;
+  first_ = rest_.front();
+  rest_.erase(rest_.begin());
+  return true;
+}
+
+void TargetFolderList::AddTo(std::unordered_map<std::size_t, EntryIds>& index, std::size_t key,
+                             EntryId id) {
+  const auto [found, added] = index.try_emplace(key, id);
+  if (!added) found->second.Add(id);
+}
+
 int TargetFolderList::Count() const { return static_cast<int>(entries_.size()); }
 
 const std::u16string& TargetFolderList::At(int index) const {
@@ -126,43 +169,96 @@ const std::u16string& TargetFolderList::At(int index) const {
     throw Exception(u"List index out of bounds (" + platform::FromUtf8(std::to_string(index)) +
                     u")");
   }
-  return entries_[static_cast<std::size_t>(index)];
+  return entries_[static_cast<std::size_t>(index)].path;
+}
+
+std::optional<platform::FolderId> TargetFolderList::IdAt(int index) const {
+  At(index);  // the same refusal outside the list
+  return entries_[static_cast<std::size_t>(index)].folder;
+}
+
+std::size_t TargetFolderList::PositionOf(EntryId id) const {
+  const auto position =
+      std::lower_bound(entries_.begin(), entries_.end(), id,
+                       [](const Entry& entry, EntryId wanted) { return entry.id < wanted; });
+  return static_cast<std::size_t>(position - entries_.begin());
 }
 
 int TargetFolderList::Find(const std::u16string& path) const {
-  const auto found = index_.find(FoldLetterCase(path));
-  if (found == index_.end()) return -1;
-  const EntryId first_id = found->second.front();
-  const auto position = std::lower_bound(ids_.begin(), ids_.end(), first_id);
-  return static_cast<int>(position - ids_.begin());
+  return Find(path, platform::GetFolderId(path));
+}
+
+int TargetFolderList::Find(const std::u16string& path, const std::optional<FolderId>& id) const {
+  std::optional<std::size_t> first;  // position
+  const bool by_identity = kDuplicatesByIdentity && id.has_value();
+  if (by_identity) {
+    const auto same_folder = by_folder_.find(*id);
+    if (same_folder != by_folder_.end()) first = PositionOf(same_folder->second.front());
+  }
+  // With the identity known, only entries without one are left to compare
+  // by text.
+  if (!by_identity || entries_without_folder_ > 0) {
+    const auto same_hash = by_text_.find(TextHash(path));
+    if (same_hash != by_text_.end()) {
+      const auto& key = TextKey(path);
+      same_hash->second.ForEach([&](EntryId candidate) {
+        const std::size_t position = PositionOf(candidate);
+        if (first && position > *first) return false;
+        const Entry& entry = entries_[position];
+        if (by_identity && entry.folder) return true;
+        if (TextKey(entry.path) != key) return true;
+        first = position;
+        return false;
+      });
+    }
+  }
+  return first ? static_cast<int>(*first) : -1;
 }
 
 void TargetFolderList::Append(const std::u16string& path) {
-  const EntryId id = next_id_++;
-  index_[FoldLetterCase(path)].push_back(id);
-  entries_.push_back(path);
-  ids_.push_back(id);
+  Append(path, platform::GetFolderId(path));
+}
+
+void TargetFolderList::Append(const std::u16string& path, const std::optional<FolderId>& id) {
+  const EntryId entry_id = next_id_++;
+  AddTo(by_text_, TextHash(path), entry_id);
+  if (!id) {
+    ++entries_without_folder_;
+  } else if (kDuplicatesByIdentity) {
+    const auto [found, added] = by_folder_.try_emplace(*id, entry_id);
+    if (!added) found->second.Add(entry_id);
+  }
+  entries_.push_back(Entry{path, id, entry_id});
 }
 
 void TargetFolderList::Delete(int index) {
   if (index < 0 || index >= Count()) return;
-  const auto position = static_cast<std::size_t>(index);
-  const auto key = index_.find(FoldLetterCase(entries_[position]));
-  std::vector<EntryId>& same_text = key->second;
-  same_text.erase(std::lower_bound(same_text.begin(), same_text.end(), ids_[position]));
-  if (same_text.empty()) index_.erase(key);
+  const Entry& entry = entries_[static_cast<std::size_t>(index)];
+  const auto same_hash = by_text_.find(TextHash(entry.path));
+  if (!same_hash->second.Remove(entry.id)) by_text_.erase(same_hash);
+  if (!entry.folder) {
+    --entries_without_folder_;
+  } else if (kDuplicatesByIdentity) {
+    const auto same_folder = by_folder_.find(*entry.folder);
+    if (!same_folder->second.Remove(entry.id)) by_folder_.erase(same_folder);
+  }
   entries_.erase(entries_.begin() + index);
-  ids_.erase(ids_.begin() + index);
 }
 
 void TargetFolderList::Clear() {
   entries_.clear();
-  ids_.clear();
-  index_.clear();
+  by_text_.clear();
+  by_folder_.clear();
+  entries_without_folder_ = 0;
   next_id_ = 0;
 }
 
 namespace {
+
+// How many entries of one folder are read between two questions to the
+// observer: enough that asking costs nothing, few enough that a folder of a
+// million entries still answers a stop at once.
+constexpr int kEntriesPerQuestion = 4096;
 
 // The folders from the picked one down to the one being walked, by identity,
 // so that a link leading back up the tree is recognised however it is named.
@@ -176,34 +272,59 @@ bool IsSubfolderEntry(const platform::DirEntry& entry) {
   return entry.directory && !entry.hidden && entry.name != u"." && entry.name != u"..";
 }
 
-// Appends every not yet listed subfolder below `PathName`, recursively; a
-// subfolder already listed is neither added again nor walked.
-void AddSubDirList(TargetFolderList& list, std::u16string PathName, WalkPath& walk_path) {
-  PathName = platform::WithTrailingDelimiter(std::move(PathName));
-  platform::DirEnumerator enumeration(PathName, u"*.*");
-  if (!enumeration.is_open()) return;
-  platform::DirEntry entry;
-  while (enumeration.Next(entry)) {
-    if (!IsSubfolderEntry(entry)) continue;
-    const std::u16string child = PathName + entry.name;
-    if (list.Find(child) >= 0) continue;
-    list.Append(child);
-    const std::optional<platform::FolderId> child_id = platform::GetFolderId(child);
-    if (IsOnWalkPath(walk_path, child_id)) continue;  // a link back up: listed, not walked
-    if (child_id) walk_path.push_back(*child_id);
-    AddSubDirList(list, child, walk_path);
-    if (child_id) walk_path.pop_back();
+class FolderWalk {
+ public:
+  FolderWalk(TargetFolderList& list, FolderWalkObserver* observer)
+      : list_(list), observer_(observer) {}
+
+  // Appends every not yet listed subfolder below `PathName`, recursively; a
+  // subfolder already listed is neither added again nor walked. Returns
+  // false once the observer has stopped the walk.
+  bool AddSubDirList(std::u16string PathName) {
+    if (Stopped()) return false;
+    PathName = platform::WithTrailingDelimiter(std::move(PathName));
+    platform::DirEnumerator enumeration(PathName, u"*.*");
+    if (!enumeration.is_open()) return true;
+    platform::DirEntry entry;
+    int read = 0;
+    while (enumeration.Next(entry)) {
+      if (++read % kEntriesPerQuestion == 0 && Stopped()) return false;
+      if (!IsSubfolderEntry(entry)) continue;
+      const std::u16string child = PathName + entry.name;
+      const std::optional<platform::FolderId> child_id = platform::GetFolderId(child);
+      if (list_.Find(child, child_id) >= 0) continue;
+      list_.Append(child, child_id);
+      if (IsOnWalkPath(walk_path_, child_id)) continue;  // a link back up: not walked
+      if (child_id) walk_path_.push_back(*child_id);
+      const bool go_on = AddSubDirList(child);
+      if (child_id) walk_path_.pop_back();
+      if (!go_on) return false;
+    }
+    return true;
   }
-}
+
+  void Enter(const std::optional<platform::FolderId>& id) {
+    if (id) walk_path_.push_back(*id);
+  }
+
+ private:
+  bool Stopped() { return observer_ != nullptr && observer_->StopWalk(list_.Count()); }
+
+  TargetFolderList& list_;
+  FolderWalkObserver* observer_;
+  WalkPath walk_path_;
+};
 
 }  // namespace
 
-bool AddFolderTree(TargetFolderList& list, const std::u16string& picked) {
-  if (list.Find(picked) >= 0) return false;
-  list.Append(picked);
-  WalkPath walk_path;
-  if (const auto picked_id = platform::GetFolderId(picked)) walk_path.push_back(*picked_id);
-  AddSubDirList(list, picked, walk_path);
+bool AddFolderTree(TargetFolderList& list, const std::u16string& picked,
+                   FolderWalkObserver* observer) {
+  const std::optional<platform::FolderId> picked_id = platform::GetFolderId(picked);
+  if (list.Find(picked, picked_id) >= 0) return false;
+  list.Append(picked, picked_id);
+  FolderWalk walk(list, observer);
+  walk.Enter(picked_id);
+  walk.AddSubDirList(picked);
   return true;
 }
 

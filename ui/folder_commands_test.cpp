@@ -106,17 +106,20 @@ TEST_F(FolderCommandsTest, FolderWithoutSubfoldersAddsOneEntry) {
   EXPECT_EQ(ShownFolders(), QStringList({P("lonely")}));
 }
 
-TEST_F(FolderCommandsTest, ListedFolderInOtherLetterCaseChangesNothingUntilCleared) {
+TEST_F(FolderCommandsTest, ListedFolderPickedAgainChangesNothingUntilCleared) {
   tree_.MakeFolder("Store/sub");
-  // The same text ignoring case: another folder on POSIX, the same one on
-  // Windows; listed either way.
+  // The same text ignoring case: the same folder on Windows, which the list
+  // has already; another folder on POSIX, which it lists as such.
   tree_.MakeFolder("STORE");
   PickWithButton("Store");
-  const QStringList first = ShownFolders();
+  QStringList first = ShownFolders();
   ASSERT_EQ(first, QStringList({P("Store"), P("Store/sub")}));
 
   tree_.MakeFolder("Store/new");
   PickWithButton("STORE");
+#ifndef _WIN32
+  first.append(P("STORE"));
+#endif
   EXPECT_EQ(ShownFolders(), first);
   PickWithButton("Store");
   EXPECT_EQ(ShownFolders(), first) << "subfolders made since are not picked up";
@@ -150,7 +153,7 @@ TEST_F(FolderCommandsTest, FolderAboveListedOnesAddsOnlyWhatIsNotListed) {
   EXPECT_EQ(ShownFolders().count(P("root/a/a1/x")), 1);
 }
 
-TEST_F(FolderCommandsTest, LinkBackUpTheTreeIsListedButWalkEnds) {
+TEST_F(FolderCommandsTest, LinkedFolderIsListedOnceAndWalkEnds) {
 #ifdef _WIN32
   GTEST_SKIP() << "POSIX only: symbolic links to folders (MinGW's create_symlink is not "
                   "implemented)";
@@ -162,10 +165,12 @@ TEST_F(FolderCommandsTest, LinkBackUpTheTreeIsListedButWalkEnds) {
 
   PickWithButton("root");
 
+  // A link is the folder it leads to: the one back up the tree is not listed
+  // again, and "other" is listed once, by the path the walk met it by first.
   const QStringList shown = ShownFolders();
-  EXPECT_EQ(AsSet(shown), AsSet({P("root"), P("root/sub"), P("root/sub/loop"), P("root/sub/side"),
-                                 P("root/sub/side/deep"), P("root/other"), P("root/other/deep")}));
-  EXPECT_EQ(shown.size(), 7);
+  const QString other = shown.contains(P("root/sub/side")) ? P("root/sub/side") : P("root/other");
+  EXPECT_EQ(AsSet(shown), AsSet({P("root"), P("root/sub"), other, other + Delimiter() + "deep"}));
+  EXPECT_EQ(shown.size(), 4);
   ExpectPreOrder(shown);
 }
 
