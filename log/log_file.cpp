@@ -52,6 +52,7 @@ constexpr char16_t kLineEnd[] = u"\r\n";
 // CR LF in the log encoding: ASCII in each of them.
 constexpr std::string_view kLineEndBytes = "\r\n";
 constexpr std::size_t kFunctionNameWidth = 20;
+constexpr std::size_t kDateLength = 10;  // "YYYY-MM-DD"
 
 // Where the folder part of an executable's path ends.
 #ifdef _WIN32
@@ -181,6 +182,29 @@ bool FillPlainly(std::u16string_view format, const FormatArgs& args, std::u16str
   return true;
 }
 
+// Whether `name` has the form of a day file's name: the date "YYYY-MM-DD"
+// in ASCII digits, then any suffix, then ".Log". Windows compares the
+// extension as its file system compares names, ignoring letter case (the
+// enumeration's "*.Log" already does): there "x.LOG" is the file the log
+// would open as "x.Log".
+bool IsDayFileName(std::u16string_view name) {
+  const std::u16string_view extension = kLogExtension;
+  if (name.size() < kDateLength + extension.size()) return false;
+  for (std::size_t k = 0; k < kDateLength; ++k) {
+    const char16_t c = name[k];
+    if (k == 4 || k == 7 ? c != u'-' : c < u'0' || c > u'9') return false;
+  }
+  const std::u16string_view end = name.substr(name.size() - extension.size());
+#ifdef _WIN32
+  return std::equal(end.begin(), end.end(), extension.begin(), [](char16_t a, char16_t b) {
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c; };
+    return lower(a) == lower(b);
+  });
+#else
+  return end == extension;
+#endif
+}
+
 std::u16string MessageOf(const std::exception& error) {
   if (const auto* own = dynamic_cast<const Exception*>(&error)) return own->Message();
   return platform::FromUtf8(error.what());
@@ -275,7 +299,10 @@ bool TLogFile::CreateFile() {
     if (writer == nullptr || !writer->Open(FFileName)) return false;
     FLogFile = std::move(writer);
     const int pid = FEnvironment.process_id ? *FEnvironment.process_id : platform::ProcessId();
+    // A file that ends inside a line (a record of some writer cut short)
+    // gets its line ended first, so that the block starts a line of its own.
     const std::u16string header =
+        std::u16string(FLogFile->EndsMidLine() ? kLineEnd : u"") +
         std::u16string(kHeaderStars, u'*') + kLineEnd +
         FormatText(u"%s Application Log(Pid:%d)(Ver %s)", {TimeStamp(), pid, FAppVersion});
     if (!WriteRecord(header)) {
@@ -327,7 +354,7 @@ void TLogFile::DeleteOldLogFile(int ADelDay) {
     if (!entries.is_open()) return;
     platform::DirEntry entry;
     while (entries.Next(entry)) {
-      if (entry.hidden || entry.directory) continue;
+      if (entry.hidden || entry.directory || !IsDayFileName(entry.name)) continue;
       // std::u16string compares code unit by code unit; a prefix sorts first.
       if (entry.name < cutoff) platform::DeleteFileAt(FFilepath + entry.name);
     }

@@ -3,8 +3,9 @@
 //
 // Files are opened when first needed (the first record, or a new suffix) and
 // stay open until the date changes or the object is freed. Each opening
-// appends a header block. Every record is one line (CR LF), written and
-// flushed on its own. No operation raises an error to its caller.
+// appends a header block, on a line of its own even when the file ended
+// inside a line. Every record is one line (CR LF), written and flushed on
+// its own. No operation raises an error to its caller.
 //
 // Thread-safety: the Write, WriteMsg and CopyCurrentLogData operations take
 // the object's lock and may be called from several threads. ChangeSuffix,
@@ -102,8 +103,9 @@ class TLogFile : public TObject {
   // Switches to another file-name suffix and opens its file at once (header
   // block included); the same suffix does nothing.
   void ChangeSuffix(const std::u16string& Suffix);
-  // Deletes the log folder's "*.Log" files whose names sort before today
-  // minus max(ADelDay, 3) days as "YYYY-MM-DD".
+  // Deletes the log folder's day files (a name of "YYYY-MM-DD" in digits,
+  // any suffix, ".Log") whose names sort before today minus max(ADelDay, 3)
+  // days as "YYYY-MM-DD". Other programs' files in the folder stay.
   void DeleteOldLogFile(int ADelDay);
   // Sets the version shown in the header block; while none is set, also
   // writes an "Application Version" record.

@@ -5,9 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <algorithm>
 #include <climits>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -270,6 +275,131 @@ TEST_F(LogFolderTest, UnopenableFolderDropsRecordsUntilItCanBeOpened) {
             HeaderBlock(Stamp(14, 4, 0, 0), kPid) + "[14:04:00 000]I:kept\r\n");
 }
 
+// ---- What stands at the day file's path ------------------------------------
+
+// A day file's path holds something other than a regular file: the opening
+// fails as for an unopenable file, nothing is written through it and it is
+// left as it was; once it is gone, the next record opens the day file.
+struct ObstacleCase {
+  const char* name;
+  std::function<void(const fs::path& day_file, const fs::path& outside)> make;
+  const char* posix_only = nullptr;
+};
+
+void PrintTo(const ObstacleCase& c, std::ostream* os) { *os << c.name; }
+
+class ObstacleTest : public LogFolderTest, public testing::WithParamInterface<ObstacleCase> {};
+
+TEST_P(ObstacleTest, DayFilePathThatIsNoRegularFileIsNotOpened) {
+#ifdef _WIN32
+  if (GetParam().posix_only != nullptr) GTEST_SKIP() << "POSIX only: " << GetParam().posix_only;
+#endif
+  const fs::path day_file = InLog(u"2017-11-13.Log");
+  const fs::path outside = root_ / "outside.txt";
+  fs::create_directories(LogFolder());
+  WriteBytes(outside, "not a log\n");
+  GetParam().make(day_file, outside);
+
+  TLogFile log(lgInfomation, u"", Env());
+  log.Write(u"dropped", lgInfomation);
+  log.WriteMsg(u"tag", u"dropped too");
+  EXPECT_FALSE(log.IsOpen());
+  EXPECT_EQ(ReadBytes(outside), "not a log\n");
+  EXPECT_TRUE(fs::exists(fs::symlink_status(day_file)));
+  EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(day_file)));
+
+  fs::remove(day_file);
+  log.Write(u"kept", lgInfomation);
+  EXPECT_TRUE(log.IsOpen());
+  EXPECT_EQ(ReadBytes(day_file), DefaultHeader() + kRecordAtDefaultTime + "I:kept\r\n");
+  EXPECT_EQ(ReadBytes(outside), "not a log\n");
+}
+
+const char kNoLinks[] =
+    "the fixture makes no symbolic links on Windows (MinGW's create_symlink is not implemented)";
+const char kNoFifos[] = "Windows has no FIFO in the file system";
+
+void MakeFifo(const fs::path& path) {
+#ifdef _WIN32
+  ADD_FAILURE() << "no FIFO on Windows: " << path;
+#else
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Obstacles, ObstacleTest,
+    testing::Values(
+        ObstacleCase{"Folder", [](const fs::path& day, const fs::path&) { fs::create_directory(day); }},
+        ObstacleCase{"LinkToAFileElsewhere",
+                     [](const fs::path& day, const fs::path& outside) {
+                       fs::create_symlink(outside, day);
+                     },
+                     kNoLinks},
+        ObstacleCase{"DanglingLink",
+                     [](const fs::path& day, const fs::path& outside) {
+                       fs::create_symlink(outside.parent_path() / "absent.txt", day);
+                     },
+                     kNoLinks},
+        // Would stop the opening until a reader came.
+        ObstacleCase{"Fifo", [](const fs::path& day, const fs::path&) { MakeFifo(day); },
+                     kNoFifos}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LogFolderTest, DanglingLinkAtTheDayFilesPathCreatesNothingWhereItLeads) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: " << kNoLinks;
+#endif
+  fs::create_directories(LogFolder());
+  fs::create_symlink(root_ / "made.txt", InLog(u"2017-11-13.Log"));
+  TLogFile log(lgInfomation, u"", Env());
+  log.Write(u"dropped", lgInfomation);
+  EXPECT_FALSE(fs::exists(root_ / "made.txt"));
+}
+
+// ---- Header blocks on lines of their own ------------------------------------
+
+TEST_F(LogFolderTest, DayFileEndingInsideALineGetsALineEndBeforeTheHeader) {
+  fs::create_directories(LogFolder());
+  WriteBytes(InLog(u"2017-11-13.Log"), "[09:00:00 000]I:half a rec");
+  TLogFile log(lgInfomation, u"", Env());
+  log.Write(u"next", lgInfomation);
+  EXPECT_EQ(ReadBytes(InLog(u"2017-11-13.Log")), "[09:00:00 000]I:half a rec\r\n" +
+                                                     DefaultHeader() + kRecordAtDefaultTime +
+                                                     "I:next\r\n");
+}
+
+TEST_F(LogFolderTest, HalfARecordLeftByAWriteIsEndedBeforeTheNextHeader) {
+  auto control = std::make_shared<WriterControl>();
+  TLogFile::Environment env = Env();
+  env.new_writer = ControlledWriters(control);
+  TLogFile log(lgInfomation, u"", env);
+  log.Write(u"one", lgInfomation);
+  control->torn_write = 9;
+  log.Write(u"two", lgInfomation);
+  log.Write(u"three", lgInfomation);
+  EXPECT_EQ(ReadBytes(InLog(u"2017-11-13.Log")),
+            DefaultHeader() + kRecordAtDefaultTime + "I:one\r\n" + "[14:03:27" + "\r\n" +
+                DefaultHeader() + kRecordAtDefaultTime + "I:three\r\n");
+}
+
+// A day file deleted while the log holds it open takes records that nobody
+// will read: the record counts as not written, and the log opens the day
+// file anew, as after any failed write.
+TEST_F(LogFolderTest, DayFileDeletedWhileOpenIsOpenedAnew) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: the Windows share mode lets nobody delete the open day file";
+#endif
+  TLogFile log(lgInfomation, u"", Env());
+  log.Write(u"one", lgInfomation);
+  ASSERT_TRUE(fs::remove(InLog(u"2017-11-13.Log")));
+  clock_.Set(At(2017, 11, 13, 14, 4, 0, 0));
+  log.Write(u"two", lgInfomation);
+  log.Write(u"three", lgInfomation);
+  EXPECT_EQ(ReadBytes(InLog(u"2017-11-13.Log")),
+            HeaderBlock(Stamp(14, 4, 0, 0), kPid) + "[14:04:00 000]I:three\r\n");
+}
+
 // ---- Deleting old files -----------------------------------------------------
 
 void CreateLogFiles(const fs::path& folder, const std::vector<std::u16string>& names) {
@@ -295,7 +425,8 @@ class ExampleOfNovember13th : public LogFolderTest {
     folder_.Hide("LogFiles/.2001-01-01.Log");
 #ifdef _WIN32
     // Matching "*.Log" ignores case here, and a file is hidden by its
-    // attribute whatever its name: a leading dot alone hides nothing.
+    // attribute whatever its name: a leading dot alone hides nothing (but
+    // it is no day file's name).
     CreateLogFiles(LogFolder(), {u"2001-01-03.LOG", u"2001-01-02.Log", u".2001-01-04.Log"});
     folder_.Hide("LogFiles/2001-01-02.Log");
 #else
@@ -307,10 +438,12 @@ class ExampleOfNovember13th : public LogFolderTest {
 
   std::set<std::string> Remaining() const {
     std::set<std::string> kept = Utf8Set(
-        {u"2017-10-13.Log", u"2017-10-13처리결과.Log", u"notes.Log", u".2001-01-01.Log",
+        {u"2017-10-13.Log", u"2017-10-13처리결과.Log", u"notes.Log", u"1.Log", u".2001-01-01.Log",
          u"2001-01-01.Log", u"2001-01-01.txt", u"2017-11-13.Log", u"처리.Log", u"\U0001F600.Log"});
 #ifdef _WIN32
     kept.insert("2001-01-02.Log");
+    // Not of the day files' form: a name that begins with a dot.
+    kept.insert(".2001-01-04.Log");
 #else
     kept.insert("2001-01-01.log");
 #endif
@@ -331,7 +464,7 @@ TEST_F(ExampleOfNovember13th, FirstOpeningDeletesWithTheDefaultAgeLimit) {
   log.Write(u"opened", lgInfomation);
   EXPECT_EQ(Names(LogFolder()), Remaining());
   EXPECT_EQ(ReadBytes(InLog(u"2017-11-13.Log")),
-            "old" + DefaultHeader() + kRecordAtDefaultTime + "I:opened\r\n");
+            "old\r\n" + DefaultHeader() + kRecordAtDefaultTime + "I:opened\r\n");
 }
 
 struct DeleteDaysCase {
@@ -401,6 +534,35 @@ TEST_F(LogFolderTest, AgeBeyondTheCalendarDeletesNothing) {
   TLogFile log(lgInfomation, u"", Env());
   log.DeleteOldLogFile(INT_MAX);
   EXPECT_EQ(Names(LogFolder()), Utf8Set({u"0001-01-01.Log", u"1.Log", u"!.Log"}));
+}
+
+// A shared log folder holds other programs' files too: only names of the day
+// files' own form (a date of digits, any suffix, ".Log") are deleted, by the
+// cutoff as before; every other name stays, however it sorts.
+TEST_F(LogFolderTest, OldFileDeletionTakesOnlyDayFiles) {
+  const std::vector<std::u16string> others = {
+      u"1.Log",          u"0-import.Log",    u"2016-summary.Log", u"2016-01.Log",
+      u"2016-1-01.Log",  u"2016-01-1.Log",   u"201-01-01.Log",    u"2016_01_01.Log",
+      u"2016-01-0a.Log", u"x2016-01-01.Log", u" 2016-01-01.Log",  u"2016-01-01.Log.bak",
+      u"\uFF12" u"016-01-01.Log" /* a full-width digit */};
+  const std::vector<std::u16string> own = {u"2016-01-01.Log", u"2016-01-01처리결과.Log",
+                                           u"2016-01-01x.Log", u"2016-01-01-import.Log",
+                                           u"0000-00-00.Log", u"2017-10-12.Log.Log"};
+  CreateLogFiles(LogFolder(), others);
+  CreateLogFiles(LogFolder(), own);
+  // Another program's name in another letter case: on POSIX a name of its
+  // own (and "*.Log" does not even list it); on Windows the very name of
+  // the day file with the suffix "x", so one of ours.
+  CreateLogFiles(LogFolder(), {u"2016-01-02x.log"});
+
+  TLogFile log(lgInfomation, u"", Env());
+  log.DeleteOldLogFile(31);
+
+  std::set<std::string> expected = Utf8Set(others);
+#ifndef _WIN32
+  expected.insert("2016-01-02x.log");
+#endif
+  EXPECT_EQ(Names(LogFolder()), expected);
 }
 
 TEST_F(LogFolderTest, DeletingInAMissingFolderDoesNothing) {
