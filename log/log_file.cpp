@@ -19,6 +19,10 @@
 // the whole line, since the pieces meet at ASCII characters (a surrogate pair
 // cannot be split between them); the bytes are exactly those the record
 // layouts give.
+//
+// A record that does not reach the file (no file could be opened, the writer
+// refused it) is counted as lost, and its text is built once more in UTF-16,
+// through the same layout, for LastLostRecord: only a lost record pays that.
 #include "log/log_file.h"
 
 #include <algorithm>
@@ -182,6 +186,34 @@ bool FillPlainly(std::u16string_view format, const FormatArgs& args, std::u16str
   return true;
 }
 
+// The two ends a record line is laid out into (TLogFile::LayOut): the bytes
+// of the log encoding, written to the file, and UTF-16 text, for a lost one.
+class RecordBytes {
+ public:
+  explicit RecordBytes(RecordBuffer& bytes) : bytes_(bytes) {}
+  void Text(std::u16string_view text) { AppendText(bytes_, text); }
+  void Char(char ascii) { bytes_.Append(ascii); }
+  void Field(std::u16string_view name) { AppendFunctionNameField(bytes_, name); }
+
+ private:
+  RecordBuffer& bytes_;
+};
+
+class RecordText {
+ public:
+  explicit RecordText(std::u16string& text) : text_(text) {}
+  void Text(std::u16string_view text) { text_.append(text); }
+  void Char(char ascii) { text_.push_back(static_cast<char16_t>(ascii)); }
+  void Field(std::u16string_view name) {
+    const std::size_t shown = std::min(name.size(), kFunctionNameWidth);
+    text_.append(name.substr(0, shown));
+    text_.append(kFunctionNameWidth - shown, u' ');
+  }
+
+ private:
+  std::u16string& text_;
+};
+
 // Whether `name` has the form of a day file's name: the date "YYYY-MM-DD"
 // in ASCII digits, then any suffix, then ".Log". Windows compares the
 // extension as its file system compares names, ignoring letter case (the
@@ -247,6 +279,33 @@ std::u16string TLogFile::GetLogPath() const {
 }
 
 std::u16string TLogFile::FileName() const { return FFileName; }
+
+bool TLogFile::EnsureOpen() {
+  std::lock_guard lock(FCriticalSection);
+  try {
+    platform::LocalDateTime now;
+    CheckFile(now);
+  } catch (...) {
+    // FOpenFlag tells.
+  }
+  return FOpenFlag;
+}
+
+std::optional<platform::FolderId> TLogFile::OpenFileId() const {
+  std::lock_guard lock(FCriticalSection);
+  if (!FOpenFlag || FLogFile == nullptr) return std::nullopt;
+  return FLogFile->Id();
+}
+
+std::uint64_t TLogFile::LostRecordCount() const {
+  std::lock_guard lock(FCriticalSection);
+  return FLostRecords;
+}
+
+std::u16string TLogFile::LastLostRecord() const {
+  std::lock_guard lock(FCriticalSection);
+  return FLastLostRecord;
+}
 
 platform::LocalDateTime TLogFile::Now() const { return FClock->Now(); }
 
@@ -371,25 +430,60 @@ void TLogFile::SetAppVersion(const std::u16string& AVer) {
 
 // ---- Records --------------------------------------------------------------
 
+template <typename Out>
+void TLogFile::LayOut(Out& out, const RecordLine& line) {
+  if (line.message_line) {
+    out.Char(' ');
+    out.Text(line.lead);
+    out.Char(' ');
+  } else {
+    out.Text(line.lead);
+    out.Char(':');
+    if (line.fun_name != nullptr) {
+      out.Field(*line.fun_name);
+      out.Char(':');
+    }
+  }
+  out.Text(line.message);
+}
+
+void TLogFile::BuildRecord(const RecordLine& line, const platform::LocalDateTime& now) {
+  FBytes.clear();
+  AppendRecordStamp(now);
+  RecordBytes out(FBytes);
+  LayOut(out, line);
+}
+
+void TLogFile::NoteLostRecord(const RecordLine& line, const platform::LocalDateTime& now) {
+  ++FLostRecords;
+  try {
+    std::u16string text = FFileName + u": ";
+    AppendStamp<char16_t>(text, now, FTimeSeparator);
+    RecordText out(text);
+    LayOut(out, line);
+    FLastLostRecord = std::move(text);
+  } catch (...) {
+    // Out of memory: the count still tells, with an older text.
+  }
+}
+
 void TLogFile::WriteLevelLine(TLogLevel LogLevel, const std::u16string* FunName,
                               std::u16string_view Msg) {
   if (LogLevel > FLogLevel) return;
+  const RecordLine line{false, GvLogLevelString[LogLevel], FunName, Msg};
+  platform::LocalDateTime now{};
+  bool opened = false;
   try {
-    platform::LocalDateTime now;
-    if (!CheckFile(now)) return;
-    FBytes.clear();
-    AppendRecordStamp(now);
-    AppendText(FBytes, GvLogLevelString[LogLevel]);
-    FBytes.Append(':');
-    if (FunName != nullptr) {
-      AppendFunctionNameField(FBytes, *FunName);
-      FBytes.Append(':');
+    opened = CheckFile(now);
+    if (opened) {
+      BuildRecord(line, now);
+      if (WriteLine()) return;
     }
-    AppendText(FBytes, Msg);
-    if (!WriteLine()) CreateFile();
   } catch (...) {
-    CreateFile();
+    // The record is lost as if its write had failed.
   }
+  NoteLostRecord(line, now);
+  if (opened) CreateFile();
 }
 
 void TLogFile::WriteLog(const std::u16string& FunName, const std::u16string& Msg,
@@ -425,19 +519,22 @@ void TLogFile::WriteMessageLine(const std::u16string& SendRecvGbn, const std::u1
   try {
     try {
       platform::LocalDateTime now;
-      if (!CheckFile(now)) return;
+      const bool opened = CheckFile(now);
       const std::u16string* message = &text;
       if (Args != nullptr) {
         if (!FillPlainly(text, *Args, FMessage)) FMessage = FormatText(text, *Args);
         message = &FMessage;
       }
-      FBytes.clear();
-      AppendRecordStamp(now);
-      FBytes.Append(' ');
-      AppendText(FBytes, SendRecvGbn);
-      FBytes.Append(' ');
-      AppendText(FBytes, *message);
-      if (!WriteLine()) throw Exception(u"Cannot write to the log file " + FFileName);
+      const RecordLine line{true, SendRecvGbn, nullptr, *message};
+      if (!opened) {
+        NoteLostRecord(line, now);
+        return;
+      }
+      BuildRecord(line, now);
+      if (!WriteLine()) {
+        NoteLostRecord(line, now);
+        throw Exception(u"Cannot write to the log file " + FFileName);
+      }
     } catch (const std::exception& error) {
       WriteLog(ClassName(), FormatText(u"WriteMsg(%s):%s", {text, MessageOf(error)}), lgError);
     }

@@ -5,10 +5,14 @@
 // stay open until the date changes or the object is freed. Each opening
 // appends a header block, on a line of its own even when the file ended
 // inside a line. Every record is one line (CR LF), written and flushed on
-// its own. No operation raises an error to its caller.
+// its own, and is in the file whole or not at all. A record that passes the
+// level filter but does not reach the file is lost: it is counted, and the
+// last one is kept for the caller to show. No operation raises an error to
+// its caller.
 //
-// Thread-safety: the Write, WriteMsg and CopyCurrentLogData operations take
-// the object's lock and may be called from several threads. ChangeSuffix,
+// Thread-safety: the Write, WriteMsg, CopyCurrentLogData, EnsureOpen,
+// OpenFileId, LostRecordCount and LastLostRecord operations take the
+// object's lock and may be called from several threads. ChangeSuffix,
 // SetAppVersion, DeleteOldLogFile, the properties, construction and
 // destruction take no lock; call them only while no other thread uses the
 // object.
@@ -27,6 +31,7 @@
 #include "log/record_buffer.h"
 #include "platform/append_file.h"
 #include "platform/clock.h"
+#include "platform/dir_enum.h"
 
 namespace morwick {
 
@@ -84,6 +89,21 @@ class TLogFile : public TObject {
   std::u16string FileName() const;
   // Whether the day's file is open with its header block written.
   bool IsOpen() const { return FOpenFlag; }
+  // Opens today's file (header block included) unless it is open already,
+  // as the next record would; true when it is open afterwards.
+  bool EnsureOpen();
+  // The identity of the open day file, by which a run tells its own log
+  // among the files it handles; nothing while no file is open.
+  std::optional<platform::FolderId> OpenFileId() const;
+
+  // Records of this object, since its construction, that passed the level
+  // filter but did not reach the file whole: the day file could not be
+  // opened, the write failed or was cut short, or (POSIX) the file had been
+  // deleted while open. Cheap: a run asks after every file.
+  std::uint64_t LostRecordCount() const;
+  // "<day file path>: <record>" for the last lost record, the record as it
+  // would have been written (without its CR LF); "" while none was lost.
+  std::u16string LastLostRecord() const;
 
   // Copies the current log file into `Stream` (position 0); leaves the
   // stream's content as it was when no file can be read.
@@ -137,6 +157,26 @@ class TLogFile : public TObject {
   bool WriteRecord(const std::u16string& text);
   // The same for the record built in FBytes (its CR LF still to come).
   bool WriteLine();
+
+  // What a record line holds after its stamp: the level mark, ":", the
+  // function-name field and ":" when there is one, and the message; or, for
+  // a message line, " ", its tag, " " and the message.
+  struct RecordLine {
+    bool message_line = false;
+    std::u16string_view lead;                  // the level mark, or the message line's tag
+    const std::u16string* fun_name = nullptr;  // null: no function-name field
+    std::u16string_view message;
+  };
+  // Lays `line` out after its stamp into `out`, which takes text pieces,
+  // single ASCII characters and the function name's field: the one layout
+  // behind the record's bytes and behind the text of a lost one.
+  template <typename Out>
+  static void LayOut(Out& out, const RecordLine& line);
+  // Builds the record in FBytes, stamped with `now`.
+  void BuildRecord(const RecordLine& line, const platform::LocalDateTime& now);
+  // Counts `line`, stamped with `now`, as lost, and keeps its text as the
+  // last lost record. Never throws.
+  void NoteLostRecord(const RecordLine& line, const platform::LocalDateTime& now);
   // WriteLog (with `FunName`) and WriteLog2 (FunName null): the stamp, the
   // level mark, the function-name field when there is one, and `Msg`.
   void WriteLevelLine(TLogLevel LogLevel, const std::u16string* FunName, std::u16string_view Msg);
@@ -158,7 +198,7 @@ class TLogFile : public TObject {
   std::optional<std::int64_t> FFileCreateDay;  // days since 1970-01-01
   platform::LocalDateTime FFileCreateDate;     // the reading FFileCreateDay comes from
   std::u16string FSuffix;
-  std::mutex FCriticalSection;
+  mutable std::mutex FCriticalSection;
   bool FOpenFlag = false;
   std::u16string FAppVersion;
   int FAutoDeleteDay = 31;
@@ -175,6 +215,11 @@ class TLogFile : public TObject {
   bool FStampValid = false;
   platform::LocalDateTime FStampTime;
   std::string FStampBytes;
+
+  // Records lost since construction, and the last one's text (see
+  // LastLostRecord).
+  std::uint64_t FLostRecords = 0;
+  std::u16string FLastLostRecord;
 };
 
 }  // namespace morwick

@@ -13,6 +13,7 @@
 #include <climits>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -398,6 +399,184 @@ TEST_F(LogFolderTest, DayFileDeletedWhileOpenIsOpenedAnew) {
   log.Write(u"three", lgInfomation);
   EXPECT_EQ(ReadBytes(InLog(u"2017-11-13.Log")),
             HeaderBlock(Stamp(14, 4, 0, 0), kPid) + "[14:04:00 000]I:three\r\n");
+}
+
+// ---- Lost records -----------------------------------------------------------
+
+struct LostCase {
+  const char* name;
+  // Makes the records, with the log's writers failing through `control`.
+  std::function<void(TLogFile& log, WriterControl& control, const fs::path& day_file)> write;
+  std::uint64_t lost;
+  std::string last;  // after "<day file>: ", in UTF-8; "" for none lost
+  const char* posix_only = nullptr;
+};
+
+void PrintTo(const LostCase& c, std::ostream* os) { *os << c.name; }
+
+class LostRecordTest : public LogFolderTest, public testing::WithParamInterface<LostCase> {};
+
+TEST_P(LostRecordTest, CountsTheRecordsThatDidNotReachTheFile) {
+#ifdef _WIN32
+  if (GetParam().posix_only != nullptr) GTEST_SKIP() << "POSIX only: " << GetParam().posix_only;
+#endif
+  auto control = std::make_shared<WriterControl>();
+  TLogFile::Environment env = Env();
+  env.new_writer = ControlledWriters(control);
+  TLogFile log(lgInfomation, u"", env);
+  const fs::path day_file = InLog(u"2017-11-13.Log");
+  GetParam().write(log, *control, day_file);
+  EXPECT_EQ(log.LostRecordCount(), GetParam().lost);
+  const std::string last =
+      GetParam().last.empty() ? "" : platform::ToUtf8(day_file.u16string()) + ": " + GetParam().last;
+  EXPECT_EQ(platform::ToUtf8(log.LastLostRecord()), last);
+}
+
+// A regular file where the log folder should be: no day file can be opened.
+void BlockTheLogFolder(const fs::path& day_file) {
+  fs::create_directories(day_file.parent_path().parent_path());
+  WriteBytes(day_file.parent_path(), "not a folder");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, LostRecordTest,
+    testing::Values(
+        LostCase{"NoneWhileEveryRecordIsWritten",
+                 [](TLogFile& l, WriterControl&, const fs::path&) {
+                   l.Write(u"F", u"one", lgInfomation);
+                   l.WriteMsg(u"tag", u"two");
+                 },
+                 0, ""},
+        LostCase{"FilteredRecordIsNotLost",
+                 [](TLogFile& l, WriterControl& c, const fs::path&) {
+                   c.failing_opens = 1;
+                   l.Write(u"F", u"debug", lgDebug);
+                 },
+                 0, ""},
+        LostCase{"DayFileCannotBeOpened",
+                 [](TLogFile& l, WriterControl&, const fs::path& day) {
+                   BlockTheLogFolder(day);
+                   l.Write(u"F", u"first", lgInfomation);
+                   l.Write(u"second", lgError);
+                   l.Write(u"filtered", lgDebug);
+                 },
+                 2, kRecordAtDefaultTime + "E:second"},
+        LostCase{"FolderAtTheDayFilesPath",
+                 [](TLogFile& l, WriterControl&, const fs::path& day) {
+                   fs::create_directories(day);
+                   l.Write(u"SUCC", u"[a] >> [b]", lgInfomation);
+                 },
+                 1, kRecordAtDefaultTime + "I:SUCC                :[a] >> [b]"},
+        LostCase{"HeaderBlockCannotBeWritten",
+                 [](TLogFile& l, WriterControl& c, const fs::path&) {
+                   c.failing_writes = 1;
+                   l.Write(u"F", u"dropped", lgInfomation);
+                 },
+                 1, kRecordAtDefaultTime + "I:F                   :dropped"},
+        LostCase{"WriteFails",
+                 [](TLogFile& l, WriterControl& c, const fs::path&) {
+                   l.Write(u"F", u"kept", lgInfomation);
+                   c.failing_writes = 1;
+                   l.Write(u"F", u"dropped", lgInfomation);
+                   l.Write(u"F", u"kept too", lgInfomation);
+                 },
+                 1, kRecordAtDefaultTime + "I:F                   :dropped"},
+        LostCase{"WriteCutShort",
+                 [](TLogFile& l, WriterControl& c, const fs::path&) {
+                   l.Write(u"F", u"kept", lgInfomation);
+                   c.torn_write = 4;
+                   l.Write(u"FAIL", u"/d/보고서.docx", lgInfomation);
+                 },
+                 1, kRecordAtDefaultTime + "I:FAIL                :/d/보고서.docx"},
+        // The text is the record's own, not the code page's bytes of it.
+        LostCase{"TextOutsideTheCodePage",
+                 [](TLogFile& l, WriterControl&, const fs::path& day) {
+                   BlockTheLogFolder(day);
+                   l.Write(u"처리결과", u"\U0001F600 가", lgInfomation);
+                 },
+                 1, kRecordAtDefaultTime + "I:처리결과                :\U0001F600 가"},
+        LostCase{"MessageLineWithoutAFile",
+                 [](TLogFile& l, WriterControl&, const fs::path& day) {
+                   BlockTheLogFolder(day);
+                   l.WriteMsg(u"RECV", u"%s=%d", {u"count", 7});
+                 },
+                 1, kRecordAtDefaultTime + " RECV count=7"},
+        // The exception record that takes its place is written.
+        LostCase{"MessageLineWriteFails",
+                 [](TLogFile& l, WriterControl& c, const fs::path&) {
+                   l.WriteMsg(u"tag", u"kept");
+                   c.failing_writes = 1;
+                   l.WriteMsg(u"tag", u"dropped");
+                 },
+                 1, kRecordAtDefaultTime + " tag dropped"},
+        LostCase{"DayFileDeletedWhileOpen",
+                 [](TLogFile& l, WriterControl&, const fs::path& day) {
+                   l.Write(u"F", u"kept", lgInfomation);
+                   fs::remove(day);
+                   l.Write(u"F", u"unseen", lgInfomation);
+                   l.Write(u"F", u"kept in the new file", lgInfomation);
+                 },
+                 1, kRecordAtDefaultTime + "I:F                   :unseen",
+                 "the Windows share mode lets nobody delete the open day file"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LogFolderTest, LostRecordsAreCountedEachAndTheLastIsKept) {
+  auto control = std::make_shared<WriterControl>();
+  TLogFile::Environment env = Env();
+  env.new_writer = ControlledWriters(control);
+  TLogFile log(lgInfomation, u"", env);
+  control->failing_opens = 3;
+  for (int i = 1; i <= 3; ++i) log.Write(u"F", u"%d", {i}, lgInfomation);
+  log.Write(u"F", u"4", lgInfomation);  // the day file opens again
+  EXPECT_EQ(log.LostRecordCount(), 3u);
+  EXPECT_EQ(platform::ToUtf8(log.LastLostRecord()), platform::ToUtf8(log.FileName()) + ": " +
+                                                        kRecordAtDefaultTime +
+                                                        "I:F                   :3");
+  EXPECT_EQ(ReadBytes(InLog(u"2017-11-13.Log")),
+            DefaultHeader() + kRecordAtDefaultTime + "I:F                   :4\r\n");
+}
+
+// ---- Opening on request, and the open file's identity -------------------------
+
+TEST_F(LogFolderTest, EnsureOpenOpensTodaysFileOnce) {
+  TLogFile log(lgInfomation, u"", Env());
+  EXPECT_FALSE(log.OpenFileId().has_value());
+  EXPECT_TRUE(log.EnsureOpen());
+  EXPECT_TRUE(log.IsOpen());
+  EXPECT_TRUE(log.EnsureOpen());
+  EXPECT_EQ(ReadBytes(InLog(u"2017-11-13.Log")), DefaultHeader());
+
+  const std::optional<platform::FolderId> today = log.OpenFileId();
+  ASSERT_TRUE(today.has_value());
+#ifndef _WIN32
+  struct stat info {};
+  ASSERT_EQ(stat(InLog(u"2017-11-13.Log").c_str(), &info), 0);
+  EXPECT_EQ(*today, (platform::FolderId{static_cast<std::uint64_t>(info.st_dev),
+                                        static_cast<std::uint64_t>(info.st_ino)}));
+#endif
+  log.Write(u"record", lgInfomation);
+  EXPECT_EQ(log.OpenFileId(), today);
+
+  // On a new day it opens the new day's file, as the next record would.
+  clock_.Set(At(2017, 11, 14, 9, 0, 0, 0));
+  EXPECT_TRUE(log.EnsureOpen());
+  EXPECT_EQ(ReadBytes(InLog(u"2017-11-14.Log")), HeaderBlock(Stamp(9, 0, 0, 0), kPid));
+  ASSERT_TRUE(log.OpenFileId().has_value());
+  EXPECT_NE(log.OpenFileId(), today);
+  EXPECT_EQ(log.LostRecordCount(), 0u);
+}
+
+TEST_F(LogFolderTest, EnsureOpenFailsWhereNoDayFileCanBeOpened) {
+  fs::create_directories(InLog(u"2017-11-13.Log"));
+  TLogFile log(lgInfomation, u"", Env());
+  EXPECT_FALSE(log.EnsureOpen());
+  EXPECT_FALSE(log.IsOpen());
+  EXPECT_FALSE(log.OpenFileId().has_value());
+  EXPECT_EQ(log.LostRecordCount(), 0u);  // no record was lost
+
+  fs::remove(InLog(u"2017-11-13.Log"));
+  EXPECT_TRUE(log.EnsureOpen());
+  EXPECT_TRUE(log.OpenFileId().has_value());
 }
 
 // ---- Deleting old files -----------------------------------------------------
