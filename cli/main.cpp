@@ -21,6 +21,7 @@
 #include "platform/error.h"
 #include "platform/file_ops.h"
 #include "platform/path.h"
+#include "platform/process.h"
 #include "platform/text.h"
 #include "transform/folder_list.h"
 #include "transform/run_engine.h"
@@ -167,6 +168,12 @@ int RunForReal(const CliOptions& options, const TargetFolderList& folders) {
 }
 
 int Main(const std::vector<std::string>& args) {
+  // Before any file is opened, so that no day log can become standard
+  // output or error when the tool is started with them closed.
+  if (!platform::FillClosedStandardDescriptors()) {
+    Complain("cannot open the null device onto a closed standard descriptor; nothing renamed");
+    return kExitUsage;
+  }
   const Clock::time_point start = Clock::now();
   ParseResult parsed = ParseCommandLine(args);
   if (!parsed.options) return UsageError(parsed.error);

@@ -10,4 +10,15 @@ std::u16string ExecutablePath();
 // The program's own process id.
 int ProcessId();
 
+// POSIX: opens the null device onto each of the standard descriptors 0, 1
+// and 2 that is closed, in that order. A program started with one of them
+// closed (`>&-`, as cron and some service managers start it) would
+// otherwise hand that number to the first file it opens, and whatever it
+// writes to standard output or error would land in that file. Call it first
+// thing in main, before anything opens a file. Returns false when a closed
+// descriptor could not be filled (no /dev/null); the others are filled all
+// the same. Windows: nothing to do (a closed standard handle is never
+// reused by a file), true.
+bool FillClosedStandardDescriptors();
+
 }  // namespace morwick::platform

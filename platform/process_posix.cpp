@@ -1,3 +1,5 @@
+#include <errno.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <string>
@@ -23,5 +25,22 @@ std::u16string ExecutablePath() {
 }
 
 int ProcessId() { return static_cast<int>(getpid()); }
+
+bool FillClosedStandardDescriptors() {
+  bool filled = true;
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free number is `fd` itself, since those below it are open.
+    const int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (opened < 0) {
+      filled = false;
+    } else if (opened != fd) {
+      // Only when something else took a number meanwhile.
+      if (dup2(opened, fd) < 0) filled = false;
+      close(opened);
+    }
+  }
+  return filled;
+}
 
 }  // namespace morwick::platform

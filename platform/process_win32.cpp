@@ -20,4 +20,6 @@ std::u16string ExecutablePath() {
 
 int ProcessId() { return static_cast<int>(GetCurrentProcessId()); }
 
+bool FillClosedStandardDescriptors() { return true; }
+
 }  // namespace morwick::platform

@@ -53,6 +53,11 @@ class CliProcess {
     bool stderr_terminal = false;  // otherwise a pipe
     bool stoppable = false;        // Stop will be called
     std::string working_folder;    // empty: the test's own
+    // POSIX only: the child starts with these standard descriptors closed,
+    // as `<&-`, `>&-` and `2>&-` start it (nothing of it is read there).
+    bool stdin_closed = false;
+    bool stdout_closed = false;
+    bool stderr_closed = false;
   };
 
   explicit CliProcess(const std::vector<std::string>& args);

@@ -101,10 +101,20 @@ CliProcess::CliProcess(const std::vector<std::string>& args, const Options& opti
     posix_spawn_file_actions_adddup2(&actions, theirs, target);
     child_ends.push_back(theirs);
   };
-  output(options.stdout_terminal, child.out_fd, STDOUT_FILENO);
-  output(options.stderr_terminal, child.err_fd, STDERR_FILENO);
+  if (options.stdout_closed) {
+    posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
+  } else {
+    output(options.stdout_terminal, child.out_fd, STDOUT_FILENO);
+  }
+  if (options.stderr_closed) {
+    posix_spawn_file_actions_addclose(&actions, STDERR_FILENO);
+  } else {
+    output(options.stderr_terminal, child.err_fd, STDERR_FILENO);
+  }
 
-  if (options.stdin_terminal) {
+  if (options.stdin_closed) {
+    posix_spawn_file_actions_addclose(&actions, STDIN_FILENO);
+  } else if (options.stdin_terminal) {
     int stdin_slave = -1;
     OpenTerminal(child.stdin_master, stdin_slave);
     posix_spawn_file_actions_adddup2(&actions, stdin_slave, STDIN_FILENO);
@@ -218,8 +228,19 @@ int CliProcess::Wait(std::chrono::seconds timeout) {
       return -1;
     }
   }
+  // Both pipes may be closed long before the end (or never have been
+  // opened): the wait for the child itself is bounded too.
   int status = 0;
-  while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
+  for (;;) {
+    const pid_t ended = waitpid(child.pid, &status, WNOHANG);
+    if (ended == child.pid || (ended < 0 && errno != EINTR)) break;
+    if (Clock::now() > deadline) {
+      kill(child.pid, SIGKILL);
+      waitpid(child.pid, nullptr, 0);
+      child.pid = -1;
+      return -1;
+    }
+    usleep(10000);
   }
   child.pid = -1;
   if (WIFEXITED(status)) return WEXITSTATUS(status);

@@ -305,6 +305,9 @@ CliProcess::CliProcess(const std::vector<std::string>& args) : CliProcess(args, 
 
 CliProcess::CliProcess(const std::vector<std::string>& args, const Options& options)
     : child_(std::make_unique<Child>()) {
+  if (options.stdin_closed || options.stdout_closed || options.stderr_closed) {
+    throw std::runtime_error("closed standard descriptors are a POSIX-only option");
+  }
   Child& child = *child_;
   const bool terminal =
       options.stdin_terminal || options.stdout_terminal || options.stderr_terminal;
