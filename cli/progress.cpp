@@ -1,6 +1,7 @@
 #include "cli/progress.h"
 
 #include <cstdio>
+#include <string>
 
 #include "cli/console.h"
 
@@ -16,14 +17,27 @@ std::string ProgressMeter::Format(const ProgressState& state, double seconds) {
   return text;
 }
 
+std::string ProgressMeter::FormatListing(int folders_found) {
+  return "listing folders: " + std::to_string(folders_found) + " found";
+}
+
 void ProgressMeter::Tick(const ProgressState& state) {
   if (state.folders_total == 0) return;  // the run has not set its bars yet
   Clock::time_point now = Clock::now();
   if (drawn_once_ && now - last_draw_ < kRedrawEvery) return;
+  std::chrono::duration<double> elapsed = now - start_;
+  Draw(Format(state, elapsed.count()), now);
+}
+
+void ProgressMeter::TickListing(int folders_found) {
+  Clock::time_point now = Clock::now();
+  if (now - (drawn_once_ ? last_draw_ : start_) < kRedrawEvery) return;
+  Draw(FormatListing(folders_found), now);
+}
+
+void ProgressMeter::Draw(const std::string& text, Clock::time_point now) {
   drawn_once_ = true;
   last_draw_ = now;
-  std::chrono::duration<double> elapsed = now - start_;
-  const std::string text = Format(state, elapsed.count());
   last_line_ = EraseLine(shown_ ? shown_width_ : 0);
   last_line_ += text;
   WriteAll(fd_, last_line_);
@@ -41,6 +55,12 @@ void ProgressMeter::Redraw() {
   if (shown_ || last_line_.empty()) return;
   WriteAll(fd_, last_line_);
   shown_ = true;
+}
+
+bool ListingWatch::StopWalk(int listed) {
+  if (StopSignalled()) return true;
+  if (meter_ != nullptr) meter_->TickListing(listed);
+  return false;
 }
 
 }  // namespace morwick::cli

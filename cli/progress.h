@@ -1,12 +1,15 @@
-// The progress line on a terminal's standard error: folders begun of the
-// listed total, files handled and files per second, redrawn in place at most
-// a few times a second however often it is told. Used only when standard
-// error is a terminal.
+// The progress line on a terminal's standard error: during the run, folders
+// begun of the listed total, files handled and files per second; before it,
+// while the folder list is made, the folders found so far. Redrawn in place
+// at most a few times a second however often it is told. Used only when
+// standard error is a terminal.
 // Not thread-safe.
 #pragma once
 
 #include <chrono>
 #include <string>
+
+#include "transform/folder_list.h"
 
 namespace morwick::cli {
 
@@ -25,6 +28,10 @@ class ProgressMeter {
 
   // Redraws when the last drawing is old enough.
   void Tick(const ProgressState& state);
+  // The folder walk's line: like Tick, except that the first drawing waits
+  // until the walk has gone on for a while, so that a short walk leaves no
+  // trace on the terminal.
+  void TickListing(int folders_found);
   // Removes the line, so that other text can be written where it stood.
   void Erase();
   // Draws the last drawn line again after an Erase (at once, whatever the
@@ -32,9 +39,12 @@ class ProgressMeter {
   void Redraw();
 
   static std::string Format(const ProgressState& state, double seconds);
+  static std::string FormatListing(int folders_found);
 
  private:
   static constexpr Clock::duration kRedrawEvery = std::chrono::milliseconds(250);
+
+  void Draw(const std::string& text, Clock::time_point now);
 
   int fd_;
   Clock::time_point start_;
@@ -43,6 +53,18 @@ class ProgressMeter {
   bool shown_ = false;
   std::size_t shown_width_ = 0;  // characters of the line drawn last
   std::string last_line_;        // its drawing, from the start of the line
+};
+
+// The folder walk's observer for the tool: ends the walk as soon as a stop
+// signal has arrived (see console.h) and shows the count of folders listed
+// so far on `meter` (nullptr: nothing shown).
+class ListingWatch : public FolderWalkObserver {
+ public:
+  explicit ListingWatch(ProgressMeter* meter) : meter_(meter) {}
+  bool StopWalk(int listed) override;
+
+ private:
+  ProgressMeter* meter_;
 };
 
 }  // namespace morwick::cli
