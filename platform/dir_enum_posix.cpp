@@ -1,11 +1,12 @@
 // POSIX directory enumeration over opendir/readdir. The entry type comes from
-// d_type; only DT_UNKNOWN and DT_LNK cost an fstatat on the open folder, so a
-// link counts as a directory exactly when it leads to one.
+// d_type (dir_entry_posix.h), so a link counts as a directory exactly when it
+// leads to one.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include "platform/dir_enum.h"
+#include "platform/dir_entry_posix.h"
 #include "platform/name_pattern.h"
 #include "platform/native_path_posix.h"
 
@@ -17,34 +18,6 @@ struct DirEnumerator::Impl {
   std::u16string pattern;
   std::u16string name;  // the entry being looked at, kept from entry to entry
 };
-
-namespace {
-
-bool LeadsToDirectory(DIR* dir, const dirent& entry) {
-  struct stat info;
-  if (fstatat(dirfd(dir), entry.d_name, &info, 0) == 0) return S_ISDIR(info.st_mode);
-  // A dangling link is no directory; an entry of unknown type that cannot be
-  // followed may still be one itself.
-  if (entry.d_type == DT_UNKNOWN &&
-      fstatat(dirfd(dir), entry.d_name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
-    return S_ISDIR(info.st_mode);
-  }
-  return false;
-}
-
-bool IsDirectory(DIR* dir, const dirent& entry) {
-  switch (entry.d_type) {
-    case DT_DIR:
-      return true;
-    case DT_LNK:
-    case DT_UNKNOWN:
-      return LeadsToDirectory(dir, entry);
-    default:
-      return false;
-  }
-}
-
-}  // namespace
 
 DirEnumerator::DirEnumerator(const std::u16string& folder, const std::u16string& pattern)
     : impl_(std::make_unique<Impl>()) {
@@ -71,7 +44,7 @@ bool DirEnumerator::Next(DirEntry& entry) {
     FromNative(found->d_name, name);
     if (!MatchesNamePattern(name, impl_->pattern)) continue;
     entry.hidden = !name.empty() && name.front() == u'.';
-    entry.directory = IsDirectory(impl_->dir, *found);
+    entry.directory = EntryIsDirectory(dirfd(impl_->dir), *found);
     entry.name.assign(name);
     return true;
   }
