@@ -11,8 +11,8 @@ namespace morwick::platform {
 // (both in the same folder). Returns true when the file now has the new
 // name. Never replaces an existing `to` and never copies: Linux uses
 // renameat2(RENAME_NOREPLACE), and where the file system refuses that flag,
-// link(2) + unlink(2); where neither works the move fails and both names are
-// as they were.
+// link(2) + unlink(2) with the marker of move_by_link_posix.cpp beside them;
+// where neither works the move fails and both names are as they were.
 bool MoveFileNoReplace(const std::u16string& from, const std::u16string& to);
 
 bool FolderExists(const std::u16string& path);

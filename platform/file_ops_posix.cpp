@@ -1,11 +1,9 @@
 // POSIX file operations. The move never calls rename(2), which replaces an
-// existing target: it uses renameat2(RENAME_NOREPLACE) on Linux, and
-// linkat(2) + unlinkat(2) where that flag is refused (or outside Linux),
-// since a link never replaces either. The same move serves full paths here
-// and names relative to an open folder in FolderHandle.
+// existing target: it is the no-replace move of move_by_link_posix.h, which
+// serves full paths here and names relative to an open folder in
+// FolderHandle.
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,27 +16,6 @@
 namespace morwick::platform {
 namespace {
 
-enum class NoReplaceRename { kMoved, kFailed, kRefused };
-
-NoReplaceRename RenameNoReplace(int folder_fd, const char* from, const char* to) {
-#if defined(__linux__) && defined(SYS_renameat2)
-  constexpr unsigned kRenameNoReplace = 1;  // RENAME_NOREPLACE
-  if (syscall(SYS_renameat2, folder_fd, from, folder_fd, to, kRenameNoReplace) == 0) {
-    return NoReplaceRename::kMoved;
-  }
-  const int error = errno;
-  if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP) {
-    return NoReplaceRename::kRefused;
-  }
-  return NoReplaceRename::kFailed;
-#else
-  (void)folder_fd;
-  (void)from;
-  (void)to;
-  return NoReplaceRename::kRefused;
-#endif
-}
-
 bool StatPath(const std::u16string& path, struct stat& info) {
   const auto native = NativePath(path);
   return native && stat(native->c_str(), &info) == 0;
@@ -46,36 +23,11 @@ bool StatPath(const std::u16string& path, struct stat& info) {
 
 }  // namespace
 
-bool MoveByLinkAt(int folder_fd, const char* from, const char* to) {
-  if (linkat(folder_fd, from, folder_fd, to, 0) != 0) return false;
-  if (unlinkat(folder_fd, from, 0) == 0) return true;
-  // The old name could not go: take the new one back so the move leaves
-  // nothing behind but what was there before.
-  unlinkat(folder_fd, to, 0);
-  return false;
-}
-
-bool MoveByLink(const std::string& from, const std::string& to) {
-  return MoveByLinkAt(AT_FDCWD, from.c_str(), to.c_str());
-}
-
-bool MoveNoReplaceAt(int folder_fd, const char* from, const char* to) {
-  switch (RenameNoReplace(folder_fd, from, to)) {
-    case NoReplaceRename::kMoved:
-      return true;
-    case NoReplaceRename::kFailed:
-      return false;
-    case NoReplaceRename::kRefused:
-      return MoveByLinkAt(folder_fd, from, to);
-  }
-  return false;
-}
-
 bool MoveFileNoReplace(const std::u16string& from, const std::u16string& to) {
   const auto native_from = NativePath(from);
   const auto native_to = NativePath(to);
   if (!native_from || !native_to) return false;
-  return MoveNoReplaceAt(AT_FDCWD, native_from->c_str(), native_to->c_str());
+  return MoveNoReplaceAt(AT_FDCWD, native_from->c_str(), native_to->c_str()) == MoveError::kNone;
 }
 
 bool FolderExists(const std::u16string& path) {

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #ifndef _WIN32
-#include "platform/move_by_link_posix.h"
+#include <fcntl.h>
 #endif
+
+#include "platform/testing/move_by_link.h"
 #include "platform/testing/temp_folder.h"
 
 namespace morwick::platform {
@@ -98,13 +101,15 @@ TEST_F(FileOpsTest, PathsHoldingNulAreRefused) {
 }
 
 // The fallback for file systems that refuse RENAME_NOREPLACE keeps the same
-// promise: it never replaces and never leaves a second name behind.
+// promise with full paths: it never replaces and never leaves a second name
+// (nor its marker) behind.
 TEST_F(FileOpsTest, MoveByLinkRenames) {
 #ifdef _WIN32
   GTEST_SKIP() << "POSIX only: the link-and-unlink fallback of the POSIX move";
 #else
   folder_.WriteFile("a.txt", "a");
-  ASSERT_TRUE(MoveByLink(folder_.Path("a.txt"), folder_.Path("a^txtcv++")));
+  ASSERT_EQ(testing_only::MoveByLink(folder_.Path("a.txt"), folder_.Path("a^txtcv++")),
+            MoveError::kNone);
   EXPECT_EQ(folder_.Names(), std::vector<std::string>{"a^txtcv++"});
   EXPECT_EQ(folder_.ReadFile("a^txtcv++"), "a");
 #endif
@@ -116,7 +121,9 @@ TEST_F(FileOpsTest, MoveByLinkNeverReplaces) {
 #else
   folder_.WriteFile("a.txt", "new");
   folder_.WriteFile("a^txtcv++", "old");
-  EXPECT_FALSE(MoveByLink(folder_.Path("a.txt"), folder_.Path("a^txtcv++")));
+  EXPECT_EQ(testing_only::MoveByLink(folder_.Path("a.txt"), folder_.Path("a^txtcv++")),
+            MoveError::kTargetExists);
+  EXPECT_EQ(folder_.Names().size(), 2u);
   EXPECT_EQ(folder_.ReadFile("a.txt"), "new");
   EXPECT_EQ(folder_.ReadFile("a^txtcv++"), "old");
 #endif
@@ -126,8 +133,32 @@ TEST_F(FileOpsTest, MoveByLinkOfAMissingFileCreatesNothing) {
 #ifdef _WIN32
   GTEST_SKIP() << "POSIX only: the link-and-unlink fallback of the POSIX move";
 #else
-  EXPECT_FALSE(MoveByLink(folder_.Path("absent"), folder_.Path("b")));
+  EXPECT_EQ(testing_only::MoveByLink(folder_.Path("absent"), folder_.Path("b")),
+            MoveError::kSourceMissing);
   EXPECT_TRUE(folder_.Names().empty());
+#endif
+}
+
+// A move with full paths cut short between the link and the unlink leaves
+// its marker beside the file; the next move of the pair, either way,
+// finishes it.
+TEST_F(FileOpsTest, MoveWithFullPathsFinishesAMoveByLinkCutShort) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: the link-and-unlink fallback of the POSIX move";
+#else
+  folder_.WriteFile("sub/a.txt", "a");
+  folder_.WriteFile("sub/b.txt", "b");
+  for (const char* name : {"a", "b"}) {
+    const std::string from = folder_.Path(std::string("sub/") + name + ".txt");
+    const std::string to = folder_.Path(std::string("sub/") + name + "^txtcv++");
+    ASSERT_EQ(testing_only::LinkWithoutUnlinkAt(AT_FDCWD, from.c_str(), to.c_str()), MoveError::kNone);
+  }
+  EXPECT_EQ(folder_.Names("sub").size(), 6u);  // two names of each file, two markers
+  EXPECT_TRUE(MoveFileNoReplace(At("sub/a.txt"), At("sub/a^txtcv++")));
+  EXPECT_TRUE(MoveFileNoReplace(At("sub/b^txtcv++"), At("sub/b.txt")));
+  EXPECT_EQ(folder_.Snapshot("sub"), (std::set<std::string>{"a^txtcv++", "b.txt"}));
+  EXPECT_EQ(folder_.ReadFile("sub/a^txtcv++"), "a");
+  EXPECT_EQ(folder_.ReadFile("sub/b.txt"), "b");
 #endif
 }
 

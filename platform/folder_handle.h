@@ -1,27 +1,58 @@
-// A folder held open for the moves of one run's folder: the stand-in for
-// MoveFileW with two full paths in the same folder, where the folder's path
-// is looked up once rather than twice for every file.
+// A folder held open for one run's folder: its listing, its identity and the
+// moves of its files, all through the one handle, so that a folder swapped
+// for another (or for a link) after it was opened is never acted on, and a
+// move looks up the two names alone.
 //
-// POSIX: the folder is opened with O_PATH | O_DIRECTORY (a handle for
-// lookups only, needing no read permission), and MoveNoReplace renames
-// relative to it with renameat2(RENAME_NOREPLACE); where the file system
-// refuses that flag, linkat + unlinkat, which never replace either. A plain
-// rename, which replaces an existing target, is never used. Win32: the
-// folder's path is kept and MoveFileW gets the two full paths.
+// POSIX: the folder is opened with O_RDONLY | O_DIRECTORY, following a link
+// at its path as the folder list does. The listing reads that descriptor;
+// the moves rename relative to it with renameat2(RENAME_NOREPLACE); where
+// the file system refuses that flag, a link of the new name and an unlink
+// of the old, which never replace either, with a marker file beside them
+// that lets a later move finish a move cut short between the two (see
+// MoveNoReplace). A plain rename, which replaces an existing target, is
+// never used.
 //
-// A handle whose folder could not be opened fails every move and touches
-// nothing. A move fails, with both names as they were, when a file of the
-// new name exists, the old one is gone, or either name holds U+0000.
+// Win32: the folder is opened with FILE_FLAG_BACKUP_SEMANTICS and without
+// FILE_SHARE_DELETE, so that nobody can rename or delete it while the
+// handle is held; MoveFileW gets the two full paths.
+//
+// A handle whose folder could not be opened lists nothing, has no identity
+// and fails every move with kFolderNotOpen, touching nothing. A failed move
+// leaves both names as they were.
 //
 // Not thread-safe per object (it keeps conversion buffers between moves);
 // separate objects may be used on separate threads.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/dir_enum.h"
 
 namespace morwick::platform {
+
+// Why a move did not happen.
+enum class MoveError {
+  kNone,           // moved
+  kTargetExists,   // an entry of the new name exists (a dangling link too)
+  kSourceMissing,  // no entry of the old name
+  kInUse,          // another program holds the file (Windows sharing)
+  kDenied,         // no permission, or a read-only file system
+  kFolderNotOpen,  // the handle's folder could not be opened
+  kInvalidName,    // a name the system cannot take (U+0000, a delimiter, ...)
+  kOther,          // anything else the system reported
+};
+
+// A short English description of `error` ("target exists", ...).
+std::u16string_view MoveErrorText(MoveError error);
+
+enum class ListOutcome {
+  kComplete,  // every entry was read
+  kFailed,    // the folder could not be read, or reading stopped part way
+};
 
 class FolderHandle {
  public:
@@ -33,9 +64,36 @@ class FolderHandle {
   FolderHandle& operator=(const FolderHandle&) = delete;
 
   bool is_open() const;
+  // The identity of the opened folder (the one the handle holds, whatever
+  // its path leads to now); nothing when not open.
+  std::optional<FolderId> Id() const;
+
+  // Empties `names`, then appends the name of every entry of the folder that
+  // is neither hidden nor a directory (a link to a directory counts as one),
+  // in the file system's order, as the folder scan would list them. "." and
+  // ".." never appear. On kFailed, `names` keeps what was read before.
+  ListOutcome ListFiles(std::vector<std::u16string>& names);
+
   // Renames the file `name_from` of this folder to `name_to` in the same
-  // folder; true when the file now has the new name. Names without folder.
-  bool MoveNoReplace(std::u16string_view name_from, std::u16string_view name_to);
+  // folder, never replacing. Names without folder.
+  //
+  // A move the link fallback began and could not finish (the process was
+  // killed between the link and the unlink) leaves one file under both
+  // names and the fallback's marker naming the two. A later move between
+  // those two names, in either direction, that finds the new name held by
+  // the very file of the old name finishes it: the old name is removed, the
+  // marker too, and the result is kNone. Without the marker the same pair
+  // (a user's own hard links) gives kTargetExists and loses no name. While
+  // another process is moving the same pair by link, kInUse.
+  MoveError MoveNoReplace(std::u16string_view name_from, std::u16string_view name_to);
+
+  // The identity of the entry `name` of this folder, not following a link;
+  // nothing when there is no such entry or it cannot be read.
+  std::optional<FolderId> EntryId(std::u16string_view name);
+
+  // Whether `path` (the folder's path, as opened) still leads to the folder
+  // this handle holds. False when it leads elsewhere or nowhere.
+  bool StillAt(const std::u16string& path) const;
 
  private:
   struct Impl;

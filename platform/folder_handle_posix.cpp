@@ -1,11 +1,16 @@
-// POSIX folder handle: one descriptor per folder, names converted into
-// buffers the handle keeps, so that a move costs no allocation and no path
-// lookup beyond the two names.
+// POSIX folder handle: one descriptor per folder, which every call of the
+// handle goes through (the listing reads a duplicate of it, the rest is
+// relative to it), and names converted into buffers the handle keeps, so
+// that a move costs no allocation and no path lookup beyond the two names.
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
+#include "platform/dir_entry_posix.h"
 #include "platform/folder_handle.h"
 #include "platform/move_by_link_posix.h"
 #include "platform/native_path_posix.h"
@@ -14,16 +19,18 @@
 namespace morwick::platform {
 namespace {
 
-#ifdef O_PATH
-constexpr int kFolderOpenFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-#else
-constexpr int kFolderOpenFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-#endif
+FolderId IdOf(const struct stat& info) {
+  return FolderId{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
 
 // The byte form of `name`, NUL-terminated, in `buffer` (which only grows);
-// null when the name holds U+0000 and so has none (the call would act on the
-// name cut at that character).
+// null for a name that is no single entry of a folder: empty, "." or "..",
+// holding "/" (a path into another folder), or holding U+0000 (the call
+// would act on the name cut at that character).
 const char* NativeName(std::u16string_view name, std::string& buffer) {
+  if (name.empty() || name == u"." || name == u".." || name.find(u'/') != name.npos) {
+    return nullptr;
+  }
   const std::size_t room = name.size() * kMaxEncodedBytesPerUnit + 1;
   if (buffer.size() < room) buffer.resize(room);
   const std::size_t length = PutNative(name, buffer.data());
@@ -36,12 +43,23 @@ const char* NativeName(std::u16string_view name, std::string& buffer) {
 
 struct FolderHandle::Impl {
   int fd = -1;
+  FolderId id;
   std::string from;
   std::string to;
+  std::u16string name;  // the entry being listed, kept from entry to entry
 };
 
 FolderHandle::FolderHandle(const std::u16string& folder) : impl_(std::make_unique<Impl>()) {
-  if (const auto native = NativePath(folder)) impl_->fd = open(native->c_str(), kFolderOpenFlags);
+  const auto native = NativePath(folder);
+  if (!native) return;
+  const int fd = open(native->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  struct stat info;
+  if (fd >= 0 && fstat(fd, &info) == 0) {
+    impl_->fd = fd;
+    impl_->id = IdOf(info);
+  } else if (fd >= 0) {
+    close(fd);
+  }
 }
 
 FolderHandle::~FolderHandle() {
@@ -50,11 +68,75 @@ FolderHandle::~FolderHandle() {
 
 bool FolderHandle::is_open() const { return impl_->fd >= 0; }
 
-bool FolderHandle::MoveNoReplace(std::u16string_view name_from, std::u16string_view name_to) {
-  if (impl_->fd < 0) return false;
+std::optional<FolderId> FolderHandle::Id() const {
+  if (impl_->fd < 0) return std::nullopt;
+  return impl_->id;
+}
+
+ListOutcome FolderHandle::ListFiles(std::vector<std::u16string>& names) {
+  // The names are written over the strings `names` already holds, reusing
+  // their storage, and the list is cut to the names found at the end.
+  std::size_t listed = 0;
+  struct Cut {
+    std::vector<std::u16string>& names;
+    const std::size_t& listed;
+    ~Cut() { names.resize(listed); }
+  } cut{names, listed};
+  if (impl_->fd < 0) return ListOutcome::kFailed;
+  // The duplicate shares the descriptor's position, which an earlier listing
+  // left at the end: hence the rewind.
+  const int copy = fcntl(impl_->fd, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) return ListOutcome::kFailed;
+  DIR* const dir = fdopendir(copy);
+  if (dir == nullptr) {
+    close(copy);
+    return ListOutcome::kFailed;
+  }
+  rewinddir(dir);
+  struct Close {
+    DIR* dir;
+    ~Close() { closedir(dir); }
+  } close_dir{dir};
+  for (;;) {
+    errno = 0;
+    const dirent* const found = readdir(dir);
+    if (found == nullptr) return errno == 0 ? ListOutcome::kComplete : ListOutcome::kFailed;
+    if (found->d_name[0] == '.') continue;  // hidden, "." and ".." among them
+    if (EntryIsDirectory(impl_->fd, *found)) continue;
+    FromNative(found->d_name, impl_->name);
+    if (listed < names.size()) {
+      names[listed].assign(impl_->name);
+    } else {
+      names.push_back(impl_->name);
+    }
+    ++listed;
+  }
+}
+
+MoveError FolderHandle::MoveNoReplace(std::u16string_view name_from,
+                                      std::u16string_view name_to) {
+  if (impl_->fd < 0) return MoveError::kFolderNotOpen;
   const char* const from = NativeName(name_from, impl_->from);
   const char* const to = NativeName(name_to, impl_->to);
-  return from != nullptr && to != nullptr && MoveNoReplaceAt(impl_->fd, from, to);
+  if (from == nullptr || to == nullptr) return MoveError::kInvalidName;
+  return MoveNoReplaceAt(impl_->fd, from, to);
+}
+
+std::optional<FolderId> FolderHandle::EntryId(std::u16string_view name) {
+  if (impl_->fd < 0) return std::nullopt;
+  const char* const native = NativeName(name, impl_->from);
+  struct stat info;
+  if (native == nullptr || fstatat(impl_->fd, native, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    return std::nullopt;
+  }
+  return IdOf(info);
+}
+
+bool FolderHandle::StillAt(const std::u16string& path) const {
+  if (impl_->fd < 0) return false;
+  const auto native = NativePath(path);
+  struct stat info;
+  return native && stat(native->c_str(), &info) == 0 && IdOf(info) == impl_->id;
 }
 
 }  // namespace morwick::platform

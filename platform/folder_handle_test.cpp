@@ -3,29 +3,41 @@
 #include <gtest/gtest.h>
 #ifndef _WIN32
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
-#ifndef _WIN32
-#include "platform/move_by_link_posix.h"
-#endif
+#include "platform/dir_enum.h"
+#include "platform/file_ops.h"
 #include "platform/path.h"
+#include "platform/testing/move_by_link.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/text.h"
 
 namespace morwick::platform {
+
+void PrintTo(MoveError error, std::ostream* out) { *out << ToUtf8(MoveErrorText(error)); }
+
 namespace {
 
 namespace fs = std::filesystem;
+using testing::TempFolder;
 
 class FolderHandleTest : public ::testing::Test {
  protected:
   std::u16string At(const std::string& relative = "") const { return folder_.Text(relative); }
-  testing::TempFolder folder_;
+  TempFolder folder_;
 };
 
 // Makes `folder` the process's working folder for the object's lifetime.
@@ -46,15 +58,44 @@ class WorkingFolder {
   fs::path previous_;
 };
 
+#ifdef _WIN32
+extern "C" {
+__declspec(dllimport) void* __stdcall GetModuleHandleW(const wchar_t* lpModuleName);
+__declspec(dllimport) void* __stdcall GetProcAddress(void* hModule, const char* lpProcName);
+}
+
+// Whether the tests run under Wine, whose ntdll alone exports its version.
+bool UnderWine() {
+  void* const ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+#endif
+
+// A second name `name` for the file `existing` (both relative to the folder).
+void MakeHardLink(const TempFolder& folder, const std::string& existing, const std::string& name) {
+  std::error_code error;
+  fs::create_hard_link(folder.root() / testing::FromBytes(existing),
+                       folder.root() / testing::FromBytes(name), error);
+  if (error) ADD_FAILURE() << "could not link " << name << " to " << existing << ": " << error.message();
+}
+
+template <typename Name>
+std::vector<Name> Sorted(std::vector<Name> names) {
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+using Bytes = std::vector<std::string>;
+using Texts = std::vector<std::u16string>;
+
 TEST_F(FolderHandleTest, MovesOneFileAfterAnotherAndKeepsTheirContent) {
   folder_.WriteFile("report.docx", "report");
   folder_.WriteFile("보고서.hwp", "korean");
   FolderHandle handle(At());
   ASSERT_TRUE(handle.is_open());
-  ASSERT_TRUE(handle.MoveNoReplace(u"report.docx", u"report^docxcv++"));
-  ASSERT_TRUE(handle.MoveNoReplace(u"보고서.hwp", u"보고서^hwpcv++"));
-  EXPECT_FALSE(folder_.Exists("report.docx"));
-  EXPECT_FALSE(folder_.Exists("보고서.hwp"));
+  ASSERT_EQ(handle.MoveNoReplace(u"report.docx", u"report^docxcv++"), MoveError::kNone);
+  ASSERT_EQ(handle.MoveNoReplace(u"보고서.hwp", u"보고서^hwpcv++"), MoveError::kNone);
+  EXPECT_EQ(Sorted(folder_.Names()), Sorted(Bytes{"report^docxcv++", "보고서^hwpcv++"}));
   EXPECT_EQ(folder_.ReadFile("report^docxcv++"), "report");
   EXPECT_EQ(folder_.ReadFile("보고서^hwpcv++"), "korean");
 }
@@ -62,65 +103,197 @@ TEST_F(FolderHandleTest, MovesOneFileAfterAnotherAndKeepsTheirContent) {
 TEST_F(FolderHandleTest, OpensTheFolderWithOrWithoutTrailingDelimiter) {
   folder_.MakeFolder("sub");
   folder_.WriteFile("sub/a.txt", "a");
-  FolderHandle handle(At("sub") + kPathDelimiter);
-  ASSERT_TRUE(handle.is_open());
-  EXPECT_TRUE(handle.MoveNoReplace(u"a.txt", u"a^txtcv++"));
+  FolderHandle with(At("sub") + kPathDelimiter);
+  FolderHandle without(At("sub"));
+  ASSERT_TRUE(with.is_open());
+  ASSERT_TRUE(without.is_open());
+  EXPECT_EQ(with.Id(), without.Id());
+  EXPECT_EQ(with.MoveNoReplace(u"a.txt", u"a^txtcv++"), MoveError::kNone);
   EXPECT_EQ(folder_.Names("sub"), std::vector<std::string>{"a^txtcv++"});
 }
 
-// A name that is not UTF-8 on disk arrives as escapes and must reach the
+// A name that is not UTF-8 on disk is listed as escapes and must reach the
 // system as the very bytes it has.
-TEST_F(FolderHandleTest, NameWithAByteThatIsNotUtf8MovesAndComesBack) {
+TEST_F(FolderHandleTest, NameWithAByteThatIsNotUtf8IsListedMovesAndComesBack) {
 #ifdef _WIN32
   GTEST_SKIP() << "POSIX only: Windows names are UTF-16, with no byte that is not UTF-8";
 #endif
   const std::string original = "a\xFF.txt";
   folder_.WriteFile(original, "content");
   FolderHandle handle(At());
+  std::vector<std::u16string> names;
+  ASSERT_EQ(handle.ListFiles(names), ListOutcome::kComplete);
   const std::u16string listed = FromNative(original);
-  ASSERT_TRUE(handle.MoveNoReplace(listed, u"plain"));
+  ASSERT_EQ(names, std::vector<std::u16string>{listed});
+  ASSERT_EQ(handle.MoveNoReplace(listed, u"plain"), MoveError::kNone);
   EXPECT_EQ(folder_.Names(), std::vector<std::string>{"plain"});
-  ASSERT_TRUE(handle.MoveNoReplace(u"plain", listed));
+  ASSERT_EQ(handle.MoveNoReplace(u"plain", listed), MoveError::kNone);
   EXPECT_EQ(folder_.Names(), std::vector<std::string>{original});
   EXPECT_EQ(folder_.ReadFile(original), "content");
 }
 
-struct OccupiedRow {
+// Why a move did not happen, one row per reason the system can be made to
+// give in a temporary folder. The file "a.txt" ("new") is always there; a
+// failed move leaves every entry as it was.
+struct ReasonRow {
   const char* name;
-  void (*occupy)(const testing::TempFolder&);  // puts something at "a^txtcv++"
-  const char* posix_only = nullptr;            // why the row cannot hold on Windows
+  void (*arrange)(const TempFolder&);
+  std::u16string from;
+  std::u16string to;
+  MoveError expected;
+  const char* posix_only = nullptr;  // why the row cannot hold on Windows
+  const char* not_under_wine = nullptr;  // why it holds on Windows but not under Wine
 };
 
-void PrintTo(const OccupiedRow& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const ReasonRow& row, std::ostream* out) { *out << row.name; }
 
-class FolderHandleOccupiedTest : public FolderHandleTest,
-                                 public ::testing::WithParamInterface<OccupiedRow> {};
+class FolderHandleReasonTest : public FolderHandleTest,
+                               public ::testing::WithParamInterface<ReasonRow> {};
 
-TEST_P(FolderHandleOccupiedTest, MoveOntoAnExistingNameFailsAndKeepsBoth) {
+TEST_P(FolderHandleReasonTest, FailedMoveSaysWhyAndChangesNothing) {
 #ifdef _WIN32
   if (GetParam().posix_only != nullptr) GTEST_SKIP() << "POSIX only: " << GetParam().posix_only;
+  if (GetParam().not_under_wine != nullptr && UnderWine()) {
+    GTEST_SKIP() << "POSIX only: under Wine " << GetParam().not_under_wine;
+  }
 #endif
   folder_.WriteFile("a.txt", "new");
-  GetParam().occupy(folder_);
+  GetParam().arrange(folder_);
+  const std::set<std::string> before = folder_.Snapshot("");
   FolderHandle handle(At());
-  EXPECT_FALSE(handle.MoveNoReplace(u"a.txt", u"a^txtcv++"));
+  EXPECT_EQ(handle.MoveNoReplace(GetParam().from, GetParam().to), GetParam().expected);
+  EXPECT_EQ(folder_.Snapshot(""), before);
   EXPECT_EQ(folder_.ReadFile("a.txt"), "new");
-  EXPECT_TRUE(folder_.Exists("a^txtcv++"));
-  if (std::string(GetParam().name) == "File") {
-    EXPECT_EQ(folder_.ReadFile("a^txtcv++"), "old");
-  }
+}
+
+const char* const kNoLinks =
+    "the fixture makes no symbolic links on Windows (MinGW's create_symlink is not implemented)";
+
+std::u16string WithNul(std::u16string name) {
+  name.push_back(u'\0');
+  return name + u"x";
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Rows, FolderHandleOccupiedTest,
+    Rows, FolderHandleReasonTest,
     ::testing::Values(
-        OccupiedRow{"File", [](const testing::TempFolder& f) { f.WriteFile("a^txtcv++", "old"); }},
-        OccupiedRow{"Folder", [](const testing::TempFolder& f) { f.MakeFolder("a^txtcv++"); }},
-        OccupiedRow{"DanglingLink",
-                    [](const testing::TempFolder& f) { f.MakeLink("nowhere", "a^txtcv++"); },
-                    "the fixture makes no symbolic links on Windows (MinGW's create_symlink "
-                    "is not implemented)"}),
+        ReasonRow{"TargetIsAFile", [](const TempFolder& f) { f.WriteFile("a^txtcv++", "old"); },
+                  u"a.txt", u"a^txtcv++", MoveError::kTargetExists},
+        ReasonRow{"TargetIsAFolder", [](const TempFolder& f) { f.MakeFolder("a^txtcv++"); },
+                  u"a.txt", u"a^txtcv++", MoveError::kTargetExists},
+        ReasonRow{"TargetIsADanglingLink",
+                  [](const TempFolder& f) { f.MakeLink("nowhere", "a^txtcv++"); }, u"a.txt",
+                  u"a^txtcv++", MoveError::kTargetExists, kNoLinks},
+        // A user's own second name of the file, with no marker of a move
+        // cut short: both names stay.
+        ReasonRow{"TargetIsAHardLinkOfTheFile",
+                  [](const TempFolder& f) { MakeHardLink(f, "a.txt", "a^txtcv++"); }, u"a.txt",
+                  u"a^txtcv++", MoveError::kTargetExists, nullptr,
+                  "MoveFileW onto another name of the same file succeeds and changes nothing, "
+                  "as rename(2) does; Windows refuses it as a name that exists"},
+        ReasonRow{"SourceMissing", [](const TempFolder&) {}, u"absent.txt", u"absent^txtcv++",
+                  MoveError::kSourceMissing},
+        // Cut at the U+0000, each call would move "a.txt" to "b".
+        ReasonRow{"NulInOldName", [](const TempFolder&) {}, WithNul(u"a.txt"), u"b",
+                  MoveError::kInvalidName},
+        ReasonRow{"NulInNewName", [](const TempFolder&) {}, u"a.txt", WithNul(u"b"),
+                  MoveError::kInvalidName},
+        // A path would move the file out of the folder, into "sub".
+        ReasonRow{"DelimiterInNewName", [](const TempFolder& f) { f.MakeFolder("sub"); }, u"a.txt",
+                  u"sub" + std::u16string(1, kPathDelimiter) + u"a.txt", MoveError::kInvalidName},
+        ReasonRow{"NewNameIsDotDot", [](const TempFolder&) {}, u"a.txt", u"..",
+                  MoveError::kInvalidName},
+        ReasonRow{"EmptyNewName", [](const TempFolder&) {}, u"a.txt", u"", MoveError::kInvalidName},
+        ReasonRow{"NewNameTooLong", [](const TempFolder&) {}, u"a.txt", std::u16string(300, u'n'),
+                  MoveError::kInvalidName}),
     [](const auto& info) { return std::string(info.param.name); });
+
+#ifndef _WIN32
+// The result (0..99) of `act` run without root's rights: here, or when this
+// process is root, in a child process that has given them up for nobody's.
+// -1 (and a failure) when that could not be done.
+template <typename Act>
+int WithoutRootsRights(Act act) {
+  if (geteuid() != 0) return act();
+  const pid_t child = fork();
+  if (child < 0) {
+    ADD_FAILURE() << "could not fork";
+    return -1;
+  }
+  if (child == 0) {
+    constexpr uid_t kNobody = 65534;
+    if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(100);
+    _exit(act());
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 100) {
+    ADD_FAILURE() << "the child without root's rights did not run to its end";
+    return -1;
+  }
+  return WEXITSTATUS(status);
+}
+#endif
+
+// A folder the process may list but not change: the move is denied, by the
+// link fallback as by the rename.
+class FolderHandleDeniedTest : public FolderHandleTest,
+                               public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FolderHandleDeniedTest, MoveInAFolderThatCannotBeChangedIsDenied) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: Windows takes write access to a folder away by its ACL, which "
+                  "Wine does not keep";
+#else
+  const bool by_link = GetParam();
+  folder_.WriteFile("locked/a.txt", "a");
+  ASSERT_EQ(chmod(folder_.Path("locked").c_str(), 0555), 0);
+  const std::string folder = folder_.Path("locked");
+  const int result = WithoutRootsRights([&folder, by_link] {
+    if (!by_link) {
+      return static_cast<int>(
+          FolderHandle(FromNative(folder)).MoveNoReplace(u"a.txt", u"a^txtcv++"));
+    }
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const MoveError error = testing_only::MoveByLinkAt(fd, "a.txt", "a^txtcv++");
+    close(fd);
+    return static_cast<int>(error);
+  });
+  chmod(folder_.Path("locked").c_str(), 0755);
+  EXPECT_EQ(result, static_cast<int>(MoveError::kDenied))
+      << "got " << ::testing::PrintToString(static_cast<MoveError>(result));
+  EXPECT_EQ(folder_.Names("locked"), std::vector<std::string>{"a.txt"});
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, FolderHandleDeniedTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "ByLink" : "ByRename"; });
+
+TEST_F(FolderHandleTest, MoveOfAFileAnotherProgramHoldsSaysItIsInUse) {
+#ifndef _WIN32
+  GTEST_SKIP() << "Windows only: POSIX renames a file that another program holds open";
+#endif
+  folder_.WriteFile("a.txt", "a");
+  FolderHandle handle(At());
+  std::ifstream held(folder_.root() / "a.txt");  // shares reading and writing, not deleting
+  ASSERT_TRUE(held.is_open());
+  EXPECT_EQ(handle.MoveNoReplace(u"a.txt", u"a^txtcv++"), MoveError::kInUse);
+  held.close();
+  EXPECT_EQ(handle.MoveNoReplace(u"a.txt", u"a^txtcv++"), MoveError::kNone);
+}
+
+TEST(MoveErrorTextTest, EveryReasonHasItsOwnText) {
+  const MoveError all[] = {MoveError::kNone,          MoveError::kTargetExists,
+                           MoveError::kSourceMissing, MoveError::kInUse,
+                           MoveError::kDenied,        MoveError::kFolderNotOpen,
+                           MoveError::kInvalidName,   MoveError::kOther};
+  std::set<std::u16string_view> texts;
+  for (const MoveError error : all) {
+    EXPECT_FALSE(MoveErrorText(error).empty());
+    texts.insert(MoveErrorText(error));
+  }
+  EXPECT_EQ(texts.size(), std::size(all));
+  EXPECT_EQ(MoveErrorText(MoveError::kTargetExists), u"target exists");
+}
 
 // Names that differ only in letter case are one name on Windows and two on
 // POSIX: the move onto another file's name in another case must fail there,
@@ -129,37 +302,197 @@ TEST_F(FolderHandleTest, MoveOntoAnotherFilesNameInAnotherLetterCase) {
   folder_.WriteFile("a.txt", "new");
   folder_.WriteFile("A^TXTcv++", "old");
   FolderHandle handle(At());
-  const bool moved = handle.MoveNoReplace(u"a.txt", u"a^txtcv++");
+  const MoveError error = handle.MoveNoReplace(u"a.txt", u"a^txtcv++");
 #ifdef _WIN32
-  EXPECT_FALSE(moved);
+  EXPECT_EQ(error, MoveError::kTargetExists);
   EXPECT_EQ(folder_.ReadFile("a.txt"), "new");
   EXPECT_EQ(folder_.Names().size(), 2u);
 #else
-  EXPECT_TRUE(moved);
+  EXPECT_EQ(error, MoveError::kNone);
   EXPECT_FALSE(folder_.Exists("a.txt"));
   EXPECT_EQ(folder_.ReadFile("a^txtcv++"), "new");
 #endif
   EXPECT_EQ(folder_.ReadFile("A^TXTcv++"), "old");
 }
 
-TEST_F(FolderHandleTest, MoveOfAMissingFileFailsAndCreatesNothing) {
+// The listing follows the folder scan's rules: no hidden entry, no folder,
+// no link to a folder; a link to a file and a dangling link are files.
+TEST_F(FolderHandleTest, ListsTheFilesThatAreNeitherHiddenNorFolders) {
+  folder_.WriteFile("plain.txt");
+  folder_.WriteFile("보고서.hwp");
+  folder_.WriteFile("noext");
+  folder_.WriteFile(".profile");
+  folder_.Hide(".profile");
+  folder_.WriteFile(".dotted");  // hidden by its name on POSIX, by nothing on Windows
+  folder_.MakeFolder("sub");
+  folder_.WriteFile("sub/inner.txt");
+  folder_.MakeFolder("shy folder");
+  std::vector<std::u16string> expected{u"plain.txt", u"보고서.hwp", u"noext"};
+#ifdef _WIN32
+  folder_.WriteFile("secret.txt");  // hidden by the attribute alone
+  folder_.Hide("secret.txt");
+  expected.push_back(u".dotted");
+#else
+  folder_.MakeLink("sub", "sub link");
+  folder_.MakeLink("plain.txt", "file link");
+  folder_.MakeLink("nowhere", "dangling");
+  expected.push_back(u"file link");
+  expected.push_back(u"dangling");
+#endif
   FolderHandle handle(At());
-  EXPECT_FALSE(handle.MoveNoReplace(u"absent.txt", u"absent^txtcv++"));
-  EXPECT_TRUE(folder_.Names().empty());
+  // What an earlier folder left in the list is written over and cut off.
+  std::vector<std::u16string> names(20, u"stale name of an earlier folder");
+  ASSERT_EQ(handle.ListFiles(names), ListOutcome::kComplete);
+  EXPECT_EQ(Sorted(names), Sorted(expected));
+  // A second listing reads the folder from its start again.
+  std::vector<std::u16string> again;
+  ASSERT_EQ(handle.ListFiles(again), ListOutcome::kComplete);
+  EXPECT_EQ(Sorted(again), Sorted(expected));
 }
 
-TEST_F(FolderHandleTest, NamesHoldingNulAreRefused) {
-  folder_.WriteFile("a", "a");
+TEST_F(FolderHandleTest, ListingSeesTheMovesMadeThroughTheHandle) {
+  folder_.WriteFile("a.txt");
   FolderHandle handle(At());
-  // Cut at the U+0000, each call would move "a" to "b".
-  std::u16string from = u"a", to = u"b";
-  from.push_back(u'\0');
-  to.push_back(u'\0');
-  from += u"x";
-  to += u"x";
-  EXPECT_FALSE(handle.MoveNoReplace(from, u"b"));
-  EXPECT_FALSE(handle.MoveNoReplace(u"a", to));
-  EXPECT_EQ(folder_.Names(), std::vector<std::string>{"a"});
+  std::vector<std::u16string> names;
+  ASSERT_EQ(handle.ListFiles(names), ListOutcome::kComplete);
+  EXPECT_EQ(names, std::vector<std::u16string>{u"a.txt"});
+  ASSERT_EQ(handle.MoveNoReplace(u"a.txt", u"a^txtcv++"), MoveError::kNone);
+  ASSERT_EQ(handle.ListFiles(names), ListOutcome::kComplete);
+  EXPECT_EQ(names, std::vector<std::u16string>{u"a^txtcv++"});
+}
+
+TEST_F(FolderHandleTest, EmptyFolderListsNothingAndIsComplete) {
+  folder_.MakeFolder("empty");
+  FolderHandle handle(At("empty"));
+  std::vector<std::u16string> names{u"stale"};
+  EXPECT_EQ(handle.ListFiles(names), ListOutcome::kComplete);
+  EXPECT_TRUE(names.empty());
+}
+
+TEST_F(FolderHandleTest, IdIsTheFolderIdOfTheFolderItOpened) {
+  folder_.MakeFolder("sub");
+  folder_.MakeFolder("other");
+  FolderHandle handle(At("sub"));
+  ASSERT_TRUE(handle.Id().has_value());
+  EXPECT_EQ(handle.Id(), GetFolderId(At("sub")));
+  EXPECT_NE(handle.Id(), GetFolderId(At("other")));
+  EXPECT_TRUE(handle.StillAt(At("sub")));
+  EXPECT_TRUE(handle.StillAt(At("sub") + kPathDelimiter));
+  EXPECT_FALSE(handle.StillAt(At("other")));
+  EXPECT_FALSE(handle.StillAt(At("absent")));
+}
+
+// A link at the folder's path is followed: the handle holds the folder it
+// leads to, as the folder list does.
+TEST_F(FolderHandleTest, LinkAtThePathIsFollowed) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: " << kNoLinks;
+#endif
+  folder_.WriteFile("real/a.txt", "a");
+  folder_.MakeLink("real", "link");
+  FolderHandle handle(At("link"));
+  ASSERT_TRUE(handle.is_open());
+  EXPECT_EQ(handle.Id(), GetFolderId(At("real")));
+  EXPECT_TRUE(handle.StillAt(At("link")));
+  EXPECT_TRUE(handle.StillAt(At("real")));
+  EXPECT_EQ(handle.MoveNoReplace(u"a.txt", u"a^txtcv++"), MoveError::kNone);
+  EXPECT_EQ(folder_.Names("real"), std::vector<std::string>{"a^txtcv++"});
+}
+
+// A folder swapped for another after it was opened (renamed away, and a
+// link or another folder put at its path): the handle lists and moves in
+// the folder it opened, wherever that is now, and StillAt says it has gone.
+struct SwapRow {
+  const char* name;
+  void (*replace)(const TempFolder&);  // puts something at "store/f"
+};
+
+void PrintTo(const SwapRow& row, std::ostream* out) { *out << row.name; }
+
+class FolderHandleSwapTest : public FolderHandleTest,
+                             public ::testing::WithParamInterface<SwapRow> {};
+
+TEST_P(FolderHandleSwapTest, HandleKeepsToTheFolderItOpened) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: Windows lets nobody rename a held folder "
+                  "(HeldFolderCannotBeRenamed)";
+#endif
+  folder_.WriteFile("store/f/report.docx", "original");
+  folder_.WriteFile("store/f/only here.txt", "original");
+  folder_.WriteFile("outside/report.docx", "outside");
+  FolderHandle handle(At("store/f"));
+  ASSERT_TRUE(handle.is_open());
+  const std::optional<FolderId> opened = handle.Id();
+
+  ASSERT_TRUE(MoveFileNoReplace(At("store/f"), At("store/moved")));
+  GetParam().replace(folder_);
+  ASSERT_TRUE(folder_.IsFolder("store/f"));
+
+  EXPECT_FALSE(handle.StillAt(At("store/f")));
+  EXPECT_TRUE(handle.StillAt(At("store/moved")));
+  EXPECT_EQ(handle.Id(), opened);
+  EXPECT_EQ(handle.Id(), GetFolderId(At("store/moved")));
+  std::vector<std::u16string> names;
+  ASSERT_EQ(handle.ListFiles(names), ListOutcome::kComplete);
+  EXPECT_EQ(Sorted(names), Sorted(Texts{u"only here.txt", u"report.docx"}));
+  ASSERT_EQ(handle.MoveNoReplace(u"report.docx", u"report^docxcv++"), MoveError::kNone);
+  EXPECT_EQ(folder_.ReadFile("store/moved/report^docxcv++"), "original");
+  EXPECT_EQ(folder_.ReadFile("store/f/report.docx"), GetParam().name == std::string("ALink")
+                                                         ? "outside"
+                                                         : "impostor");
+  EXPECT_EQ(folder_.ReadFile("outside/report.docx"), "outside");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FolderHandleSwapTest,
+    ::testing::Values(SwapRow{"ALink", [](const TempFolder& f) { f.MakeLink("../outside", "store/f"); }},
+                      SwapRow{"AnotherFolder",
+                              [](const TempFolder& f) {
+                                f.WriteFile("store/f/report.docx", "impostor");
+                              }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FolderHandleTest, HeldFolderCannotBeRenamed) {
+#ifndef _WIN32
+  GTEST_SKIP() << "Windows only: POSIX renames a folder that is held open (see the swap rows)";
+#endif
+  folder_.WriteFile("held/a.txt", "a");
+  {
+    FolderHandle handle(At("held"));
+    ASSERT_TRUE(handle.is_open());
+    EXPECT_FALSE(MoveFileNoReplace(At("held"), At("renamed")));
+    EXPECT_TRUE(folder_.IsFolder("held"));
+    EXPECT_FALSE(folder_.Exists("renamed"));
+    EXPECT_TRUE(handle.StillAt(At("held")));
+    // The files in it still move.
+    EXPECT_EQ(handle.MoveNoReplace(u"a.txt", u"a^txtcv++"), MoveError::kNone);
+  }
+  // Once the handle has gone, so has the hold.
+  EXPECT_TRUE(MoveFileNoReplace(At("held"), At("renamed")));
+  EXPECT_EQ(folder_.Names("renamed"), std::vector<std::string>{"a^txtcv++"});
+}
+
+// Two names of one file have one identity; two files with the same content
+// have two. A link is an entry of its own, not the file it leads to.
+TEST_F(FolderHandleTest, EntryIdTellsAHardLinkPairFromTwoFiles) {
+  folder_.WriteFile("a.txt", "same");
+  MakeHardLink(folder_, "a.txt", "a^txtcv++");
+  folder_.WriteFile("b.txt", "same");
+  folder_.MakeFolder("sub");
+  FolderHandle handle(At());
+  const std::optional<FolderId> a = handle.EntryId(u"a.txt");
+  ASSERT_TRUE(a.has_value());
+  EXPECT_EQ(handle.EntryId(u"a^txtcv++"), a);
+  EXPECT_NE(handle.EntryId(u"b.txt"), a);
+  ASSERT_TRUE(handle.EntryId(u"b.txt").has_value());
+  EXPECT_EQ(handle.EntryId(u"sub"), GetFolderId(At("sub")));
+  EXPECT_FALSE(handle.EntryId(u"absent").has_value());
+  EXPECT_FALSE(handle.EntryId(WithNul(u"a.txt")).has_value());
+#ifndef _WIN32
+  folder_.MakeLink("a.txt", "link");
+  ASSERT_TRUE(handle.EntryId(u"link").has_value());
+  EXPECT_NE(handle.EntryId(u"link"), a);
+#endif
 }
 
 // Moves stay inside the folder the handle was opened on, whatever the
@@ -169,20 +502,20 @@ TEST_F(FolderHandleTest, NamesAreTakenInTheHandlesFolderNotTheWorkingFolder) {
   folder_.MakeFolder("target");
   folder_.WriteFile("work/a.txt", "in work");
   folder_.WriteFile("target/a.txt", "in target");
-  bool moved = false;
+  MoveError error = MoveError::kOther;
   {
     const WorkingFolder work(folder_.root() / "work");
     FolderHandle handle(At("target"));
-    moved = handle.MoveNoReplace(u"a.txt", u"a^txtcv++");
+    error = handle.MoveNoReplace(u"a.txt", u"a^txtcv++");
   }
-  EXPECT_TRUE(moved);
+  EXPECT_EQ(error, MoveError::kNone);
   EXPECT_EQ(folder_.Names("work"), std::vector<std::string>{"a.txt"});
   EXPECT_EQ(folder_.ReadFile("target/a^txtcv++"), "in target");
 }
 
 struct UnopenableRow {
   const char* name;
-  std::u16string (*path)(const testing::TempFolder&);
+  std::u16string (*path)(const TempFolder&);
   // Windows gives the empty path, with the delimiter a folder path gets, as
   // "\": the root of the working folder's drive, which opens; the moves
   // still touch nothing in the working folder.
@@ -194,25 +527,41 @@ void PrintTo(const UnopenableRow& row, std::ostream* out) { *out << row.name; }
 class FolderHandleUnopenableTest : public FolderHandleTest,
                                    public ::testing::WithParamInterface<UnopenableRow> {};
 
-// A folder that cannot be opened fails every move and touches nothing, also
-// a file of the same name in the working folder.
-TEST_P(FolderHandleUnopenableTest, EveryMoveFails) {
+// A folder that cannot be opened lists nothing, has no identity and fails
+// every move, touching nothing, also a file of the same name in the working
+// folder.
+TEST_P(FolderHandleUnopenableTest, ListsNothingAndEveryMoveFails) {
   folder_.WriteFile("file", "not a folder");
   folder_.WriteFile("a.txt", "a");
   bool open = false;
-  bool moved = false;
+  MoveError error = MoveError::kNone;
+  ListOutcome listing = ListOutcome::kComplete;
+  std::vector<std::u16string> names{u"stale"};
+  bool has_id = true;
+  bool has_entry_id = true;
   {
     const WorkingFolder work(folder_.root());
     FolderHandle handle(GetParam().path(folder_));
     open = handle.is_open();
-    moved = handle.MoveNoReplace(u"a.txt", u"a^txtcv++");
+    error = handle.MoveNoReplace(u"a.txt", u"a^txtcv++");
+    listing = handle.ListFiles(names);
+    has_id = handle.Id().has_value();
+    has_entry_id = handle.EntryId(u"a.txt").has_value();
   }
 #ifdef _WIN32
-  EXPECT_EQ(open, GetParam().opens_on_windows);
-#else
-  EXPECT_FALSE(open);
+  if (GetParam().opens_on_windows) {
+    EXPECT_TRUE(open);
+    EXPECT_NE(error, MoveError::kNone);
+    EXPECT_EQ(folder_.ReadFile("a.txt"), "a");
+    return;
+  }
 #endif
-  EXPECT_FALSE(moved);
+  EXPECT_FALSE(open);
+  EXPECT_EQ(error, MoveError::kFolderNotOpen);
+  EXPECT_EQ(listing, ListOutcome::kFailed);
+  EXPECT_TRUE(names.empty());
+  EXPECT_FALSE(has_id);
+  EXPECT_FALSE(has_entry_id);
   EXPECT_EQ(folder_.ReadFile("a.txt"), "a");
   EXPECT_FALSE(folder_.Exists("a^txtcv++"));
 }
@@ -220,71 +569,386 @@ TEST_P(FolderHandleUnopenableTest, EveryMoveFails) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, FolderHandleUnopenableTest,
     ::testing::Values(
-        UnopenableRow{"Missing", [](const testing::TempFolder& f) { return f.Text("absent"); }},
-        UnopenableRow{"AFile", [](const testing::TempFolder& f) { return f.Text("file"); }},
+        UnopenableRow{"Missing", [](const TempFolder& f) { return f.Text("absent"); }},
+        UnopenableRow{"AFile", [](const TempFolder& f) { return f.Text("file"); }},
         UnopenableRow{"PathHoldingNul",
-                      [](const testing::TempFolder& f) {
-                        return f.Text() + std::u16string(1, u'\0') + u"x";
-                      }},
-        UnopenableRow{"Empty", [](const testing::TempFolder&) { return std::u16string(); }, true}),
+                      [](const TempFolder& f) { return f.Text() + std::u16string(1, u'\0') + u"x"; }},
+        UnopenableRow{"Empty", [](const TempFolder&) { return std::u16string(); }, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The fallback for file systems that refuse RENAME_NOREPLACE, relative to an
-// open folder: the same promise, never a replacement, never a second name.
-class MoveByLinkAtTest : public FolderHandleTest {
+TEST_F(FolderHandleTest, FolderThatCannotBeReadDoesNotOpen) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: Windows takes read access to a folder away by its ACL, which "
+                  "Wine does not keep";
+#else
+  folder_.WriteFile("closed/a.txt", "a");
+  ASSERT_EQ(chmod(folder_.Path("closed").c_str(), 0311), 0);
+  const std::u16string folder = At("closed");
+  const int seen = WithoutRootsRights([&folder] {
+    FolderHandle handle(folder);
+    std::vector<std::u16string> names{u"stale"};
+    const bool failed = handle.ListFiles(names) == ListOutcome::kFailed;
+    return (handle.is_open() ? 1 : 0) | (failed ? 2 : 0) | (names.empty() ? 4 : 0);
+  });
+  chmod(folder_.Path("closed").c_str(), 0755);
+  EXPECT_EQ(seen, 2 | 4) << "1: opened, 2: the listing failed, 4: it listed nothing";
+#endif
+}
+
+// ---------------------------------------------------------------------------
+// The link-and-unlink fallback (POSIX), for file systems that refuse
+// RENAME_NOREPLACE, forced through platform/testing/move_by_link.h.
+
+#ifndef _WIN32
+
+// An open descriptor of a folder, closed with the object.
+class FolderFd {
+ public:
+  explicit FolderFd(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (fd_ < 0) ADD_FAILURE() << "could not open " << path;
+  }
+  ~FolderFd() {
+    if (fd_ >= 0) close(fd_);
+  }
+  FolderFd(const FolderFd&) = delete;
+  FolderFd& operator=(const FolderFd&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+#endif
+
+// The hidden entries of `relative`: the fallback's markers.
+std::vector<std::string> Markers(const TempFolder& folder, const std::string& relative) {
+  std::vector<std::string> markers;
+  for (const std::string& name : folder.Names(relative)) {
+    if (!name.empty() && name.front() == '.') markers.push_back(name);
+  }
+  return markers;
+}
+
+class MoveByLinkTest : public FolderHandleTest {
  protected:
   void SetUp() override {
 #ifdef _WIN32
     GTEST_SKIP() << "POSIX only: the link-and-unlink fallback of the POSIX move";
-#else
+#endif
     folder_.MakeFolder("sub");
-    fd_ = open(folder_.Path("sub").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(fd_, 0);
+  }
+  MoveError ByLink(const char* from, const char* to) const {
+#ifdef _WIN32
+    (void)from;
+    (void)to;
+    return MoveError::kOther;
+#else
+    const FolderFd fd(folder_.Path("sub"));
+    return testing_only::MoveByLinkAt(fd.get(), from, to);
 #endif
   }
-  void TearDown() override {
-#ifndef _WIN32
-    if (fd_ >= 0) close(fd_);
+  MoveError LinkOnly(const char* from, const char* to) const {
+#ifdef _WIN32
+    (void)from;
+    (void)to;
+    return MoveError::kOther;
+#else
+    const FolderFd fd(folder_.Path("sub"));
+    return testing_only::LinkWithoutUnlinkAt(fd.get(), from, to);
 #endif
   }
-  int fd_ = -1;
+  // The move through the folder handle, which renames on this file system
+  // and meets the fallback's leftovers only as names.
+  MoveError ByHandle(const std::u16string& from, const std::u16string& to) const {
+    return FolderHandle(At("sub")).MoveNoReplace(from, to);
+  }
 };
 
-// The bodies call the POSIX fallback itself, which Windows does not build.
-#ifndef _WIN32
-
-TEST_F(MoveByLinkAtTest, Renames) {
+TEST_F(MoveByLinkTest, RenamesAndLeavesNoMarker) {
   folder_.WriteFile("sub/a.txt", "a");
-  ASSERT_TRUE(MoveByLinkAt(fd_, "a.txt", "a^txtcv++"));
+  ASSERT_EQ(ByLink("a.txt", "a^txtcv++"), MoveError::kNone);
   EXPECT_EQ(folder_.Names("sub"), std::vector<std::string>{"a^txtcv++"});
   EXPECT_EQ(folder_.ReadFile("sub/a^txtcv++"), "a");
 }
 
-TEST_F(MoveByLinkAtTest, NeverReplaces) {
+TEST_F(MoveByLinkTest, NeverReplacesAndLeavesNoMarker) {
   folder_.WriteFile("sub/a.txt", "new");
   folder_.WriteFile("sub/a^txtcv++", "old");
-  EXPECT_FALSE(MoveByLinkAt(fd_, "a.txt", "a^txtcv++"));
+  EXPECT_EQ(ByLink("a.txt", "a^txtcv++"), MoveError::kTargetExists);
+  EXPECT_EQ(Sorted(folder_.Names("sub")), Sorted(Bytes{"a.txt", "a^txtcv++"}));
   EXPECT_EQ(folder_.ReadFile("sub/a.txt"), "new");
   EXPECT_EQ(folder_.ReadFile("sub/a^txtcv++"), "old");
 }
 
-TEST_F(MoveByLinkAtTest, MissingFileCreatesNothing) {
-  EXPECT_FALSE(MoveByLinkAt(fd_, "absent", "b"));
+TEST_F(MoveByLinkTest, MissingFileCreatesNothing) {
+  EXPECT_EQ(ByLink("absent", "b"), MoveError::kSourceMissing);
   EXPECT_TRUE(folder_.Names("sub").empty());
 }
 
-TEST_F(MoveByLinkAtTest, FolderIsNotMoved) {
+TEST_F(MoveByLinkTest, FolderIsNotMoved) {
   folder_.MakeFolder("sub/inner");
-  EXPECT_FALSE(MoveByLinkAt(fd_, "inner", "renamed"));
+  EXPECT_NE(ByLink("inner", "renamed"), MoveError::kNone);
   EXPECT_EQ(folder_.Names("sub"), std::vector<std::string>{"inner"});
 }
+
+// The first half leaves what a kill between the link and the unlink
+// leaves: one file under both names, and one hidden marker, which a listing
+// through the handle passes over.
+TEST_F(MoveByLinkTest, FirstHalfLeavesBothNamesAndAHiddenMarker) {
+  folder_.WriteFile("sub/a.txt", "content");
+  ASSERT_EQ(LinkOnly("a.txt", "a^txtcv++"), MoveError::kNone);
+  FolderHandle handle(At("sub"));
+  EXPECT_EQ(handle.EntryId(u"a.txt"), handle.EntryId(u"a^txtcv++"));
+  EXPECT_EQ(Markers(folder_, "sub").size(), 1u);
+  EXPECT_EQ(folder_.Names("sub").size(), 3u);
+  std::vector<std::u16string> names;
+  ASSERT_EQ(handle.ListFiles(names), ListOutcome::kComplete);
+  EXPECT_EQ(Sorted(names), Sorted(Texts{u"a.txt", u"a^txtcv++"}));
+}
+
+// A later move between the two names, in either direction, through the
+// rename or the fallback, finishes the move: the file keeps the later
+// move's new name alone, and the marker goes.
+struct FinishRow {
+  const char* name;
+  bool reverse;  // the later move goes back (a restore after a cut-short transform)
+  bool by_link;
+};
+
+void PrintTo(const FinishRow& row, std::ostream* out) { *out << row.name; }
+
+class MoveByLinkFinishTest : public MoveByLinkTest,
+                             public ::testing::WithParamInterface<FinishRow> {};
+
+TEST_P(MoveByLinkFinishTest, LaterMoveBetweenTheTwoNamesFinishesIt) {
+  folder_.WriteFile("sub/a.txt", "content");
+  ASSERT_EQ(LinkOnly("a.txt", "a^txtcv++"), MoveError::kNone);
+  const char* const from = GetParam().reverse ? "a^txtcv++" : "a.txt";
+  const char* const to = GetParam().reverse ? "a.txt" : "a^txtcv++";
+  const MoveError error =
+      GetParam().by_link ? ByLink(from, to) : ByHandle(FromNative(from), FromNative(to));
+  EXPECT_EQ(error, MoveError::kNone);
+  EXPECT_EQ(folder_.Names("sub"), std::vector<std::string>{to});
+  EXPECT_EQ(folder_.ReadFile(std::string("sub/") + to), "content");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, MoveByLinkFinishTest,
+                         ::testing::Values(FinishRow{"SameWayByRename", false, false},
+                                           FinishRow{"BackByRename", true, false},
+                                           FinishRow{"SameWayByLink", false, true},
+                                           FinishRow{"BackByLink", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The fallback's markers, as two other folders' first halves leave them:
+// the marker of the pair "a.txt"/"a^txtcv++", and the record of another
+// pair, "c.txt"/"c^txtcv++".
+struct MarkerSamples {
+  std::string name_of_a;
+  std::string record_of_c;
+};
+
+MarkerSamples SampleMarkers(const TempFolder& folder) {
+  MarkerSamples samples;
+#ifndef _WIN32
+  folder.WriteFile("sample-a/a.txt", "a");
+  folder.WriteFile("sample-c/c.txt", "c");
+  {
+    const FolderFd a(folder.Path("sample-a"));
+    const FolderFd c(folder.Path("sample-c"));
+    EXPECT_EQ(testing_only::LinkWithoutUnlinkAt(a.get(), "a.txt", "a^txtcv++"), MoveError::kNone);
+    EXPECT_EQ(testing_only::LinkWithoutUnlinkAt(c.get(), "c.txt", "c^txtcv++"), MoveError::kNone);
+  }
+  const std::vector<std::string> a = Markers(folder, "sample-a");
+  const std::vector<std::string> c = Markers(folder, "sample-c");
+  if (a.size() == 1 && c.size() == 1) {
+    samples.name_of_a = a.front();
+    samples.record_of_c = folder.ReadFile("sample-c/" + c.front());
+  } else {
+    ADD_FAILURE() << "the first half left " << a.size() << " and " << c.size() << " markers";
+  }
 #else
-// The same rows, each skipped by SetUp.
-TEST_F(MoveByLinkAtTest, Renames) {}
-TEST_F(MoveByLinkAtTest, NeverReplaces) {}
-TEST_F(MoveByLinkAtTest, MissingFileCreatesNothing) {}
-TEST_F(MoveByLinkAtTest, FolderIsNotMoved) {}
+  (void)folder;
 #endif
+  return samples;
+}
+
+// A user's own pair of hard links loses no name, whatever marker lies
+// beside it, if that marker is not the one of a move cut short between
+// these very names on this very file.
+struct UserPairRow {
+  const char* name;
+  // Leaves "sub/a.txt" and "sub/a^txtcv++" as two names of one file.
+  void (*arrange)(const TempFolder&, const MarkerSamples&);
+  bool foreign_marker = false;  // the marker beside them holds another pair's record
+};
+
+struct UserPairCase {
+  UserPairRow row;
+  bool by_link;
+};
+
+void PrintTo(const UserPairCase& param, std::ostream* out) {
+  *out << param.row.name << (param.by_link ? " by link" : " by rename");
+}
+
+class MoveByLinkUserPairTest : public MoveByLinkTest,
+                               public ::testing::WithParamInterface<UserPairCase> {};
+
+TEST_P(MoveByLinkUserPairTest, UsersHardLinkPairLosesNoName) {
+  const MarkerSamples samples = SampleMarkers(folder_);
+  GetParam().row.arrange(folder_, samples);
+  const std::vector<std::string> markers_before = Markers(folder_, "sub");
+  for (const bool reverse : {false, true}) {
+    const char* const from = reverse ? "a^txtcv++" : "a.txt";
+    const char* const to = reverse ? "a.txt" : "a^txtcv++";
+    const MoveError error =
+        GetParam().by_link ? ByLink(from, to) : ByHandle(FromNative(from), FromNative(to));
+    EXPECT_EQ(error, MoveError::kTargetExists) << (reverse ? "back" : "same way");
+    EXPECT_TRUE(folder_.Exists("sub/a.txt"));
+    EXPECT_TRUE(folder_.Exists("sub/a^txtcv++"));
+    EXPECT_EQ(folder_.ReadFile("sub/a.txt"), "mine");
+  }
+  // A marker of another pair is that pair's to remove.
+  if (GetParam().row.foreign_marker) {
+    EXPECT_EQ(Markers(folder_, "sub"), markers_before);
+    EXPECT_EQ(folder_.ReadFile("sub/" + samples.name_of_a), samples.record_of_c);
+  }
+}
+
+const UserPairRow kUserPairs[] = {
+    {"NoMarker",
+     [](const TempFolder& f, const MarkerSamples&) {
+       f.WriteFile("sub/a.txt", "mine");
+       MakeHardLink(f, "sub/a.txt", "sub/a^txtcv++");
+     }},
+    // The pair's marker holds the record of another pair: a collision of
+    // the names' hash.
+    {"MarkerOfAnotherPair",
+     [](const TempFolder& f, const MarkerSamples& samples) {
+       f.WriteFile("sub/a.txt", "mine");
+       MakeHardLink(f, "sub/a.txt", "sub/a^txtcv++");
+       f.WriteFile("sub/" + samples.name_of_a, samples.record_of_c);
+     },
+     true},
+    // A move of another "a.txt" was cut short, both names went, and the user
+    // then made the pair of a file of theirs. The old file is kept alive
+    // elsewhere so that its inode number is not given to the new one.
+    {"MarkerOfAnotherFile",
+     [](const TempFolder& f, const MarkerSamples&) {
+#ifndef _WIN32
+       f.WriteFile("sub/a.txt", "theirs");
+       {
+         const FolderFd fd(f.Path("sub"));
+         EXPECT_EQ(testing_only::LinkWithoutUnlinkAt(fd.get(), "a.txt", "a^txtcv++"), MoveError::kNone);
+       }
+       MakeHardLink(f, "sub/a.txt", "kept alive");
+       std::filesystem::remove(f.root() / "sub" / "a.txt");
+       std::filesystem::remove(f.root() / "sub" / "a^txtcv++");
+       f.WriteFile("sub/a.txt", "mine");
+       MakeHardLink(f, "sub/a.txt", "sub/a^txtcv++");
+#else
+       (void)f;
+#endif
+     }},
+};
+
+std::vector<UserPairCase> UserPairCases() {
+  std::vector<UserPairCase> cases;
+  for (const UserPairRow& row : kUserPairs) {
+    cases.push_back({row, false});
+    cases.push_back({row, true});
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, MoveByLinkUserPairTest, ::testing::ValuesIn(UserPairCases()),
+                         [](const auto& info) {
+                           return std::string(info.param.row.name) +
+                                  (info.param.by_link ? "ByLink" : "ByRename");
+                         });
+
+// A marker left by a move killed before its link (whole, or cut short while
+// it was written) blocks no later move of the pair and confuses none; the
+// fallback takes it over and removes it.
+struct LeftMarkerRow {
+  const char* name;
+  bool torn;
+  bool by_link;
+};
+
+void PrintTo(const LeftMarkerRow& row, std::ostream* out) { *out << row.name; }
+
+class MoveByLinkLeftMarkerTest : public MoveByLinkTest,
+                                 public ::testing::WithParamInterface<LeftMarkerRow> {};
+
+TEST_P(MoveByLinkLeftMarkerTest, MarkerWithoutALinkBlocksNothing) {
+  folder_.WriteFile("sub/a.txt", "content");
+  ASSERT_EQ(LinkOnly("a.txt", "a^txtcv++"), MoveError::kNone);
+  std::filesystem::remove(folder_.root() / "sub" / "a^txtcv++");  // as if never linked
+  const std::vector<std::string> markers = Markers(folder_, "sub");
+  ASSERT_EQ(markers.size(), 1u);
+  if (GetParam().torn) {
+    const std::string record = folder_.ReadFile("sub/" + markers.front());
+    folder_.WriteFile("sub/" + markers.front(), record.substr(0, record.size() / 2));
+  }
+  const auto move = [this](const char* from, const char* to) {
+    return GetParam().by_link ? ByLink(from, to) : ByHandle(FromNative(from), FromNative(to));
+  };
+  ASSERT_EQ(move("a.txt", "a^txtcv++"), MoveError::kNone);
+  ASSERT_EQ(move("a^txtcv++", "a.txt"), MoveError::kNone);
+  EXPECT_EQ(folder_.ReadFile("sub/a.txt"), "content");
+  FolderHandle handle(At("sub"));
+  std::vector<std::u16string> names;
+  ASSERT_EQ(handle.ListFiles(names), ListOutcome::kComplete);
+  EXPECT_EQ(names, std::vector<std::u16string>{u"a.txt"});
+  // The rename never looks at markers; the fallback clears the one it met.
+  EXPECT_EQ(Markers(folder_, "sub").size(), GetParam().by_link ? 0u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, MoveByLinkLeftMarkerTest,
+                         ::testing::Values(LeftMarkerRow{"WholeByRename", false, false},
+                                           LeftMarkerRow{"WholeByLink", false, true},
+                                           LeftMarkerRow{"TornByRename", true, false},
+                                           LeftMarkerRow{"TornByLink", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Names of the longest length a file system takes: the marker's name stays
+// short, its record names both in full, and the move is finished.
+TEST_F(MoveByLinkTest, LongestNamesGetAShortMarker) {
+  const std::string from = std::string(251, 'x') + ".txt";
+  const std::string to = std::string(251, 'x') + "^txt";
+  ASSERT_EQ(from.size(), 255u);
+  folder_.WriteFile("sub/" + from, "long");
+  ASSERT_EQ(LinkOnly(from.c_str(), to.c_str()), MoveError::kNone);
+  const std::vector<std::string> markers = Markers(folder_, "sub");
+  ASSERT_EQ(markers.size(), 1u);
+  EXPECT_LE(markers.front().size(), 64u);
+  const std::string record = folder_.ReadFile("sub/" + markers.front());
+  EXPECT_NE(record.find(from + '\0'), std::string::npos);
+  EXPECT_NE(record.find(to + '\0'), std::string::npos);
+  EXPECT_EQ(ByHandle(FromNative(from), FromNative(to)), MoveError::kNone);
+  EXPECT_EQ(folder_.Names("sub"), std::vector<std::string>{to});
+}
+
+// While another process holds the pair's marker (it is between its link and
+// its unlink), nobody else acts on the pair.
+TEST_F(MoveByLinkTest, PairWhoseMarkerIsHeldIsLeftAlone) {
+#ifndef _WIN32
+  folder_.WriteFile("sub/a.txt", "content");
+  ASSERT_EQ(LinkOnly("a.txt", "a^txtcv++"), MoveError::kNone);
+  const std::vector<std::string> markers = Markers(folder_, "sub");
+  ASSERT_EQ(markers.size(), 1u);
+  const int held = open(folder_.Path("sub/" + markers.front()).c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  EXPECT_EQ(ByHandle(u"a.txt", u"a^txtcv++"), MoveError::kInUse);
+  EXPECT_EQ(ByLink("a^txtcv++", "a.txt"), MoveError::kInUse);
+  EXPECT_EQ(folder_.Names("sub").size(), 3u);
+  close(held);
+  EXPECT_EQ(ByHandle(u"a.txt", u"a^txtcv++"), MoveError::kNone);
+  EXPECT_EQ(folder_.Names("sub"), std::vector<std::string>{"a^txtcv++"});
+#endif
+}
 
 }  // namespace
 }  // namespace morwick::platform

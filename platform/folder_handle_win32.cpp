@@ -1,5 +1,8 @@
-// Win32 folder handle: the folder's path, and MoveFileW (which without flags
-// never replaces an existing target) with the two full paths.
+// Win32 folder handle: the folder opened without FILE_SHARE_DELETE, which
+// keeps anyone from renaming or deleting it while the handle is held, so the
+// folder's path leads to this very folder for the handle's life; the calls
+// then take full paths (the listing FindFirstFileExW, the moves MoveFileW,
+// which without flags never replaces an existing target).
 #include <windows.h>
 
 #include "platform/folder_handle.h"
@@ -7,33 +10,165 @@
 #include "platform/wide_path_win32.h"
 
 namespace morwick::platform {
+namespace {
+
+FolderId IdOf(const BY_HANDLE_FILE_INFORMATION& info) {
+  return FolderId{info.dwVolumeSerialNumber,
+                  (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+// Whether `name` is a single entry of a folder: not empty, "." or "..", no
+// delimiter (a path into another folder) or ":" (a stream of a file), and no
+// longer than the 255 units every Windows file system holds (a longer one
+// gets ERROR_PATH_NOT_FOUND from some, which would read as a missing file).
+// U+0000 is refused by WidePath.
+bool IsEntryName(std::u16string_view name) {
+  constexpr std::size_t kMostUnits = 255;
+  return !name.empty() && name.size() <= kMostUnits && name != u"." && name != u".." &&
+         name.find_first_of(u"\\/:") == std::u16string_view::npos;
+}
+
+MoveError MoveErrorFromLastError(DWORD error) {
+  switch (error) {
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_FILE_EXISTS:
+      return MoveError::kTargetExists;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return MoveError::kSourceMissing;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return MoveError::kInUse;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+      return MoveError::kDenied;
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+      return MoveError::kInvalidName;
+    default:
+      return MoveError::kOther;
+  }
+}
+
+}  // namespace
 
 struct FolderHandle::Impl {
-  bool open = false;
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  FolderId id;
   std::u16string folder;  // with its trailing delimiter
   std::u16string from;
   std::u16string to;
+  WIN32_FIND_DATAW data{};
 };
 
 FolderHandle::FolderHandle(const std::u16string& folder) : impl_(std::make_unique<Impl>()) {
   impl_->folder = WithTrailingDelimiter(folder);
   const auto wide = WidePath(impl_->folder);
-  const DWORD attributes = wide ? GetFileAttributesW(wide->c_str()) : INVALID_FILE_ATTRIBUTES;
-  impl_->open =
-      attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  if (!wide) return;
+  // FILE_FLAG_BACKUP_SEMANTICS opens a folder (and a file: refused below);
+  // without FILE_FLAG_OPEN_REPARSE_POINT, the folder a link leads to.
+  const HANDLE handle =
+      CreateFileW(wide->c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileInformationByHandle(handle, &info) == 0 ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    CloseHandle(handle);
+    return;
+  }
+  impl_->handle = handle;
+  impl_->id = IdOf(info);
 }
 
-FolderHandle::~FolderHandle() = default;
+FolderHandle::~FolderHandle() {
+  if (impl_->handle != INVALID_HANDLE_VALUE) CloseHandle(impl_->handle);
+}
 
-bool FolderHandle::is_open() const { return impl_->open; }
+bool FolderHandle::is_open() const { return impl_->handle != INVALID_HANDLE_VALUE; }
 
-bool FolderHandle::MoveNoReplace(std::u16string_view name_from, std::u16string_view name_to) {
-  if (!impl_->open) return false;
+std::optional<FolderId> FolderHandle::Id() const {
+  if (!is_open()) return std::nullopt;
+  return impl_->id;
+}
+
+ListOutcome FolderHandle::ListFiles(std::vector<std::u16string>& names) {
+  // The names are written over the strings `names` already holds, reusing
+  // their storage, and the list is cut to the names found at the end.
+  std::size_t listed = 0;
+  struct Cut {
+    std::vector<std::u16string>& names;
+    const std::size_t& listed;
+    ~Cut() { names.resize(listed); }
+  } cut{names, listed};
+  if (!is_open()) return ListOutcome::kFailed;
+  impl_->from.assign(impl_->folder).append(u"*");
+  const auto search = WidePath(impl_->from);
+  if (!search) return ListOutcome::kFailed;
+  WIN32_FIND_DATAW& data = impl_->data;
+  const HANDLE find = FindFirstFileExW(search->c_str(), FindExInfoBasic, &data,
+                                       FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (find == INVALID_HANDLE_VALUE) {
+    // No entry at all (a drive's empty root has not even "." and "..").
+    return GetLastError() == ERROR_FILE_NOT_FOUND ? ListOutcome::kComplete : ListOutcome::kFailed;
+  }
+  struct Close {
+    HANDLE find;
+    ~Close() { FindClose(find); }
+  } close_find{find};
+  do {
+    const DWORD attributes = data.dwFileAttributes;
+    // "." and ".." are directories
+    if ((attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_DIRECTORY)) != 0) continue;
+    const wchar_t* const name = data.cFileName;
+    const std::size_t length = wcslen(name);
+    if (listed < names.size()) {
+      names[listed].assign(name, name + length);
+    } else {
+      names.push_back(FromWide(name, length));
+    }
+    ++listed;
+  } while (FindNextFileW(find, &data));
+  return GetLastError() == ERROR_NO_MORE_FILES ? ListOutcome::kComplete : ListOutcome::kFailed;
+}
+
+MoveError FolderHandle::MoveNoReplace(std::u16string_view name_from,
+                                      std::u16string_view name_to) {
+  if (!is_open()) return MoveError::kFolderNotOpen;
+  if (!IsEntryName(name_from) || !IsEntryName(name_to)) return MoveError::kInvalidName;
   impl_->from.assign(impl_->folder).append(name_from);
   impl_->to.assign(impl_->folder).append(name_to);
   const auto wide_from = WidePath(impl_->from);
   const auto wide_to = WidePath(impl_->to);
-  return wide_from && wide_to && MoveFileW(wide_from->c_str(), wide_to->c_str()) != 0;
+  if (!wide_from || !wide_to) return MoveError::kInvalidName;
+  if (MoveFileW(wide_from->c_str(), wide_to->c_str()) != 0) return MoveError::kNone;
+  return MoveErrorFromLastError(GetLastError());
+}
+
+std::optional<FolderId> FolderHandle::EntryId(std::u16string_view name) {
+  if (!is_open() || !IsEntryName(name)) return std::nullopt;
+  impl_->from.assign(impl_->folder).append(name);
+  const auto wide = WidePath(impl_->from);
+  if (!wide) return std::nullopt;
+  // No access asked and every sharing allowed: this looks at the entry
+  // (the link itself, not what it leads to) without getting in anyone's way.
+  const HANDLE entry =
+      CreateFileW(wide->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (entry == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool ok = GetFileInformationByHandle(entry, &info) != 0;
+  CloseHandle(entry);
+  if (!ok) return std::nullopt;
+  return IdOf(info);
+}
+
+bool FolderHandle::StillAt(const std::u16string& path) const {
+  if (!is_open()) return false;
+  const std::optional<FolderId> id = GetFolderId(path);
+  return id && *id == impl_->id;
 }
 
 }  // namespace morwick::platform

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/append_file.h"
 #include "platform/dir_enum.h"
@@ -77,7 +78,13 @@ TEST(LongPathTreeTest, FileBelowMaxPathIsCreatedListedAndMoved) {
 
   FolderHandle handle(folder);
   ASSERT_TRUE(handle.is_open());
-  ASSERT_TRUE(handle.MoveNoReplace(u"report.docx", u"report^docxcv++"));
+  EXPECT_EQ(handle.Id(), GetFolderId(folder));
+  EXPECT_TRUE(handle.StillAt(folder));
+  std::vector<std::u16string> names;
+  ASSERT_EQ(handle.ListFiles(names), ListOutcome::kComplete);
+  EXPECT_EQ(names, std::vector<std::u16string>{u"report.docx"});
+  EXPECT_TRUE(handle.EntryId(u"report.docx").has_value());
+  ASSERT_EQ(handle.MoveNoReplace(u"report.docx", u"report^docxcv++"), MoveError::kNone);
   EXPECT_FALSE(FileExists(folder + u"report.docx"));
   std::string content;
   ASSERT_TRUE(ReadWholeFile(folder + u"report^docxcv++", content));

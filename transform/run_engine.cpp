@@ -77,7 +77,7 @@ FileOutcome HandleFile(RunDirection direction, RunHost& host, RunLogs logs,
   }
   const std::u16string NewFileName = NewFileNameFor(direction, OrgFileName, logs);
   paths.new_path.assign(PathName).append(NewFileName);
-  if (folder.MoveNoReplace(OrgFileName, NewFileName)) {
+  if (folder.MoveNoReplace(OrgFileName, NewFileName) == platform::MoveError::kNone) {
     paths.moved_args.clear();
     paths.moved_args.push_back(FormatArg::Borrowed(old_path));
     paths.moved_args.push_back(FormatArg::Borrowed(paths.new_path));

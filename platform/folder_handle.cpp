@@ -1,0 +1,28 @@
+// The parts of the folder handle that are the same on every system.
+#include "platform/folder_handle.h"
+
+namespace morwick::platform {
+
+std::u16string_view MoveErrorText(MoveError error) {
+  switch (error) {
+    case MoveError::kNone:
+      return u"moved";
+    case MoveError::kTargetExists:
+      return u"target exists";
+    case MoveError::kSourceMissing:
+      return u"source missing";
+    case MoveError::kInUse:
+      return u"in use by another program";
+    case MoveError::kDenied:
+      return u"access denied";
+    case MoveError::kFolderNotOpen:
+      return u"folder not open";
+    case MoveError::kInvalidName:
+      return u"invalid name";
+    case MoveError::kOther:
+      break;
+  }
+  return u"system error";
+}
+
+}  // namespace morwick::platform
