@@ -259,7 +259,10 @@ TEST(TargetFolderListTest, EntryWithoutIdentityIsFoundByExactText) {
   list.Append(tree.Text("later"));  // missing now: no identity
   list.Append(tree.Text("gone"));   // listed with its identity
   tree.MakeFolder("later");
-  fs::remove(tree.Path("gone"));
+  // Moved away rather than deleted: a deleted folder's inode may be handed
+  // to the next folder made, which would then be the same folder by its
+  // identity.
+  fs::rename(tree.Path("gone"), tree.Path("kept"));
   EXPECT_EQ(list.Find(tree.Text("later")), 0);
   EXPECT_EQ(list.Find(tree.Text("gone")), 1);
   tree.MakeLink(tree.Path("later"), "link_to_later");
