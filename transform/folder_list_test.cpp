@@ -297,7 +297,8 @@ TEST(TargetFolderListTest, IndexAgreesWithLinearSearchUnderRandomEdits) {
 #ifndef _WIN32
   spellings.push_back(tree.Text("p/la"));
 #endif
-  // The tree does not change: each spelling's identity is read once.
+  // The tree does not change: each spelling's identity is read once, and
+  // handed to Find and Append as the walk hands them what it has read.
   std::map<std::u16string, std::optional<platform::FolderId>> ids;
   for (const auto& path : spellings) ids[path] = platform::GetFolderId(path);
   auto same = [&ids](const std::u16string& listed, const std::u16string& path) {
@@ -318,17 +319,18 @@ TEST(TargetFolderListTest, IndexAgreesWithLinearSearchUnderRandomEdits) {
   };
   std::mt19937 random(20240506);
   TargetFolderList list;
-  for (int step = 0; step < 1500; ++step) {
+  for (int step = 0; step < 3000; ++step) {
     const unsigned action = random() % 20;
     if (action < 11) {
-      list.Append(spellings[random() % spellings.size()]);
+      const std::u16string& path = spellings[random() % spellings.size()];
+      list.Append(path, ids.at(path));
     } else if (action < 19) {
       list.Delete(static_cast<int>(random() % (list.Count() + 2)) - 1);
     } else {
       list.Clear();
     }
     for (const auto& path : spellings) {
-      ASSERT_EQ(list.Find(path), linear_find(list, path))
+      ASSERT_EQ(list.Find(path, ids.at(path)), linear_find(list, path))
           << "step " << step << " " << platform::ToUtf8(path);
     }
   }
