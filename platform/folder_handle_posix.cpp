@@ -113,8 +113,7 @@ ListOutcome FolderHandle::ListFiles(std::vector<std::u16string>& names) {
   }
 }
 
-MoveError FolderHandle::MoveNoReplace(std::u16string_view name_from,
-                                      std::u16string_view name_to) {
+MoveError FolderHandle::MoveNoReplace(std::u16string_view name_from, std::u16string_view name_to) {
   if (impl_->fd < 0) return MoveError::kFolderNotOpen;
   const char* const from = NativeName(name_from, impl_->from);
   const char* const to = NativeName(name_to, impl_->to);

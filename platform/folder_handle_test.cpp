@@ -76,7 +76,8 @@ void MakeHardLink(const TempFolder& folder, const std::string& existing, const s
   std::error_code error;
   fs::create_hard_link(folder.root() / testing::FromBytes(existing),
                        folder.root() / testing::FromBytes(name), error);
-  if (error) ADD_FAILURE() << "could not link " << name << " to " << existing << ": " << error.message();
+  if (error)
+    ADD_FAILURE() << "could not link " << name << " to " << existing << ": " << error.message();
 }
 
 template <typename Name>
@@ -141,7 +142,7 @@ struct ReasonRow {
   std::u16string from;
   std::u16string to;
   MoveError expected;
-  const char* posix_only = nullptr;  // why the row cannot hold on Windows
+  const char* posix_only = nullptr;      // why the row cannot hold on Windows
   const char* not_under_wine = nullptr;  // why it holds on Windows but not under Wine
 };
 
@@ -190,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const TempFolder& f) { MakeHardLink(f, "a.txt", "a^txtcv++"); }, u"a.txt",
                   u"a^txtcv++", MoveError::kTargetExists, nullptr,
                   "MoveFileW onto another name of the same file succeeds and changes nothing, "
-                  "as rename(2) does; Windows refuses it as a name that exists"},
+                  "as rename(2) does; NTFS refuses it as a name that exists"},
         ReasonRow{"SourceMissing", [](const TempFolder&) {}, u"absent.txt", u"absent^txtcv++",
                   MoveError::kSourceMissing},
         // Cut at the U+0000, each call would move "a.txt" to "b".
@@ -282,10 +283,9 @@ TEST_F(FolderHandleTest, MoveOfAFileAnotherProgramHoldsSaysItIsInUse) {
 }
 
 TEST(MoveErrorTextTest, EveryReasonHasItsOwnText) {
-  const MoveError all[] = {MoveError::kNone,          MoveError::kTargetExists,
-                           MoveError::kSourceMissing, MoveError::kInUse,
-                           MoveError::kDenied,        MoveError::kFolderNotOpen,
-                           MoveError::kInvalidName,   MoveError::kOther};
+  const MoveError all[] = {
+      MoveError::kNone,   MoveError::kTargetExists,  MoveError::kSourceMissing, MoveError::kInUse,
+      MoveError::kDenied, MoveError::kFolderNotOpen, MoveError::kInvalidName,   MoveError::kOther};
   std::set<std::u16string_view> texts;
   for (const MoveError error : all) {
     EXPECT_FALSE(MoveErrorText(error).empty());
@@ -437,20 +437,21 @@ TEST_P(FolderHandleSwapTest, HandleKeepsToTheFolderItOpened) {
   EXPECT_EQ(Sorted(names), Sorted(Texts{u"only here.txt", u"report.docx"}));
   ASSERT_EQ(handle.MoveNoReplace(u"report.docx", u"report^docxcv++"), MoveError::kNone);
   EXPECT_EQ(folder_.ReadFile("store/moved/report^docxcv++"), "original");
-  EXPECT_EQ(folder_.ReadFile("store/f/report.docx"), GetParam().name == std::string("ALink")
-                                                         ? "outside"
-                                                         : "impostor");
+  EXPECT_EQ(folder_.ReadFile("store/f/report.docx"),
+            GetParam().name == std::string("ALink") ? "outside" : "impostor");
   EXPECT_EQ(folder_.ReadFile("outside/report.docx"), "outside");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, FolderHandleSwapTest,
-    ::testing::Values(SwapRow{"ALink", [](const TempFolder& f) { f.MakeLink("../outside", "store/f"); }},
-                      SwapRow{"AnotherFolder",
-                              [](const TempFolder& f) {
-                                f.WriteFile("store/f/report.docx", "impostor");
-                              }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, FolderHandleSwapTest,
+                         ::testing::Values(SwapRow{"ALink",
+                                                   [](const TempFolder& f) {
+                                                     f.MakeLink("../outside", "store/f");
+                                                   }},
+                                           SwapRow{"AnotherFolder",
+                                                   [](const TempFolder& f) {
+                                                     f.WriteFile("store/f/report.docx", "impostor");
+                                                   }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FolderHandleTest, HeldFolderCannotBeRenamed) {
 #ifndef _WIN32
@@ -571,8 +572,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         UnopenableRow{"Missing", [](const TempFolder& f) { return f.Text("absent"); }},
         UnopenableRow{"AFile", [](const TempFolder& f) { return f.Text("file"); }},
-        UnopenableRow{"PathHoldingNul",
-                      [](const TempFolder& f) { return f.Text() + std::u16string(1, u'\0') + u"x"; }},
+        UnopenableRow{
+            "PathHoldingNul",
+            [](const TempFolder& f) { return f.Text() + std::u16string(1, u'\0') + u"x"; }},
         UnopenableRow{"Empty", [](const TempFolder&) { return std::u16string(); }, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -604,7 +606,8 @@ TEST_F(FolderHandleTest, FolderThatCannotBeReadDoesNotOpen) {
 // An open descriptor of a folder, closed with the object.
 class FolderFd {
  public:
-  explicit FolderFd(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+  explicit FolderFd(const std::string& path)
+      : fd_(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
     if (fd_ < 0) ADD_FAILURE() << "could not open " << path;
   }
   ~FolderFd() {
@@ -839,7 +842,8 @@ const UserPairRow kUserPairs[] = {
        f.WriteFile("sub/a.txt", "theirs");
        {
          const FolderFd fd(f.Path("sub"));
-         EXPECT_EQ(testing_only::LinkWithoutUnlinkAt(fd.get(), "a.txt", "a^txtcv++"), MoveError::kNone);
+         EXPECT_EQ(testing_only::LinkWithoutUnlinkAt(fd.get(), "a.txt", "a^txtcv++"),
+                   MoveError::kNone);
        }
        MakeHardLink(f, "sub/a.txt", "kept alive");
        std::filesystem::remove(f.root() / "sub" / "a.txt");

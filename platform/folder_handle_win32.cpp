@@ -134,8 +134,7 @@ ListOutcome FolderHandle::ListFiles(std::vector<std::u16string>& names) {
   return GetLastError() == ERROR_NO_MORE_FILES ? ListOutcome::kComplete : ListOutcome::kFailed;
 }
 
-MoveError FolderHandle::MoveNoReplace(std::u16string_view name_from,
-                                      std::u16string_view name_to) {
+MoveError FolderHandle::MoveNoReplace(std::u16string_view name_from, std::u16string_view name_to) {
   if (!is_open()) return MoveError::kFolderNotOpen;
   if (!IsEntryName(name_from) || !IsEntryName(name_to)) return MoveError::kInvalidName;
   impl_->from.assign(impl_->folder).append(name_from);
@@ -154,9 +153,9 @@ std::optional<FolderId> FolderHandle::EntryId(std::u16string_view name) {
   if (!wide) return std::nullopt;
   // No access asked and every sharing allowed: this looks at the entry
   // (the link itself, not what it leads to) without getting in anyone's way.
-  const HANDLE entry =
-      CreateFileW(wide->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE entry = CreateFileW(
+      wide->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (entry == INVALID_HANDLE_VALUE) return std::nullopt;
   BY_HANDLE_FILE_INFORMATION info{};
   const bool ok = GetFileInformationByHandle(entry, &info) != 0;

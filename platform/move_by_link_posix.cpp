@@ -30,6 +30,8 @@
 // flock is used unlocked. A marker left over (killed before its link, or
 // after its unlink) is stale: the next fallback move of the pair takes it
 // over, and it blocks nothing else.
+#include "platform/move_by_link_posix.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -43,7 +45,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/move_by_link_posix.h"
 #include "platform/testing/move_by_link.h"
 
 namespace morwick::platform {
@@ -101,7 +102,8 @@ std::string MarkerPath(std::string_view from, std::string_view to) {
   mix(std::string_view("", 1));  // no name holds NUL: the pair reads one way only
   mix(second);
   const std::size_t slash = from.rfind('/');
-  std::string path(slash == std::string_view::npos ? std::string_view() : from.substr(0, slash + 1));
+  std::string path(slash == std::string_view::npos ? std::string_view()
+                                                   : from.substr(0, slash + 1));
   path.append(kMarkerPrefix);
   constexpr char kHex[] = "0123456789abcdef";
   for (int shift = 60; shift >= 0; shift -= 4) path.push_back(kHex[(hash >> shift) & 0xF]);
