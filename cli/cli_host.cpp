@@ -17,6 +17,8 @@ int CliHost::FolderCount() { return folders_.Count(); }
 
 std::u16string CliHost::FolderAt(int index) { return folders_.At(index); }
 
+std::optional<platform::FolderId> CliHost::FolderIdAt(int index) { return folders_.IdAt(index); }
+
 CliHost::Bar& CliHost::BarOf(RunProgressBar bar) {
   return bars_[bar == RunProgressBar::kPath ? 0 : 1];
 }
@@ -61,7 +63,7 @@ void CliHost::PumpEvents() {
   }
 }
 
-bool CliHost::StopRequested() { return stop_flag_; }
+bool CliHost::StopRequested() { return stop_flag_ || lost_record_.has_value(); }
 
 void CliHost::ClearStopRequest() { stop_flag_ = false; }
 
@@ -87,5 +89,20 @@ void CliHost::FileHandled(FileOutcome outcome, const std::u16string& old_path,
       break;
   }
 }
+
+void CliHost::Complain(const std::string& line) {
+  if (progress_ != nullptr) progress_->Erase();
+  WriteAll(kStderr, "morwick-cli: " + line + "\n");
+  if (progress_ != nullptr) progress_->Redraw();
+}
+
+void CliHost::FolderTroubled(FolderTrouble trouble, const std::u16string& path) {
+  ++tally_.folders_failed;
+  if (trouble != FolderTrouble::kNotRead) return;  // its line and record are written
+  Complain("cannot read the folder " + platform::ToNative(path) + "; its files were not all handled");
+  general_.Write(sender_, u"[%s]처리중에러  %s", {path, u"cannot read the folder"}, lgError);
+}
+
+void CliHost::RecordLost(const std::u16string& record) { lost_record_ = record; }
 
 }  // namespace morwick::cli

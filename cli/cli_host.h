@@ -5,6 +5,10 @@
 // signal, and StopRequested answers what the last pump saw, exactly as the
 // window's stop flag does.
 //
+// A record that cannot be written stops the run as a stop signal does
+// (after the file in hand); lost_record() then names it. A folder that could
+// not be read is said on standard error and recorded in the general log.
+//
 // A stop signal is never discarded: the run clears the stop request when it
 // begins, but the next pump raises it again, so a signal that arrives while
 // the first line is added still stops the run after its first file.
@@ -15,6 +19,8 @@
 #include <array>
 #include <chrono>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "cli/console.h"
 #include "cli/progress.h"
@@ -39,6 +45,9 @@ struct RunTally {
   // platform::LogEncodingHolds): their records show it as the conversion
   // gives it. Never on POSIX for names read from disk.
   long long logged_inexactly = 0;
+  // Listed folders not gone through whole: not read (in whole or in part),
+  // not the folder listed, or moved away during their run.
+  long long folders_failed = 0;
 };
 
 class CliHost : public RunHost {
@@ -52,6 +61,7 @@ class CliHost : public RunHost {
 
   int FolderCount() override;
   std::u16string FolderAt(int index) override;
+  std::optional<platform::FolderId> FolderIdAt(int index) override;
   int ProgressPosition(RunProgressBar bar) override;
   void SetProgressPosition(RunProgressBar bar, int position) override;
   void SetProgressMax(RunProgressBar bar, int maximum) override;
@@ -63,8 +73,12 @@ class CliHost : public RunHost {
   const TObject& Sender() override;
   void FileHandled(FileOutcome outcome, const std::u16string& old_path,
                    const std::u16string& new_path) override;
+  void FolderTroubled(FolderTrouble trouble, const std::u16string& path) override;
+  void RecordLost(const std::u16string& record) override;
 
   const RunTally& tally() const { return tally_; }
+  // The record whose loss stopped the run; nothing when none was lost.
+  const std::optional<std::u16string>& lost_record() const { return lost_record_; }
 
  private:
   struct Bar {
@@ -72,6 +86,8 @@ class CliHost : public RunHost {
     int maximum = 0;
   };
   Bar& BarOf(RunProgressBar bar);
+  // Writes `line` on standard error, above the progress line.
+  void Complain(const std::string& line);
 
   const TargetFolderList& folders_;
   TLogFile& general_;
@@ -83,6 +99,7 @@ class CliHost : public RunHost {
   std::string line_bytes_;            // room for the activity line being printed
   std::array<Bar, 2> bars_{};
   bool stop_flag_ = false;  // FStopWorkFlag
+  std::optional<std::u16string> lost_record_;
   RunTally tally_;
 };
 

@@ -12,7 +12,6 @@
 
 #include "cli/cli_host.h"
 #include "cli/console.h"
-#include "cli/dry_run.h"
 #include "cli/folder_args.h"
 #include "cli/options.h"
 #include "cli/progress.h"
@@ -23,6 +22,7 @@
 #include "platform/path.h"
 #include "platform/process.h"
 #include "platform/text.h"
+#include "platform/would_move.h"
 #include "transform/folder_list.h"
 #include "transform/run_engine.h"
 
@@ -104,46 +104,41 @@ void PrintSummary(const std::string& text, double seconds) {
   WriteAll(kStderr, "morwick-cli: " + text + time_text);
 }
 
-int RunDryRun(const CliOptions& options, const TargetFolderList& folders, Clock::time_point start) {
-  LineOutput out(kStdout, IsTerminal(kStdout));
-  bool stopped = false;
-  DryRunTally tally = DryRun(options.direction, folders, options.quiet ? nullptr : &out, stopped);
-  out.Flush();
-  PrintSummary("dry run: would move " + std::to_string(tally.would_move) + ", would fail " +
-                   std::to_string(tally.would_fail) + ", skipped " + std::to_string(tally.skipped) +
-                   (stopped ? ", stopped" : ""),
-               SecondsSince(start));
-  if (stopped) return kExitStopped;
-  return tally.would_fail > 0 ? kExitFailures : kExitDone;
+// The summary's counts, as the tally gives them.
+std::string Counts(const RunTally& tally, bool dry_run) {
+  const long long failed = tally.move_failed + tally.raised + tally.folders_failed;
+  std::string text = dry_run ? "dry run: would move " : "moved ";
+  text += std::to_string(tally.moved) + (dry_run ? ", would fail " : ", failed ") +
+          std::to_string(failed) + ", skipped " + std::to_string(tally.skipped);
+  if (tally.logged_inexactly > 0) {
+    text += ", logged inexactly " + std::to_string(tally.logged_inexactly);
+  }
+  return text;
 }
 
-int RunForReal(const CliOptions& options, const TargetFolderList& folders) {
-  const Clock::time_point start = Clock::now();
-  TLogFile general(lgInfomation, u"", LogEnvironment(options));
-  TLogFile processing(lgInfomation, u"", LogEnvironment(options));
-  processing.ChangeSuffix(u"처리결과");
-  // The processing log is the only record of what was renamed, the one an
-  // operator undoes a run by: without it, nothing is renamed.
-  if (!processing.IsOpen()) {
-    Complain("cannot write the log files in " + platform::ToNative(processing.GetLogPath()) +
-             "; nothing renamed");
-    // The folder is there and so is today's file: on Windows most likely
-    // another run of today holds it open, which lets no other writer in.
-    if (platform::FileExists(processing.FileName())) {
-      Complain("today's log " + platform::ToNative(processing.FileName()) + kHeldLogText);
-    }
-    return kExitUsage;
+int ExitStatus(const CliHost& host, bool stopped, bool escaped) {
+  const RunTally& tally = host.tally();
+  if (host.lost_record()) return kExitFailures;
+  if (stopped) return kExitStopped;
+  if (escaped || tally.move_failed > 0 || tally.raised > 0 || tally.folders_failed > 0) {
+    return kExitFailures;
   }
+  return kExitDone;
+}
 
+// The run engine over `disk`, with `host`'s lines and progress; the summary
+// and the exit status.
+int RunEngine(const CliOptions& options, const TargetFolderList& folders, RunLogs logs,
+              platform::FileSystem& disk, Clock::time_point start) {
   LineOutput out(kStdout, IsTerminal(kStdout));
   std::optional<ProgressMeter> progress;
   if (IsTerminal(kStderr)) progress.emplace(kStderr, start);
 
-  CliHost host(folders, general, options.quiet ? nullptr : &out, progress ? &*progress : nullptr,
-               IsTerminal(kStdout));
+  CliHost host(folders, logs.general, options.quiet ? nullptr : &out,
+               progress ? &*progress : nullptr, IsTerminal(kStdout));
   bool escaped = false;
   try {
-    RunFolders(options.direction, host, RunLogs{general, processing});
+    RunFolders(options.direction, host, logs, disk);
   } catch (const Exception& error) {
     escaped = true;
     out.Flush();
@@ -152,19 +147,52 @@ int RunForReal(const CliOptions& options, const TargetFolderList& folders) {
   out.Flush();
   if (progress) progress->Erase();
 
-  const RunTally& tally = host.tally();
   const bool stopped = host.StopRequested();
-  std::string summary = "moved " + std::to_string(tally.moved) + ", failed " +
-                        std::to_string(tally.move_failed + tally.raised) + ", skipped " +
-                        std::to_string(tally.skipped);
-  if (tally.logged_inexactly > 0) {
-    summary += ", logged inexactly " + std::to_string(tally.logged_inexactly);
+  if (host.lost_record()) {
+    Complain("a log record could not be written, so the run stopped after the file in hand: " +
+             platform::ToNative(*host.lost_record()));
   }
-  if (stopped) summary += ", stopped";
-  PrintSummary(summary, SecondsSince(start));
-  if (stopped) return kExitStopped;
-  if (escaped || tally.move_failed > 0 || tally.raised > 0) return kExitFailures;
-  return kExitDone;
+  PrintSummary(Counts(host.tally(), options.dry_run) + (stopped ? ", stopped" : ""),
+               SecondsSince(start));
+  return ExitStatus(host, stopped, escaped);
+}
+
+// The dry run is the run itself over a file system that only answers, with
+// logs that take no record.
+int RunDryRun(const CliOptions& options, const TargetFolderList& folders, Clock::time_point start) {
+  TLogFile general(lgNone, u"", LogEnvironment(options));
+  TLogFile processing(lgNone, u"", LogEnvironment(options));
+  const std::unique_ptr<platform::FileSystem> disk =
+      platform::NewWouldMoveFileSystem(platform::RealFileSystem());
+  return RunEngine(options, folders, RunLogs{general, processing}, *disk, start);
+}
+
+// Refuses (and says why) when either day log cannot be opened: the
+// processing log is the only record of what was renamed, the one an
+// operator undoes a run by, so without it nothing is renamed.
+bool LogsOpen(TLogFile& general, TLogFile& processing) {
+  for (TLogFile* log : {&processing, &general}) {
+    if (log->EnsureOpen()) continue;
+    Complain("cannot write the log files in " + platform::ToNative(log->GetLogPath()) +
+             "; nothing renamed");
+    // The folder is there and so is today's file: on Windows most likely
+    // another run of today holds it open, which lets no other writer in.
+    if (platform::FileExists(log->FileName())) {
+      Complain("today's log " + platform::ToNative(log->FileName()) + kHeldLogText);
+    }
+    return false;
+  }
+  return true;
+}
+
+int RunForReal(const CliOptions& options, const TargetFolderList& folders) {
+  const Clock::time_point start = Clock::now();
+  TLogFile general(lgInfomation, u"", LogEnvironment(options));
+  TLogFile processing(lgInfomation, u"", LogEnvironment(options));
+  processing.ChangeSuffix(u"처리결과");
+  if (!LogsOpen(general, processing)) return kExitUsage;
+  return RunEngine(options, folders, RunLogs{general, processing}, platform::RealFileSystem(),
+                   start);
 }
 
 int Main(const std::vector<std::string>& args) {

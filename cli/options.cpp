@@ -118,9 +118,9 @@ and is reported as FAIL.
 Options:
   -y, --yes          do not ask for confirmation; needed when standard input
                      is not a terminal
-  -n, --dry-run      list each file that would be renamed, with its new name
-                     (marked EXISTS when that name is taken, so the move would
-                     fail); renames nothing and writes no log
+  -n, --dry-run      print the lines the run would print now (a file whose
+                     new name is taken: "- FAIL"); renames nothing and
+                     writes no log
       --log-dir DIR  write the two day logs into DIR instead of the LogFiles
                      folder beside the program; a run whose logs cannot be
                      written there renames nothing
@@ -136,9 +136,13 @@ error when it is a terminal, and a summary line ends every run.
 )" + std::string(kLogEncodingText) +
          "\n" + kStopText +
          R"(
-Exit status: 0 done, no move failed; 1 a move failed, a file could not be
-handled, or the confirmation was declined; 2 usage, folder or log folder
-error, nothing renamed; 130 stopped.
+A folder that cannot be read, or that is no longer the folder that was listed
+(replaced by a link, say), is reported and counted as failed. A log record
+that cannot be written (a full disk) stops the run after the file in hand.
+
+Exit status: 0 done, no move failed; 1 a move failed, a file or folder could
+not be handled, a log record could not be written, or the confirmation was
+declined; 2 usage, folder or log folder error, nothing renamed; 130 stopped.
 )";
 }
 

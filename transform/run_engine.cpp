@@ -1,6 +1,9 @@
-// The moves of one folder go through one FolderHandle, so that a move looks
-// up the two names alone; the full paths, which the records and lines show,
-// are built once per file into buffers the folder's loop keeps.
+// One run is one Run object: the folder loop, the file loop and what they
+// keep from folder to folder (the file list, the path buffers, whether a
+// lost record was told). The moves of one folder go through the one
+// RunFolder it was listed by, so that a move looks up the two names alone;
+// the full paths, which the records and lines show, are built once per file
+// into buffers the run keeps.
 #include "transform/run_engine.h"
 
 #include <exception>
@@ -8,7 +11,6 @@
 #include "log/format.h"
 #include "log/log_file.h"
 #include "platform/error.h"
-#include "platform/folder_handle.h"
 #include "platform/path.h"
 #include "platform/text.h"
 #include "transform/name_scheme.h"
@@ -21,6 +23,10 @@ constexpr std::u16string_view kStopLine = u"작업중지!!!";
 // Recorded for a file whose handling raised something that is neither the
 // core's exception nor a standard one, and so carries no message.
 constexpr std::u16string_view kUnknownExceptionMessage = u"Unknown exception";
+constexpr std::u16string_view kNotTheListedMessage =
+    u"not the folder that was listed (replaced after it was listed); not entered";
+constexpr std::u16string_view kMovedAwayMessage =
+    u"the folder was moved during its run; its remaining files were not moved";
 
 // The records' function names and formats, made once rather than for every
 // file.
@@ -30,8 +36,8 @@ const std::u16string kSkippedName = u"SIIP";
 const std::u16string kMovedFormat = u"[%s] >> [%s]";
 const std::u16string kFileExceptionFormat = u"[%s]처리중에러  %s";
 
-// What one file's handling builds, kept from file to file by the folder's
-// loop. `new_path` stays empty unless the file took part.
+// What one file's handling builds, kept from file to file by the run.
+// `new_path` stays empty unless the file took part.
 struct FilePaths {
   std::u16string old_path;
   std::u16string new_path;
@@ -63,98 +69,208 @@ void ResetProgressBars(RunHost& host) {
   host.SetProgressPosition(RunProgressBar::kFile, 0);
 }
 
-// The decision for one file and its records, in the order each outcome
-// gives them. `moved` is raised only after a moved file's record and line.
-FileOutcome HandleFile(RunDirection direction, RunHost& host, RunLogs logs,
-                       const std::u16string& PathName, platform::FolderHandle& folder,
-                       const std::u16string& OrgFileName, FilePaths& paths, int& moved) {
-  const std::u16string& old_path = paths.old_path;
-  if (!TakesPart(direction, OrgFileName)) {
-    paths.line.assign(old_path).append(u" - SKIP");
-    host.AddLog(paths.line);
-    logs.processing.Write(kSkippedName, old_path, lgInfomation);
-    return FileOutcome::kSkipped;
-  }
-  const std::u16string NewFileName = NewFileNameFor(direction, OrgFileName, logs);
-  paths.new_path.assign(PathName).append(NewFileName);
-  if (folder.MoveNoReplace(OrgFileName, NewFileName) == platform::MoveError::kNone) {
-    paths.moved_args.clear();
-    paths.moved_args.push_back(FormatArg::Borrowed(old_path));
-    paths.moved_args.push_back(FormatArg::Borrowed(paths.new_path));
-    logs.processing.Write(kMovedName, kMovedFormat, paths.moved_args, lgInfomation);
-    host.AddLog(old_path);
-    ++moved;
-    return FileOutcome::kMoved;
-  }
-  logs.processing.Write(kMoveFailedName, old_path, lgInfomation);
-  paths.line.assign(old_path).append(u" - FAIL");
-  host.AddLog(paths.line);
-  return FileOutcome::kMoveFailed;
-}
+// The folder whose files are being handled, and what its run has learnt of it.
+struct FolderInHand {
+  platform::RunFolder* disk = nullptr;  // null: the folder could not be opened
+  const std::u16string* path = nullptr;
+  bool holds_logs = false;  // it is the folder of a log's day file
+  bool moved_away = false;  // its path no longer leads to it
+};
 
-void RecordFileException(RunHost& host, RunLogs logs, const std::u16string& OrgFileName,
-                         const std::u16string& message) {
-  logs.general.Write(host.Sender(), kFileExceptionFormat, {OrgFileName, message}, lgError);
-}
+class Run {
+ public:
+  Run(RunDirection direction, RunHost& host, RunLogs logs, platform::FileSystem& disk)
+      : direction_(direction), host_(host), logs_(logs), disk_(disk), lost_at_start_(LostRecords()) {}
 
-// One file under its own guard: whatever it raises is recorded in the
-// general log and the run goes on with the next file.
-void HandleFileGuarded(RunDirection direction, RunHost& host, RunLogs logs,
-                       const std::u16string& PathName, platform::FolderHandle& folder,
-                       const std::u16string& OrgFileName, FilePaths& paths, int& moved) {
-  paths.old_path.assign(PathName).append(OrgFileName);
-  paths.new_path.clear();
-  FileOutcome outcome = FileOutcome::kRaised;
-  try {
-    outcome = HandleFile(direction, host, logs, PathName, folder, OrgFileName, paths, moved);
-  } catch (const Exception& error) {
-    RecordFileException(host, logs, OrgFileName, error.Message());
-  } catch (const std::exception& error) {
-    RecordFileException(host, logs, OrgFileName, platform::FromUtf8(error.what()));
-  } catch (...) {
-    RecordFileException(host, logs, OrgFileName, std::u16string(kUnknownExceptionMessage));
-  }
-  host.FileHandled(outcome, paths.old_path, paths.new_path);
-}
-
-// One listed folder: its scan, and its files when it has any.
-void RunFolder(RunDirection direction, RunHost& host, RunLogs logs, int PathIndex,
-               FileNameList& file_list) {
-  RaiseProgress(host, RunProgressBar::kPath);
-  const std::u16string SelPath = platform::WithTrailingDelimiter(host.FolderAt(PathIndex));
-  int Cnt = GetFileList(SelPath, u"*.*", file_list);
-  if (Cnt > 0) {
-    host.AddLog(SelPath);
-    Cnt = RunFolderFiles(direction, host, logs, SelPath, file_list);
-    host.AddLog(CountLine(direction, Cnt));
-  }
-}
-
-void RunAllFolders(RunDirection direction, RunHost& host, RunLogs logs, FileNameList& file_list) {
-  ResetProgressBars(host);
-  host.SetProgressMax(RunProgressBar::kPath, host.FolderCount());
-  host.SetProgressMax(RunProgressBar::kFile, 0);
-  const int folder_count = host.FolderCount();
-  for (int PathIndex = 0; PathIndex < folder_count; ++PathIndex) {
-    RunFolder(direction, host, logs, PathIndex, file_list);
-    host.PumpEvents();
-    if (host.StopRequested()) {
-      host.AddLog(std::u16string(kStopLine));
-      break;
+  void AllFolders() {
+    ResetProgressBars(host_);
+    host_.SetProgressMax(RunProgressBar::kPath, host_.FolderCount());
+    host_.SetProgressMax(RunProgressBar::kFile, 0);
+    const int folder_count = host_.FolderCount();
+    for (int index = 0; index < folder_count; ++index) {
+      ListedFolder(index);
+      NoteLostRecord();
+      host_.PumpEvents();
+      if (host_.StopRequested()) {
+        host_.AddLog(std::u16string(kStopLine));
+        break;
+      }
     }
   }
-}
+
+  // One folder's files, through `folder` (null when it could not be opened:
+  // then every move fails, each with its record and line). Returns the
+  // number moved.
+  int Files(platform::RunFolder* folder, const std::u16string& PathName,
+            const FileNameList& FileList) {
+    host_.PumpEvents();
+    moved_ = 0;
+    host_.SetProgressPosition(RunProgressBar::kFile, 0);
+    host_.SetProgressMax(RunProgressBar::kFile, static_cast<int>(FileList.size()));
+    host_.SetLabelText(RunLabel::kPath, PathName);
+    FolderInHand open{folder, &PathName, folder != nullptr && HoldsLogs(*folder)};
+    for (const std::u16string& name : FileList) {
+      RaiseProgress(host_, RunProgressBar::kFile);
+      host_.SetLabelText(RunLabel::kFileName, name);
+      host_.PumpEvents();
+      HandleFileGuarded(open, name);
+      NoteLostRecord();
+      if (host_.StopRequested()) {
+        host_.AddLog(std::u16string(kStopLine));
+        break;
+      }
+    }
+    host_.SetProgressPosition(RunProgressBar::kFile, 0);
+    return moved_;
+  }
+
+ private:
+  // One entry of the folder list: entered only when it is the folder listed.
+  void ListedFolder(int index) {
+    RaiseProgress(host_, RunProgressBar::kPath);
+    const std::u16string SelPath = platform::WithTrailingDelimiter(host_.FolderAt(index));
+    std::unique_ptr<platform::RunFolder> folder = disk_.OpenFolder(SelPath);
+    if (folder == nullptr) {
+      host_.FolderTroubled(FolderTrouble::kNotRead, SelPath);
+      return;
+    }
+    const std::optional<platform::FolderId> listed = host_.FolderIdAt(index);
+    if (!listed || *listed != folder->Id()) {
+      host_.AddLog(SelPath + u" - FAIL");
+      RecordFolderError(SelPath, kNotTheListedMessage);
+      host_.FolderTroubled(FolderTrouble::kNotTheListed, SelPath);
+      return;
+    }
+    // A listing that failed part way still gives its files their run.
+    if (folder->ListFiles(file_list_) == platform::ListOutcome::kFailed) {
+      host_.FolderTroubled(FolderTrouble::kNotRead, SelPath);
+    }
+    if (!file_list_.empty()) {
+      host_.AddLog(SelPath);
+      const int moved = Files(folder.get(), SelPath, file_list_);
+      host_.AddLog(CountLine(direction_, moved));
+    }
+  }
+
+  bool HoldsLogs(platform::RunFolder& folder) {
+    for (TLogFile* log : {&logs_.general, &logs_.processing}) {
+      if (disk_.FolderIdOf(log->GetLogPath()) == folder.Id()) return true;
+    }
+    return false;
+  }
+
+  // Whether `name` is the day file a log has open now (the date may change
+  // during a folder, so asked for each file; only in a folder of the logs).
+  bool IsOpenLogFile(const FolderInHand& folder, const std::u16string& name) {
+    if (!folder.holds_logs) return false;
+    const std::optional<platform::FolderId> file = folder.disk->EntryId(name);
+    if (!file) return false;
+    return file == logs_.general.OpenFileId() || file == logs_.processing.OpenFileId();
+  }
+
+  // The decision for one file and its records, in the order each outcome
+  // gives them. `moved_` is raised only after a moved file's record and line.
+  FileOutcome HandleFile(FolderInHand& folder, const std::u16string& OrgFileName) {
+    const std::u16string& old_path = paths_.old_path;
+    if (!TakesPart(direction_, OrgFileName)) {
+      paths_.line.assign(old_path).append(u" - SKIP");
+      host_.AddLog(paths_.line);
+      logs_.processing.Write(kSkippedName, old_path, lgInfomation);
+      return FileOutcome::kSkipped;
+    }
+    const std::u16string NewFileName = NewFileNameFor(direction_, OrgFileName, logs_);
+    paths_.new_path.assign(*folder.path).append(NewFileName);
+    if (!Moved(folder, OrgFileName, NewFileName)) {
+      logs_.processing.Write(kMoveFailedName, old_path, lgInfomation);
+      paths_.line.assign(old_path).append(u" - FAIL");
+      host_.AddLog(paths_.line);
+      return FileOutcome::kMoveFailed;
+    }
+    paths_.moved_args.clear();
+    paths_.moved_args.push_back(FormatArg::Borrowed(old_path));
+    paths_.moved_args.push_back(FormatArg::Borrowed(paths_.new_path));
+    logs_.processing.Write(kMovedName, kMovedFormat, paths_.moved_args, lgInfomation);
+    host_.AddLog(old_path);
+    ++moved_;
+    return FileOutcome::kMoved;
+  }
+
+  // The move itself. A move made after the folder's path stopped leading to
+  // the folder would be recorded under a path that no longer names it: it
+  // is moved back, and it and the rest of the folder fail. Should the move
+  // back fail, the file did move, and is recorded so.
+  bool Moved(FolderInHand& folder, const std::u16string& from, const std::u16string& to) {
+    if (folder.disk == nullptr || folder.moved_away || IsOpenLogFile(folder, from)) return false;
+    if (folder.disk->MoveNoReplace(from, to) != platform::MoveError::kNone) return false;
+    if (folder.disk->StillAtItsPath()) return true;
+    folder.moved_away = true;
+    RecordFolderError(*folder.path, kMovedAwayMessage);
+    host_.FolderTroubled(FolderTrouble::kMovedAway, *folder.path);
+    return folder.disk->MoveNoReplace(to, from) != platform::MoveError::kNone;
+  }
+
+  void RecordFolderError(const std::u16string& path, std::u16string_view message) {
+    logs_.general.Write(host_.Sender(), kFileExceptionFormat, {path, std::u16string(message)},
+                        lgError);
+  }
+
+  void RecordFileException(const std::u16string& OrgFileName, const std::u16string& message) {
+    logs_.general.Write(host_.Sender(), kFileExceptionFormat, {OrgFileName, message}, lgError);
+  }
+
+  // One file under its own guard: whatever it raises is recorded in the
+  // general log and the run goes on with the next file.
+  void HandleFileGuarded(FolderInHand& folder, const std::u16string& OrgFileName) {
+    paths_.old_path.assign(*folder.path).append(OrgFileName);
+    paths_.new_path.clear();
+    FileOutcome outcome = FileOutcome::kRaised;
+    try {
+      outcome = HandleFile(folder, OrgFileName);
+    } catch (const Exception& error) {
+      RecordFileException(OrgFileName, error.Message());
+    } catch (const std::exception& error) {
+      RecordFileException(OrgFileName, platform::FromUtf8(error.what()));
+    } catch (...) {
+      RecordFileException(OrgFileName, std::u16string(kUnknownExceptionMessage));
+    }
+    host_.FileHandled(outcome, paths_.old_path, paths_.new_path);
+  }
+
+  std::uint64_t LostRecords() const {
+    return logs_.general.LostRecordCount() + logs_.processing.LostRecordCount();
+  }
+
+  // Tells the host of the first record of this run that did not reach its
+  // file; the processing log's, when both lost one.
+  void NoteLostRecord() {
+    if (lost_told_ || LostRecords() == lost_at_start_) return;
+    lost_told_ = true;
+    std::u16string record = logs_.processing.LastLostRecord();
+    if (record.empty()) record = logs_.general.LastLostRecord();
+    host_.RecordLost(record);
+  }
+
+  const RunDirection direction_;
+  RunHost& host_;
+  const RunLogs logs_;
+  platform::FileSystem& disk_;
+  const std::uint64_t lost_at_start_;
+  bool lost_told_ = false;
+  int moved_ = 0;
+  FileNameList file_list_;
+  FilePaths paths_;
+};
 
 }  // namespace
 
-void RunFolders(RunDirection direction, RunHost& host, RunLogs logs) {
+void RunFolders(RunDirection direction, RunHost& host, RunLogs logs, platform::FileSystem& disk) {
+  // Made first, so that a start line that cannot be recorded counts as lost.
+  Run run(direction, host, logs, disk);
   host.AddLog(u"작업시작");
   // After the line above: a stop handled in that line's pump is discarded.
   host.ClearStopRequest();
-  // Owned by the run; released when this function is left, however it is.
-  FileNameList file_list;
   try {
-    RunAllFolders(direction, host, logs, file_list);
+    run.AllFolders();
   } catch (...) {
     ResetProgressBars(host);
     throw;
@@ -164,27 +280,10 @@ void RunFolders(RunDirection direction, RunHost& host, RunLogs logs) {
 
 int RunFolderFiles(RunDirection direction, RunHost& host, RunLogs logs,
                    const std::u16string& PathName, const FileNameList& FileList) {
-  host.PumpEvents();
-  int moved = 0;
-  host.SetProgressPosition(RunProgressBar::kFile, 0);
-  host.SetProgressMax(RunProgressBar::kFile, static_cast<int>(FileList.size()));
-  host.SetLabelText(RunLabel::kPath, PathName);
-  // A folder that cannot be opened fails every move of its files, each with
-  // its record and line, as the moves with full paths would.
-  platform::FolderHandle folder(PathName);
-  FilePaths paths;
-  for (const std::u16string& OrgFileName : FileList) {
-    RaiseProgress(host, RunProgressBar::kFile);
-    host.SetLabelText(RunLabel::kFileName, OrgFileName);
-    host.PumpEvents();
-    HandleFileGuarded(direction, host, logs, PathName, folder, OrgFileName, paths, moved);
-    if (host.StopRequested()) {
-      host.AddLog(std::u16string(kStopLine));
-      break;
-    }
-  }
-  host.SetProgressPosition(RunProgressBar::kFile, 0);
-  return moved;
+  platform::FileSystem& disk = platform::RealFileSystem();
+  Run run(direction, host, logs, disk);
+  const std::unique_ptr<platform::RunFolder> folder = disk.OpenFolder(PathName);
+  return run.Files(folder.get(), PathName, FileList);
 }
 
 }  // namespace morwick

@@ -7,9 +7,12 @@
 // PumpEvents is where the front end's own events (a stop click) run.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/dir_enum.h"
+#include "platform/file_system.h"
 #include "transform/folder_scan.h"
 
 namespace morwick {
@@ -18,9 +21,15 @@ class TLogFile;
 class TObject;
 
 enum class RunDirection { kTransform, kRestore };
-enum class RunProgressBar { kPath, kFile };  // pgbPath, pgbFile
-enum class RunLabel { kPath, kFileName };    // LPath, LFileName
+enum class RunProgressBar { kPath, kFile };
+enum class RunLabel { kPath, kFileName };
 enum class FileOutcome { kMoved, kMoveFailed, kSkipped, kRaised };
+// Why a listed folder was not gone through whole.
+enum class FolderTrouble {
+  kNotRead,       // it could not be opened or listed, in whole or in part
+  kNotTheListed,  // its path leads to another folder than the one listed
+  kMovedAway,     // its path stopped leading to it during its run
+};
 
 class RunHost {
  public:
@@ -29,6 +38,9 @@ class RunHost {
   virtual int FolderCount() = 0;
   // Throws morwick::Exception for a position outside 0..FolderCount()-1.
   virtual std::u16string FolderAt(int index) = 0;
+  // The identity the entry's folder had when it was listed; nothing when it
+  // could not be read then. The run enters only the folder it names.
+  virtual std::optional<platform::FolderId> FolderIdAt(int index) = 0;
   virtual int ProgressPosition(RunProgressBar bar) = 0;
   virtual void SetProgressPosition(RunProgressBar bar, int position) = 0;
   virtual void SetProgressMax(RunProgressBar bar, int maximum) = 0;
@@ -48,21 +60,41 @@ class RunHost {
     (void)old_path;
     (void)new_path;
   }
+  // Told when a listed folder was not gone through whole. A folder that is
+  // not the one listed, or that moved away, has had its FAIL line and its
+  // general-log error record already; one that could not be read has had
+  // nothing, which the window keeps so.
+  virtual void FolderTroubled(FolderTrouble trouble, const std::u16string& path) {
+    (void)trouble;
+    (void)path;
+  }
+  // Told once per run, after the file or line in hand, at the first record
+  // of either log that did not reach its file: `record` names the day file
+  // and the record.
+  virtual void RecordLost(const std::u16string& record) { (void)record; }
 };
 
 struct RunLogs {
-  TLogFile& general;     // GvLogFileObj
-  TLogFile& processing;  // GvLogProcObj
+  TLogFile& general;
+  TLogFile& processing;
 };
 
 // StartWork / StartRestoreWork: "작업시작", clears the stop request, then each
 // listed folder's files. An exception outside a file's own guard (an entry
 // read past the end of a list that shrank) leaves this function, after the
 // progress bars are reset.
-void RunFolders(RunDirection direction, RunHost& host, RunLogs logs);
+//
+// Every folder and file is reached through `disk`. A folder is entered only
+// when the folder its path leads to now is the one listed; its files are
+// listed and moved through the one open folder, and a move is recorded as
+// a move only while the folder's path still leads there (otherwise it is
+// moved back and the rest of the folder fails). A file that is one of the
+// two logs' open day files is never moved: it fails as a file in use.
+void RunFolders(RunDirection direction, RunHost& host, RunLogs logs,
+                platform::FileSystem& disk = platform::RealFileSystem());
 
-// ChangeFileExt / RestroeFileExt: one folder's files; `PathName` ends with the
-// path delimiter. Returns the number of files moved.
+// ChangeFileExt / RestroeFileExt: one folder's files, on the real disk;
+// `PathName` ends with the path delimiter. Returns the number of files moved.
 int RunFolderFiles(RunDirection direction, RunHost& host, RunLogs logs,
                    const std::u16string& PathName, const FileNameList& FileList);
 

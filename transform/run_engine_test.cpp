@@ -74,6 +74,9 @@ class TestHost : public RunHost {
   explicit TestHost(TLogFile& general) : general_(general) {}
 
   std::vector<std::u16string> folders;
+  // The identities the folders had when listed; a folder without one is
+  // taken as listed at the moment the run asks.
+  std::map<int, std::optional<platform::FolderId>> listed_ids;
   bool stop = false;
   // AddLog of this line sets the stop flag in its pump (a click handled there).
   std::optional<std::u16string> stop_at_line;
@@ -106,6 +109,11 @@ class TestHost : public RunHost {
       throw Exception(u"List index out of bounds (" + U16(std::to_string(index)) + u")");
     }
     return folders[static_cast<std::size_t>(index)];
+  }
+  std::optional<platform::FolderId> FolderIdAt(int index) override {
+    const auto listed = listed_ids.find(index);
+    if (listed != listed_ids.end()) return listed->second;
+    return platform::GetFolderId(folders.at(static_cast<std::size_t>(index)));
   }
   int ProgressPosition(RunProgressBar bar) override {
     calls.push_back(std::string("Position ") + BarName(bar));
@@ -150,6 +158,12 @@ class TestHost : public RunHost {
     calls.push_back("FileHandled");
     handled.emplace_back(outcome, U8(old_path), U8(new_path));
   }
+  std::vector<std::pair<FolderTrouble, std::string>> troubles;
+  std::vector<std::string> lost;
+  void FolderTroubled(FolderTrouble trouble, const std::u16string& path) override {
+    troubles.emplace_back(trouble, U8(path));
+  }
+  void RecordLost(const std::u16string& record) override { lost.push_back(U8(record)); }
 
  private:
   void Throw() {
@@ -700,18 +714,38 @@ TEST_P(RunFailTest, FileGoneSinceTheScanFails) {
 
 // The folder's moves go through the folder as it stands when its files come
 // up: one moved away after its scan fails them, as moves by full path would.
-TEST_P(RunFailTest, FolderMovedAwayAfterItsScanFailsTheMoveAndLosesNothing) {
+// The folder is held open from its scan on: a file is moved inside it
+// wherever it went, so a move made after its path stopped leading to it is
+// taken back, and the general log says why. Windows refuses to rename a
+// folder held so; then the move stands and is recorded.
+TEST_P(RunFailTest, FolderMovedAwayAfterItsScanFailsTheMoveAndSaysSo) {
   tree_.WriteFile("C/" + Source(), "source");
   List({"C"});
-  host_.on_pump = [this](TestHost& host) {
+  bool renamed = false;
+  host_.on_pump = [&](TestHost& host) {
     if (host.PreviousCall() == "AddLog " + Dir("C")) {
-      fs::rename(tree_.Path("C"), tree_.Path("C-moved"));
+      std::error_code error;
+      fs::rename(tree_.Path("C"), tree_.Path("C-moved"), error);
+      renamed = !error;
     }
   };
   Run(GetParam().direction);
+  if (!renamed) {
+    EXPECT_EQ(NamesIn("C"), std::set<std::string>{Target()});
+    EXPECT_EQ(ProcessingRecords(),
+              InLog({Info("SUCC", "[" + Dir("C") + Source() + "] >> [" + Dir("C") + Target() + "]")}));
+    return;
+  }
   EXPECT_EQ(NamesIn("C-moved"), std::set<std::string>{Source()});
   EXPECT_EQ(Content("C-moved/" + Source()), "source");
-  ExpectOneFailedMove(MappingIfRestore());
+  std::vector<std::string> extra = MappingIfRestore();
+  extra.push_back(Record("E", "TForm1",
+                         "[" + Dir("C") +
+                             "]처리중에러  the folder was moved during its run; its remaining "
+                             "files were not moved"));
+  ExpectOneFailedMove(extra);
+  ASSERT_EQ(host_.troubles.size(), 1u);
+  EXPECT_EQ(host_.troubles[0].first, FolderTrouble::kMovedAway);
 }
 
 TEST_P(RunFailTest, FolderThatCannotBeWrittenFailsEveryMoveAndLosesNothing) {

@@ -455,6 +455,12 @@ int TForm1::FolderCount() { return folder_list_.Count(); }
 
 std::u16string TForm1::FolderAt(int index) { return folder_list_.At(index); }
 
+std::optional<platform::FolderId> TForm1::FolderIdAt(int index) { return folder_list_.IdAt(index); }
+
+// The window goes on as its log rules say (the record is dropped, the day
+// file opened again at the next record), but the operator is told once.
+void TForm1::RecordLost(const std::u16string& record) { AddLog(u"로그기록실패!!! " + record); }
+
 TProgressBar* TForm1::Bar(RunProgressBar bar) const {
   return bar == RunProgressBar::kPath ? pgbPath : pgbFile;
 }

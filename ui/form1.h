@@ -107,6 +107,8 @@ class TForm1 : public QWidget, public TObject, public RunHost {
   // RunHost: the window state the runs read and drive.
   int FolderCount() override;
   std::u16string FolderAt(int index) override;
+  std::optional<platform::FolderId> FolderIdAt(int index) override;
+  void RecordLost(const std::u16string& record) override;
   int ProgressPosition(RunProgressBar bar) override;
   void SetProgressPosition(RunProgressBar bar, int position) override;
   void SetProgressMax(RunProgressBar bar, int maximum) override;
