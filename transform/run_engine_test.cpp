@@ -22,6 +22,8 @@
 #include "log/log_file.h"
 #include "platform/error.h"
 #include "platform/path.h"
+#include "platform/testing/fault_file_system.h"
+#include "platform/would_move.h"
 #include "platform/testing/fixed_clock.h"
 #include "platform/testing/log_bytes.h"
 #include "platform/testing/temp_folder.h"
@@ -263,6 +265,9 @@ class RunEngineTest : public ::testing::Test {
 
   std::string P(const std::string& relative) const { return tree_.Path(relative); }
   std::string Dir(const std::string& relative) const { return P(relative) + kDelimiter; }
+  std::u16string Dir16(const std::string& relative) const {
+    return tree_.Text(relative) + platform::kPathDelimiter;
+  }
   void List(const std::vector<std::string>& folders) {
     for (const auto& folder : folders) host_.folders.push_back(tree_.Text(folder));
   }
@@ -1049,6 +1054,251 @@ TEST_F(RunEngineTest, StateAfterARunShowsTheLastFolderWithFilesAndTheLastFile) {
   EXPECT_EQ(U8(host_.label[0]), Dir("B"));  // no doubled delimiter
   EXPECT_EQ(U8(host_.label[1]), b_order.back());
   EXPECT_EQ(host_.Count("AddLog " + Dir("B")), 1);
+}
+
+
+// ---------------------------------------------------------------------------
+// Faults of the file system under a run, injected on a real tree
+
+// The count line of a transform run's folder.
+std::string TransformCount(int moved) { return std::to_string(moved) + "건 변형처리"; }
+
+class RunFaultTest : public RunEngineTest {
+ protected:
+  void RunOnFaults(RunDirection direction) { RunFolders(direction, host_, Logs(), disk_); }
+  std::string Moved(const std::string& folder, const std::string& from, const std::string& to) {
+    return Info("SUCC", "[" + Dir(folder) + from + "] >> [" + Dir(folder) + to + "]");
+  }
+  std::string FolderError(const std::string& folder, const std::string& message) {
+    return Record("E", "TForm1", "[" + Dir(folder) + "]처리중에러  " + message);
+  }
+
+  testing::FaultFileSystem disk_;
+};
+
+// Every reason a move can fail gives the same FAIL record and line, and
+// leaves both names as they were.
+TEST_F(RunFaultTest, EveryMoveFailureReasonIsAFailAndTheRunGoesOn) {
+  const std::vector<platform::MoveError> reasons = {
+      platform::MoveError::kTargetExists, platform::MoveError::kSourceMissing,
+      platform::MoveError::kInUse,        platform::MoveError::kDenied,
+      platform::MoveError::kInvalidName,  platform::MoveError::kOther};
+  std::vector<std::string> names;
+  for (std::size_t k = 0; k < reasons.size(); ++k) {
+    names.push_back("f" + std::to_string(k) + ".txt");
+    tree_.WriteFile("C/" + names.back(), names.back());
+    disk_.failing_moves[static_cast<int>(k) + 1] = reasons[k];
+  }
+  names.push_back("last.txt");
+  tree_.WriteFile("C/last.txt", "last");
+  List({"C"});
+  const std::vector<std::string> order = ScanOrder("C");
+  RunOnFaults(RunDirection::kTransform);
+
+  // The faults hit the first six moves in scan order, whichever files those are.
+  std::vector<std::string> expected;
+  std::set<std::string> left;
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    const std::string& name = order[k];
+    if (k < reasons.size()) {
+      expected.push_back(Info("FAIL", Dir("C") + name));
+      left.insert(name);
+    } else {
+      const std::string moved = name.substr(0, name.size() - 4) + "^txtcv++";
+      expected.push_back(Moved("C", name, moved));
+      left.insert(moved);
+    }
+  }
+  EXPECT_EQ(ProcessingRecords(), InLog(expected));
+  EXPECT_EQ(NamesIn("C"), left);
+  EXPECT_EQ(Activity().back(), TransformCount(1));
+}
+
+// A folder whose listing breaks off part way: the files listed before the
+// break get their run, and the host learns that the folder was not read
+// whole (the window says nothing; the command-line tool reports it).
+TEST_F(RunFaultTest, ListingThatFailsPartWayRunsWhatWasListedAndTellsTheHost) {
+  tree_.WriteFile("C/a.txt", "a");
+  tree_.WriteFile("C/b.txt", "b");
+  tree_.WriteFile("C/c.txt", "c");
+  List({"C"});
+  disk_.listing_fails_after[Dir16("C")] = 2;
+  RunOnFaults(RunDirection::kTransform);
+  EXPECT_EQ(host_.handled.size(), 2u);
+  EXPECT_EQ(ProcessingRecords().size(), 2u);
+  EXPECT_EQ(Activity().back(), TransformCount(2));
+  ASSERT_EQ(host_.troubles.size(), 1u);
+  EXPECT_EQ(host_.troubles[0], std::make_pair(FolderTrouble::kNotRead, Dir("C")));
+}
+
+// A folder that cannot be opened at all: no line, no record, the host told.
+TEST_F(RunFaultTest, FolderThatCannotBeOpenedIsToldToTheHostAndTouchedNot) {
+  tree_.WriteFile("C/a.txt", "a");
+  tree_.WriteFile("D/d.txt", "d");
+  List({"C", "D"});
+  disk_.unopenable.insert(Dir16("C"));
+  RunOnFaults(RunDirection::kTransform);
+  EXPECT_EQ(NamesIn("C"), std::set<std::string>{"a.txt"});
+  EXPECT_EQ(NamesIn("D"), std::set<std::string>{"d^txtcv++"});
+  EXPECT_EQ(ProcessingRecords(), InLog({Moved("D", "d.txt", "d^txtcv++")}));
+  EXPECT_EQ(Activity(), (std::vector<std::string>{"작업시작", Dir("D"), Dir("D") + "d.txt",
+                                                  TransformCount(1)}));
+  EXPECT_EQ(host_.troubles,
+            (std::vector<std::pair<FolderTrouble, std::string>>{{FolderTrouble::kNotRead, Dir("C")}}));
+}
+
+// The folder at a listed path is no longer the one listed (another folder,
+// or a link to one, was put there after the list was made): it is not
+// entered. One FAIL line, one general-log error record naming it; the next
+// folder runs as ever.
+TEST_F(RunFaultTest, FolderReplacedAfterListingIsNotEntered) {
+  tree_.WriteFile("C/a.txt", "a");
+  tree_.WriteFile("D/d.txt", "d");
+  List({"C", "D"});
+  disk_.replaced.insert(Dir16("C"));
+  RunOnFaults(RunDirection::kTransform);
+  EXPECT_EQ(NamesIn("C"), std::set<std::string>{"a.txt"});
+  EXPECT_EQ(ProcessingRecords(), InLog({Moved("D", "d.txt", "d^txtcv++")}));
+  EXPECT_EQ(Activity(), (std::vector<std::string>{"작업시작", Dir("C") + " - FAIL", Dir("D"),
+                                                  Dir("D") + "d.txt", TransformCount(1)}));
+  const std::vector<std::string> general = GeneralRecords();
+  EXPECT_NE(std::find(general.begin(), general.end(),
+                      LogBytes(FolderError("C", "not the folder that was listed (replaced after "
+                                                "it was listed); not entered"))),
+            general.end());
+  EXPECT_EQ(host_.troubles, (std::vector<std::pair<FolderTrouble, std::string>>{
+                                {FolderTrouble::kNotTheListed, Dir("C")}}));
+}
+
+// The same on the real disk: the folder listed is renamed away and a link
+// to a folder outside the store is put at its path. Nothing outside moves.
+TEST_F(RunEngineTest, LinkSwappedInAfterListingRedirectsNothing) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: a symbolic link to a folder needs a privilege on Windows";
+#endif
+  tree_.WriteFile("store/C/a.txt", "a");
+  tree_.WriteFile("outside/secret.txt", "secret");
+  List({"store/C"});
+  host_.listed_ids[0] = platform::GetFolderId(tree_.Text("store/C"));
+  fs::rename(tree_.Path("store/C"), tree_.Path("store/C-old"));
+  fs::create_directory_symlink(tree_.Path("outside"), tree_.Path("store/C"));
+  Run(RunDirection::kTransform);
+  EXPECT_EQ(NamesIn("outside"), std::set<std::string>{"secret.txt"});
+  EXPECT_EQ(NamesIn("store/C-old"), std::set<std::string>{"a.txt"});
+  EXPECT_TRUE(ProcessingRecords().empty());
+  EXPECT_EQ(Activity(), (std::vector<std::string>{"작업시작", Dir("store/C") + " - FAIL"}));
+}
+
+// The folder's path stops leading to it after its second move: that move is
+// taken back and fails, the rest of the folder fails without a move, and
+// the general log says why once. Every SUCC record names a file that is
+// where the record says.
+TEST_F(RunFaultTest, FolderMovedAwayDuringItsRunLeavesOnlyTrueRecords) {
+  for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"}) tree_.WriteFile(std::string("C/") + name, name);
+  List({"C"});
+  disk_.moved_away_after = 2;
+  const std::vector<std::string> order = ScanOrder("C");
+  RunOnFaults(RunDirection::kTransform);
+  std::vector<std::string> expected = {Moved("C", order[0], order[0].substr(0, 1) + "^txtcv++")};
+  for (std::size_t k = 1; k < order.size(); ++k) expected.push_back(Info("FAIL", Dir("C") + order[k]));
+  EXPECT_EQ(ProcessingRecords(), InLog(expected));
+  const std::set<std::string> names = NamesIn("C");
+  EXPECT_EQ(names.size(), 4u);
+  EXPECT_EQ(names.count(order[0].substr(0, 1) + "^txtcv++"), 1u);
+  for (std::size_t k = 1; k < order.size(); ++k) EXPECT_EQ(names.count(order[k]), 1u) << order[k];
+  EXPECT_EQ(disk_.moves(), 3);  // the second move and its move back
+  EXPECT_EQ(Activity().back(), TransformCount(1));
+  EXPECT_EQ(host_.troubles, (std::vector<std::pair<FolderTrouble, std::string>>{
+                                {FolderTrouble::kMovedAway, Dir("C")}}));
+}
+
+// With the log folder inside a listed folder, the run never renames the
+// day files it writes; each fails as a file in use, with its record.
+TEST_F(RunEngineTest, TheRunsOwnDayFilesAreNeverRenamed) {
+  tree_.WriteFile("logs/a.txt", "a");
+  general_.Write(u"opened", lgInfomation);
+  processing_.Write(u"opened", lgInfomation);
+  const std::string general_name = U8(general_.FileName().substr(general_.GetLogPath().size()));
+  const std::string processing_name =
+      U8(processing_.FileName().substr(processing_.GetLogPath().size()));
+  List({"logs"});
+  Run(RunDirection::kTransform);
+  EXPECT_EQ(NamesIn("logs"), (std::set<std::string>{general_name, processing_name, "a^txtcv++"}));
+  std::map<std::string, FileOutcome> outcomes;
+  for (const auto& [outcome, old_path, new_path] : host_.handled) outcomes[old_path] = outcome;
+  EXPECT_EQ(outcomes[Dir("logs") + general_name], FileOutcome::kMoveFailed);
+  EXPECT_EQ(outcomes[Dir("logs") + processing_name], FileOutcome::kMoveFailed);
+  EXPECT_EQ(outcomes[Dir("logs") + "a.txt"], FileOutcome::kMoved);
+}
+
+// Writes to the real file while `writes_left` lasts, then refuses.
+class WriterThatStops final : public platform::AppendFile {
+ public:
+  explicit WriterThatStops(int& writes_left) : writes_left_(writes_left) {}
+  bool Open(const std::u16string& path) override { return real_->Open(path); }
+  bool Write(std::string_view bytes) override {
+    return writes_left_-- > 0 && real_->Write(bytes);
+  }
+  void Close() override { real_->Close(); }
+
+ private:
+  int& writes_left_;
+  std::unique_ptr<platform::AppendFile> real_ = platform::NewAppendFile();
+};
+
+// A record that does not reach its file is told to the host once per run,
+// whichever log lost it and however many more are lost.
+TEST_F(RunEngineTest, LostRecordsAreToldOncePerRun) {
+  for (const char* name : {"a.txt", "b.txt", "c.txt"}) tree_.WriteFile(std::string("C/") + name, name);
+  List({"C"});
+  // The header block and two records reach the file; nothing after them.
+  int writes_left = 3;
+  TLogFile::Environment environment = LogEnvironment();
+  environment.new_writer = [&writes_left] {
+    return std::make_unique<WriterThatStops>(writes_left);
+  };
+  TLogFile processing(lgInfomation, u"처리결과", environment);
+  RunFolders(RunDirection::kTransform, host_, RunLogs{general_, processing});
+  ASSERT_EQ(host_.lost.size(), 1u);
+  EXPECT_NE(host_.lost[0].find("SUCC"), std::string::npos) << host_.lost[0];
+  EXPECT_EQ(NamesIn("C").size(), 3u);
+}
+
+
+// The dry run is the run over a file system that only answers: it prints
+// the very lines the real run then prints, changes nothing and records
+// nothing; a dangling link at a new name fails in both.
+TEST_F(RunEngineTest, DryRunPrintsTheLinesTheRealRunThenPrints) {
+  tree_.WriteFile("C/report.docx", "r");
+  tree_.WriteFile("C/clash.txt", "c");
+  tree_.WriteFile("C/clash^txtcv++", "taken");
+  tree_.WriteFile("C/README", "plain");
+  tree_.WriteFile("D/sub.dat", "s");
+#ifndef _WIN32
+  tree_.WriteFile("C/d.txt", "d");
+  fs::create_symlink(tree_.Path("nowhere"), tree_.Path("C/d^txtcv++"));
+#endif
+  List({"C", "D"});
+  const std::set<std::string> before = NamesIn("C");
+
+  TLogFile quiet_general(lgNone, u"", LogEnvironment());
+  TLogFile quiet_processing(lgNone, u"처리결과", LogEnvironment());
+  const auto would_move = platform::NewWouldMoveFileSystem(platform::RealFileSystem());
+  RunFolders(RunDirection::kTransform, host_, RunLogs{quiet_general, quiet_processing},
+             *would_move);
+  const std::vector<std::string> dry = Activity();
+  EXPECT_EQ(NamesIn("C"), before);
+  EXPECT_EQ(NamesIn("D"), std::set<std::string>{"sub.dat"});
+  EXPECT_TRUE(quiet_general.FileName().empty());
+  EXPECT_TRUE(quiet_processing.FileName().empty());
+
+  host_.activity.clear();
+  Run(RunDirection::kTransform);
+  EXPECT_EQ(dry, Activity());
+  EXPECT_NE(std::find(dry.begin(), dry.end(), Dir("C") + "clash.txt - FAIL"), dry.end());
+#ifndef _WIN32
+  EXPECT_NE(std::find(dry.begin(), dry.end(), Dir("C") + "d.txt - FAIL"), dry.end());
+#endif
 }
 
 }  // namespace
