@@ -18,6 +18,8 @@
 #include "cli/console.h"
 #include "log/log_file.h"
 #include "platform/error.h"
+#include "platform/path.h"
+#include "platform/testing/fault_file_system.h"
 #include "platform/text.h"
 #include "tests/cli_process.h"
 #include "tests/cli_tree.h"
@@ -175,6 +177,71 @@ TEST_F(CliHostTest, FolderEntriesComeFromTheListAndOutsideItThrow) {
   EXPECT_EQ(host.FolderAt(1), u"/a/b");
   EXPECT_THROW(host.FolderAt(2), Exception);
   EXPECT_EQ(host.Sender().ClassName(), u"TMorwickCli");
+}
+
+
+// A listed folder that cannot be read is said on standard error, recorded
+// in the general log and counted as failed; the run goes on.
+TEST_F(CliHostTest, AFolderThatCannotBeReadIsReportedAndCounted) {
+  tree_.WriteFile("store/C/a.txt");
+  tree_.WriteFile("store/D/d.txt");
+  AddFolderTree(folders_, tree_.Text("store"));
+  const std::u16string unreadable = tree_.Text("store/C") + platform::kPathDelimiter;
+  testing::FaultFileSystem disk;
+  disk.unopenable.insert(unreadable);
+  TLogFile::Environment environment;
+  environment.log_folder = tree_.Text("logs") + platform::kPathDelimiter;
+  TLogFile processing(lgInfomation, u"처리결과", environment);
+  CliHost host(folders_, *general_, nullptr, nullptr, false);
+
+  ::testing::internal::CaptureStderr();
+  RunFolders(RunDirection::kTransform, host, RunLogs{*general_, processing}, disk);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+
+  EXPECT_THAT(err, ::testing::HasSubstr("cannot read the folder " + platform::ToNative(unreadable)));
+  EXPECT_EQ(host.tally().folders_failed, 1);
+  EXPECT_EQ(host.tally().moved, 1);
+  EXPECT_THAT(WithoutStamps(ReadDayLogs(tree_.Path("logs")).general),
+              ::testing::Contains(Record('E', "TMorwickCli",
+                                         platform::ToUtf8(u"[" + unreadable) +
+                                             "]처리중에러  cannot read the folder")));
+}
+
+// Writes to the real file while `writes_left` lasts, then refuses.
+class WriterThatStops final : public platform::AppendFile {
+ public:
+  explicit WriterThatStops(int& writes_left) : writes_left_(writes_left) {}
+  bool Open(const std::u16string& path) override { return real_->Open(path); }
+  bool Write(std::string_view bytes) override { return writes_left_-- > 0 && real_->Write(bytes); }
+  void Close() override { real_->Close(); }
+
+ private:
+  int& writes_left_;
+  std::unique_ptr<platform::AppendFile> real_ = platform::NewAppendFile();
+};
+
+// A processing record that cannot be written stops the run after the file
+// in hand, as a stop signal would, and the host names the record.
+TEST_F(CliHostTest, ALostRecordStopsTheRunAfterTheFileInHand) {
+  for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"}) {
+    tree_.WriteFile(std::string("store/") + name);
+  }
+  AddFolderTree(folders_, tree_.Text("store"));
+  int writes_left = 2;  // the header block and the first record
+  TLogFile::Environment environment;
+  environment.log_folder = tree_.Text("logs") + platform::kPathDelimiter;
+  environment.new_writer = [&writes_left] { return std::make_unique<WriterThatStops>(writes_left); };
+  TLogFile processing(lgInfomation, u"처리결과", environment);
+  ASSERT_TRUE(processing.EnsureOpen());
+  CliHost host(folders_, *general_, nullptr, nullptr, false);
+
+  RunFolders(RunDirection::kTransform, host, RunLogs{*general_, processing});
+
+  ASSERT_TRUE(host.lost_record().has_value());
+  EXPECT_THAT(platform::ToUtf8(*host.lost_record()), ::testing::HasSubstr("SUCC"));
+  EXPECT_TRUE(host.StopRequested());
+  EXPECT_EQ(host.tally().moved, 2) << "the second file's record was lost; nothing after it moved";
+  EXPECT_EQ(tree_.Names("store").size(), 4u);
 }
 
 }  // namespace

@@ -511,21 +511,21 @@ INSTANTIATE_TEST_SUITE_P(
         DryRunCase{"TransformMarksATakenName",
                    "transform",
                    {"report.docx", "clash.txt", "clash^txtcv++", "README", "sub/x.txt"},
-                   {"@/report.docx -> report^docxcv++", "@/clash.txt -> clash^txtcv++ - EXISTS",
-                    "@/clash^txtcv++ - SKIP", "@/README - SKIP", "@/sub/x.txt -> x^txtcv++"},
+                   {"작업시작", "@/", "@/report.docx", "@/clash.txt - FAIL", "@/clash^txtcv++ - SKIP",
+                    "@/README - SKIP", "1건 변형처리", "@/sub/", "@/sub/x.txt", "1건 변형처리"},
                    1,
                    "would move 2, would fail 1, skipped 2"},
         DryRunCase{"TransformWithNothingTaken",
                    "transform",
                    {"a.b", "c.d"},
-                   {"@/a.b -> a^bcv++", "@/c.d -> c^dcv++"},
+                   {"작업시작", "@/", "@/a.b", "@/c.d", "2건 변형처리"},
                    0,
                    "would move 2, would fail 0, skipped 0"},
         DryRunCase{"RestoreMarksATakenName",
                    "restore",
                    {"a^bcv++", "plain.txt", "y^txtcv++", "y.txt"},
-                   {"@/a^bcv++ -> a.b", "@/plain.txt - SKIP", "@/y^txtcv++ -> y.txt - EXISTS",
-                    "@/y.txt - SKIP"},
+                   {"작업시작", "@/", "@/a^bcv++", "@/plain.txt - SKIP", "@/y^txtcv++ - FAIL",
+                    "@/y.txt - SKIP", "1건 복원처리"},
                    1,
                    "would move 1, would fail 1, skipped 2"}),
     [](const ::testing::TestParamInfo<DryRunCase>& info) { return std::string(info.param.name); });
@@ -537,9 +537,10 @@ TEST_F(CliRunTest, DryRunMarksOnlyTheSecondOfTwoFilesWithOneNewName) {
   tree_.WriteFile("store/x^txtcv++");
   tree_.WriteFile("store/x^cv++txt");
   CliResult result = RunCli({"restore", "-n", "--log-dir", Logs(), S()});
-  ASSERT_EQ(result.lines.size(), 2u);
-  EXPECT_THAT(result.lines[0], Not(HasSubstr("EXISTS")));
-  EXPECT_THAT(result.lines[1], HasSubstr("-> x.txt - EXISTS"));
+  ASSERT_EQ(result.lines.size(), 5u);  // the start, the folder, two files, the count
+  EXPECT_THAT(result.lines[2], Not(HasSubstr(" - FAIL")));
+  EXPECT_THAT(result.lines[3], HasSubstr(" - FAIL"));
+  EXPECT_EQ(result.lines[4], Native("1건 복원처리"));
 }
 
 // ---- refusals -----------------------------------------------------------

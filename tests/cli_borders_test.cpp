@@ -1,0 +1,149 @@
+// morwick-cli as a process where a run meets the borders of what it may
+// touch: a folder swapped for a link after it was listed, the run's own day
+// files inside a listed folder, and day logs that stop taking records.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/resource.h>
+#endif
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/cli_process.h"
+#include "tests/cli_tree.h"
+
+namespace morwick::testing {
+namespace {
+
+using ::testing::Contains;
+using ::testing::HasSubstr;
+namespace fs = std::filesystem;
+
+class CliBordersTest : public ::testing::Test {
+ protected:
+  std::string P(const std::string& relative) const { return tree_.Path(relative); }
+  std::string Logs() const { return tree_.Path("logs"); }
+
+  TempFolder tree_;
+};
+
+// The folder listed is renamed away while the tool asks its question, and a
+// link to a folder outside the store is put at its path: nothing outside is
+// renamed, the folder fails with its line, and the run exits 1.
+TEST_F(CliBordersTest, ALinkSwappedInAfterListingRedirectsNothing) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: a symbolic link to a folder needs a privilege on Windows";
+#endif
+  tree_.WriteFile("store/C/a.txt");
+  tree_.WriteFile("outside/secret.txt");
+  CliProcess::Options options;
+  options.stdin_terminal = true;
+  CliProcess process({"transform", "--log-dir", Logs(), P("store/C")}, options);
+  ASSERT_TRUE(process.WaitForStderr("[y/N] ", std::chrono::seconds(30))) << process.err();
+  fs::rename(P("store/C"), P("store/C-old"));
+  fs::create_directory_symlink(P("outside"), P("store/C"));
+  process.Type("y\n");
+  EXPECT_EQ(process.Wait(), 1) << process.err();
+  EXPECT_EQ(tree_.Names("outside"), std::vector<std::string>{"secret.txt"});
+  EXPECT_EQ(tree_.Names("store/C-old"), std::vector<std::string>{"a.txt"});
+  EXPECT_THAT(process.OutLines(), Contains(P("store/C") + "/ - FAIL"));
+  EXPECT_THAT(process.err(), HasSubstr("failed 1"));
+  EXPECT_THAT(ReadDayLogs(Logs()).processing, ::testing::IsEmpty());
+}
+
+// With --log-dir inside a listed folder, the run's own day files stay as
+// they are (each fails as a file in use), and a restore afterwards finds
+// nothing of them to undo.
+TEST_F(CliBordersTest, TheRunsOwnDayFilesAreNeverRenamed) {
+  tree_.WriteFile("store/a.txt");
+  const std::string logs = P("store/logs");
+  CliResult transform = RunCli({"transform", "-y", "--log-dir", logs, P("store")});
+  EXPECT_EQ(transform.status, 1) << transform.err;
+  EXPECT_THAT(transform.err, HasSubstr("moved 1, failed 2"));
+  const std::vector<std::string> day_files = DayLogFiles(logs);
+  ASSERT_EQ(day_files.size(), 2u);
+  for (const std::string& file : day_files) {
+    EXPECT_TRUE(fs::path(FromBytes(file)).extension() == ".Log") << file;
+  }
+  EXPECT_EQ(tree_.Names("store"), (std::vector<std::string>{"a^txtcv++", "logs"}));
+}
+
+#ifndef _WIN32
+// Holds the process's file-size limit at `bytes` (and ignores SIGXFSZ, so
+// that a write past it is cut short instead of killing the writer) while
+// the object lives; a child started meanwhile inherits both.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    set_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    saved_handler_ = signal(SIGXFSZ, SIG_IGN);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, saved_handler_);
+  }
+  bool set() const { return set_; }
+
+ private:
+  rlimit saved_{};
+  bool set_ = false;
+  void (*saved_handler_)(int) = nullptr;
+};
+#endif
+
+// The day logs fill up during the run (a full disk, as the file-size limit
+// gives it): the tool stops after the file in hand, names the record it
+// could not write, exits 1, and every file renamed has its SUCC record.
+TEST_F(CliBordersTest, ALogThatFillsUpStopsTheRunAndNoMoveGoesUnrecorded) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: the file-size limit (RLIMIT_FSIZE) stands for a full disk";
+#else
+  constexpr int kFiles = 200;
+  for (int k = 0; k < kFiles; ++k) tree_.WriteFile("store/f" + std::to_string(k) + ".txt");
+  tree_.MakeFolder("logs");
+  CliResult result;
+  {
+    FileSizeLimit limit(8192);
+    ASSERT_TRUE(limit.set());
+    CliProcess process({"transform", "-y", "-q", "--log-dir", Logs(), P("store")});
+    result.status = process.Wait();
+    result.err = process.err();
+  }
+  EXPECT_EQ(result.status, 1) << result.err;
+  EXPECT_THAT(result.err, HasSubstr("a log record could not be written"));
+  EXPECT_THAT(result.err, HasSubstr("stopped"));
+
+  std::set<std::string> recorded;
+  for (const std::string& record : ReadDayLogs(Logs()).processing) {
+    const std::size_t open = record.find(":[");
+    const std::size_t arrow = record.find("] >> [");
+    if (open != std::string::npos && arrow != std::string::npos) {
+      recorded.insert(fs::path(record.substr(open + 2, arrow - open - 2)).filename().string());
+    }
+  }
+  int moved = 0;
+  for (const std::string& name : tree_.Names("store")) {
+    if (name.find("^txtcv++") == std::string::npos) continue;
+    ++moved;
+    const std::string original = name.substr(0, name.size() - 8) + ".txt";
+    EXPECT_EQ(recorded.count(original), 1u) << original << " moved without a record";
+  }
+  EXPECT_GT(moved, 0);
+  EXPECT_LT(moved, kFiles) << "the run went on after the log filled up";
+  for (const std::string& file : DayLogFiles(Logs())) {
+    const std::string bytes = tree_.ReadFile("logs/" + fs::path(file).filename().string());
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n") << file << " ends inside a record";
+  }
+#endif
+}
+
+}  // namespace
+}  // namespace morwick::testing
