@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/append_file.h"
 #include "ui/ui_test_support.h"
 
 namespace morwick {
@@ -495,6 +496,48 @@ TEST_F(RunGuiTest, AfterEachRunBarsAtZeroLabelsShowLastFolderWithFilesAndLastFil
   EXPECT_EQ(form().pgbFile->value(), 0);
   EXPECT_EQ(form().LPath->text(), RunPath("yard/inner"));
   EXPECT_EQ(form().LFileName->text(), "inner^txtcv++") << "the name the file had when handled";
+}
+
+
+// ---- a log that stops taking records ----
+
+// Writes to the real file while `writes_left` lasts, then refuses.
+class WriterThatStops final : public platform::AppendFile {
+ public:
+  explicit WriterThatStops(int& writes_left) : writes_left_(writes_left) {}
+  bool Open(const std::u16string& path) override { return real_->Open(path); }
+  bool Write(std::string_view bytes) override { return writes_left_-- > 0 && real_->Write(bytes); }
+  void Close() override { real_->Close(); }
+
+ private:
+  int& writes_left_;
+  std::unique_ptr<platform::AppendFile> real_ = platform::NewAppendFile();
+};
+
+class RunGuiLostRecordTest : public RunGuiTest {
+ protected:
+  // Both logs' header blocks and the start-up records get through; the
+  // run's records do not.
+  void AdjustLogEnvironment(TLogFile::Environment& environment) override {
+    environment.new_writer = [this] { return std::make_unique<WriterThatStops>(writes_left_); };
+  }
+  int writes_left_ = 1000;
+};
+
+// The window keeps its log rules (the run goes on, the records are
+// dropped), but the operator is told once, at the first lost record.
+TEST_F(RunGuiLostRecordTest, TheFirstLostRecordOfARunIsShownOnceAndTheRunGoesOn) {
+  tree_.WriteFile("store/a.txt", "a");
+  tree_.WriteFile("store/b.txt", "b");
+  tree_.WriteFile("store/c.txt", "c");
+  ListFolder("store");
+  writes_left_ = 0;
+  ClickAnsweringYes(form().Button2);
+  EXPECT_TRUE(Exists("store/a^txtcv++") && Exists("store/b^txtcv++") && Exists("store/c^txtcv++"));
+  int told = 0;
+  for (const QString& line : ShownActivity()) told += line.startsWith(QStringLiteral("로그기록실패!!! "));
+  EXPECT_EQ(told, 1);
+  EXPECT_EQ(ShownActivity().first(), QStringLiteral("3건 변형처리"));
 }
 
 }  // namespace

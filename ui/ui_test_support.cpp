@@ -246,6 +246,7 @@ void WindowTest::SetUp() {
   TLogFile::Environment environment;
   environment.log_folder = logs_.Text();
   environment.clock = &clock_;
+  AdjustLogEnvironment(environment);
   InitializeMorwickWN(environment);
   Form1 = new TForm1();
   Form1->show();

@@ -148,6 +148,9 @@ class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+  // Lets a test change where and how the window's two logs write, before
+  // they are made.
+  virtual void AdjustLogEnvironment(TLogFile::Environment& environment) { (void)environment; }
 
   TForm1& form() const { return *Form1; }
   RunHost& host() const { return TForm1Access::Host(*Form1); }
