@@ -6,7 +6,10 @@
 #ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #endif
+
+#include <ctime>
 
 #include <filesystem>
 #include <set>
@@ -141,6 +144,57 @@ TEST_F(CliBordersTest, ALogThatFillsUpStopsTheRunAndNoMoveGoesUnrecorded) {
     const std::string bytes = tree_.ReadFile("logs/" + fs::path(file).filename().string());
     ASSERT_FALSE(bytes.empty());
     EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n") << file << " ends inside a record";
+  }
+#endif
+}
+
+
+// Today's date as the day files are named by it, "YYYY-MM-DD".
+std::string Today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &now);
+#else
+  localtime_r(&now, &local);
+#endif
+  char text[16];
+  std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+  return text;
+}
+
+// A day file's path that holds something other than a plain file: a link
+// (whose target a run of an administrator would append to) or a FIFO
+// (which would hang the tool). The tool refuses before renaming anything
+// and leaves the target as it was.
+TEST_F(CliBordersTest, ADayFilePathThatIsNoPlainFileIsRefusedBeforeRenaming) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: symbolic links and FIFOs as a day file";
+#else
+  struct Row {
+    const char* name;
+    std::string file;  // in the log folder
+    bool fifo;
+  };
+  for (const Row& row : {Row{"LinkAsGeneralLog", Today() + ".Log", false},
+                         Row{"LinkAsProcessingLog", Today() + "처리결과.Log", false},
+                         Row{"FifoAsProcessingLog", Today() + "처리결과.Log", true}}) {
+    SCOPED_TRACE(row.name);
+    TempFolder tree;
+    tree.WriteFile("store/a.txt");
+    tree.WriteFile("elsewhere/target", "untouched");
+    tree.MakeFolder("logs");
+    const std::string at = tree.Path("logs/" + row.file);
+    if (row.fifo) {
+      ASSERT_EQ(mkfifo(at.c_str(), 0644), 0);
+    } else {
+      fs::create_symlink(tree.Path("elsewhere/target"), at);
+    }
+    CliProcess process({"transform", "-y", "--log-dir", tree.Path("logs"), tree.Path("store")});
+    EXPECT_EQ(process.Wait(std::chrono::seconds(20)), 2) << process.err();
+    EXPECT_THAT(process.err(), HasSubstr("nothing renamed"));
+    EXPECT_EQ(tree.Names("store"), std::vector<std::string>{"a.txt"});
+    EXPECT_EQ(tree.ReadFile("elsewhere/target"), "untouched");
   }
 #endif
 }
