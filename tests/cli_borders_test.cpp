@@ -63,6 +63,8 @@ TEST_F(CliBordersTest, ALinkSwappedInAfterListingRedirectsNothing) {
 // nothing of them to undo.
 TEST_F(CliBordersTest, TheRunsOwnDayFilesAreNeverRenamed) {
   tree_.WriteFile("store/a.txt");
+  // The log folder is there from an earlier run, so the walk lists it.
+  tree_.MakeFolder("store/logs");
   const std::string logs = P("store/logs");
   CliResult transform = RunCli({"transform", "-y", "--log-dir", logs, P("store")});
   EXPECT_EQ(transform.status, 1) << transform.err;
@@ -103,7 +105,8 @@ class FileSizeLimit {
 
 // The day logs fill up during the run (a full disk, as the file-size limit
 // gives it): the tool stops after the file in hand, names the record it
-// could not write, exits 1, and every file renamed has its SUCC record.
+// could not write, exits 1. Every file renamed has its SUCC record but the
+// one whose record was lost, which standard error names.
 TEST_F(CliBordersTest, ALogThatFillsUpStopsTheRunAndNoMoveGoesUnrecorded) {
 #ifdef _WIN32
   GTEST_SKIP() << "POSIX only: the file-size limit (RLIMIT_FSIZE) stands for a full disk";
@@ -132,12 +135,17 @@ TEST_F(CliBordersTest, ALogThatFillsUpStopsTheRunAndNoMoveGoesUnrecorded) {
     }
   }
   int moved = 0;
+  int unrecorded = 0;
   for (const std::string& name : tree_.Names("store")) {
     if (name.find("^txtcv++") == std::string::npos) continue;
     ++moved;
     const std::string original = name.substr(0, name.size() - 8) + ".txt";
-    EXPECT_EQ(recorded.count(original), 1u) << original << " moved without a record";
+    if (recorded.count(original) != 0) continue;
+    ++unrecorded;
+    EXPECT_THAT(result.err, HasSubstr("SUCC")) << result.err;
+    EXPECT_THAT(result.err, HasSubstr(P("store/" + original) + "] >> [")) << original;
   }
+  EXPECT_LE(unrecorded, 1);
   EXPECT_GT(moved, 0);
   EXPECT_LT(moved, kFiles) << "the run went on after the log filled up";
   for (const std::string& file : DayLogFiles(Logs())) {

@@ -20,6 +20,7 @@
 #include "platform/error.h"
 #include "platform/path.h"
 #include "platform/testing/fault_file_system.h"
+#include "platform/testing/faulty_append_file.h"
 #include "platform/text.h"
 #include "tests/cli_process.h"
 #include "tests/cli_tree.h"
@@ -207,19 +208,6 @@ TEST_F(CliHostTest, AFolderThatCannotBeReadIsReportedAndCounted) {
                                              "]처리중에러  cannot read the folder")));
 }
 
-// Writes to the real file while `writes_left` lasts, then refuses.
-class WriterThatStops final : public platform::AppendFile {
- public:
-  explicit WriterThatStops(int& writes_left) : writes_left_(writes_left) {}
-  bool Open(const std::u16string& path) override { return real_->Open(path); }
-  bool Write(std::string_view bytes) override { return writes_left_-- > 0 && real_->Write(bytes); }
-  void Close() override { real_->Close(); }
-
- private:
-  int& writes_left_;
-  std::unique_ptr<platform::AppendFile> real_ = platform::NewAppendFile();
-};
-
 // A processing record that cannot be written stops the run after the file
 // in hand, as a stop signal would, and the host names the record.
 TEST_F(CliHostTest, ALostRecordStopsTheRunAfterTheFileInHand) {
@@ -227,12 +215,14 @@ TEST_F(CliHostTest, ALostRecordStopsTheRunAfterTheFileInHand) {
     tree_.WriteFile(std::string("store/") + name);
   }
   AddFolderTree(folders_, tree_.Text("store"));
-  int writes_left = 2;  // the header block and the first record
+  auto faults = std::make_shared<testing::AppendFaults>();
   TLogFile::Environment environment;
   environment.log_folder = tree_.Text("logs") + platform::kPathDelimiter;
-  environment.new_writer = [&writes_left] { return std::make_unique<WriterThatStops>(writes_left); };
+  environment.new_writer = testing::FaultyWriters(faults);
   TLogFile processing(lgInfomation, u"처리결과", environment);
   ASSERT_TRUE(processing.EnsureOpen());
+  // The day file is open; from now on no record reaches it.
+  faults->failing_writes = 1000;
   CliHost host(folders_, *general_, nullptr, nullptr, false);
 
   RunFolders(RunDirection::kTransform, host, RunLogs{*general_, processing});
@@ -240,8 +230,10 @@ TEST_F(CliHostTest, ALostRecordStopsTheRunAfterTheFileInHand) {
   ASSERT_TRUE(host.lost_record().has_value());
   EXPECT_THAT(platform::ToUtf8(*host.lost_record()), ::testing::HasSubstr("SUCC"));
   EXPECT_TRUE(host.StopRequested());
-  EXPECT_EQ(host.tally().moved, 2) << "the second file's record was lost; nothing after it moved";
-  EXPECT_EQ(tree_.Names("store").size(), 4u);
+  EXPECT_EQ(host.tally().moved, 1) << "the first file's record was lost; nothing after it moved";
+  int transformed = 0;
+  for (const std::string& name : tree_.Names("store")) transformed += name.find("^txtcv++") != std::string::npos;
+  EXPECT_EQ(transformed, 1);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "platform/error.h"
 #include "platform/path.h"
 #include "platform/testing/fault_file_system.h"
+#include "platform/testing/faulty_append_file.h"
 #include "platform/would_move.h"
 #include "platform/testing/fixed_clock.h"
 #include "platform/testing/log_bytes.h"
@@ -1231,33 +1232,18 @@ TEST_F(RunEngineTest, TheRunsOwnDayFilesAreNeverRenamed) {
   EXPECT_EQ(outcomes[Dir("logs") + "a.txt"], FileOutcome::kMoved);
 }
 
-// Writes to the real file while `writes_left` lasts, then refuses.
-class WriterThatStops final : public platform::AppendFile {
- public:
-  explicit WriterThatStops(int& writes_left) : writes_left_(writes_left) {}
-  bool Open(const std::u16string& path) override { return real_->Open(path); }
-  bool Write(std::string_view bytes) override {
-    return writes_left_-- > 0 && real_->Write(bytes);
-  }
-  void Close() override { real_->Close(); }
-
- private:
-  int& writes_left_;
-  std::unique_ptr<platform::AppendFile> real_ = platform::NewAppendFile();
-};
-
 // A record that does not reach its file is told to the host once per run,
 // whichever log lost it and however many more are lost.
 TEST_F(RunEngineTest, LostRecordsAreToldOncePerRun) {
   for (const char* name : {"a.txt", "b.txt", "c.txt"}) tree_.WriteFile(std::string("C/") + name, name);
   List({"C"});
-  // The header block and two records reach the file; nothing after them.
-  int writes_left = 3;
+  // The day file opens with its header block; no record reaches it.
+  auto faults = std::make_shared<testing::AppendFaults>();
   TLogFile::Environment environment = LogEnvironment();
-  environment.new_writer = [&writes_left] {
-    return std::make_unique<WriterThatStops>(writes_left);
-  };
+  environment.new_writer = testing::FaultyWriters(faults);
   TLogFile processing(lgInfomation, u"처리결과", environment);
+  ASSERT_TRUE(processing.EnsureOpen());
+  faults->failing_writes = 1000;
   RunFolders(RunDirection::kTransform, host_, RunLogs{general_, processing});
   ASSERT_EQ(host_.lost.size(), 1u);
   EXPECT_NE(host_.lost[0].find("SUCC"), std::string::npos) << host_.lost[0];

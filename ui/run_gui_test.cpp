@@ -24,7 +24,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/append_file.h"
+#include "platform/testing/faulty_append_file.h"
 #include "ui/ui_test_support.h"
 
 namespace morwick {
@@ -501,27 +501,14 @@ TEST_F(RunGuiTest, AfterEachRunBarsAtZeroLabelsShowLastFolderWithFilesAndLastFil
 
 // ---- a log that stops taking records ----
 
-// Writes to the real file while `writes_left` lasts, then refuses.
-class WriterThatStops final : public platform::AppendFile {
- public:
-  explicit WriterThatStops(int& writes_left) : writes_left_(writes_left) {}
-  bool Open(const std::u16string& path) override { return real_->Open(path); }
-  bool Write(std::string_view bytes) override { return writes_left_-- > 0 && real_->Write(bytes); }
-  void Close() override { real_->Close(); }
-
- private:
-  int& writes_left_;
-  std::unique_ptr<platform::AppendFile> real_ = platform::NewAppendFile();
-};
-
 class RunGuiLostRecordTest : public RunGuiTest {
  protected:
   // Both logs' header blocks and the start-up records get through; the
   // run's records do not.
   void AdjustLogEnvironment(TLogFile::Environment& environment) override {
-    environment.new_writer = [this] { return std::make_unique<WriterThatStops>(writes_left_); };
+    environment.new_writer = testing::FaultyWriters(faults_);
   }
-  int writes_left_ = 1000;
+  std::shared_ptr<testing::AppendFaults> faults_ = std::make_shared<testing::AppendFaults>();
 };
 
 // The window keeps its log rules (the run goes on, the records are
@@ -531,7 +518,7 @@ TEST_F(RunGuiLostRecordTest, TheFirstLostRecordOfARunIsShownOnceAndTheRunGoesOn)
   tree_.WriteFile("store/b.txt", "b");
   tree_.WriteFile("store/c.txt", "c");
   ListFolder("store");
-  writes_left_ = 0;
+  faults_->failing_writes = 100000;
   ClickAnsweringYes(form().Button2);
   EXPECT_TRUE(Exists("store/a^txtcv++") && Exists("store/b^txtcv++") && Exists("store/c^txtcv++"));
   int told = 0;
