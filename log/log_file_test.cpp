@@ -331,7 +331,8 @@ void MakeFifo(const fs::path& path) {
 INSTANTIATE_TEST_SUITE_P(
     Obstacles, ObstacleTest,
     testing::Values(
-        ObstacleCase{"Folder", [](const fs::path& day, const fs::path&) { fs::create_directory(day); }},
+        ObstacleCase{"Folder",
+                     [](const fs::path& day, const fs::path&) { fs::create_directory(day); }},
         ObstacleCase{"LinkToAFileElsewhere",
                      [](const fs::path& day, const fs::path& outside) {
                        fs::create_symlink(outside, day);
@@ -427,8 +428,9 @@ TEST_P(LostRecordTest, CountsTheRecordsThatDidNotReachTheFile) {
   const fs::path day_file = InLog(u"2017-11-13.Log");
   GetParam().write(log, *control, day_file);
   EXPECT_EQ(log.LostRecordCount(), GetParam().lost);
+  const std::string& record = GetParam().last;
   const std::string last =
-      GetParam().last.empty() ? "" : platform::ToUtf8(day_file.u16string()) + ": " + GetParam().last;
+      record.empty() ? "" : platform::ToUtf8(day_file.u16string()) + ": " + record;
   EXPECT_EQ(platform::ToUtf8(log.LastLostRecord()), last);
 }
 

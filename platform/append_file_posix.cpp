@@ -50,8 +50,8 @@ class PosixAppendFile final : public AppendFile {
       return false;
     }
     fd_ = fd;
-    id_ = FolderId{static_cast<std::uint64_t>(info.st_dev),
-                   static_cast<std::uint64_t>(info.st_ino)};
+    id_ =
+        FolderId{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
     ends_mid_line_ = false;
     if (readable && info.st_size > 0) {
       char last = '\n';

@@ -127,15 +127,15 @@ TEST_P(EndsMidLineTest, TellsWhetherTheFileEndsInsideALine) {
   EXPECT_FALSE(file->EndsMidLine());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, EndsMidLineTest,
-    ::testing::Values(EndRow{"NewFile", std::nullopt, false}, EndRow{"EmptyFile", "", false},
-                      EndRow{"WholeLines", "one\r\ntwo\r\n", false},
-                      EndRow{"LineFeedAlone", "\n", false},
-                      EndRow{"HalfARecord", "one\r\n[10:00", true},
-                      EndRow{"CarriageReturnWithoutLineFeed", "one\r", true},
-                      EndRow{"OneByte", "x", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, EndsMidLineTest,
+                         ::testing::Values(EndRow{"NewFile", std::nullopt, false},
+                                           EndRow{"EmptyFile", "", false},
+                                           EndRow{"WholeLines", "one\r\ntwo\r\n", false},
+                                           EndRow{"LineFeedAlone", "\n", false},
+                                           EndRow{"HalfARecord", "one\r\n[10:00", true},
+                                           EndRow{"CarriageReturnWithoutLineFeed", "one\r", true},
+                                           EndRow{"OneByte", "x", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AppendFileTest, IdIsTheOpenFilesIdentity) {
   folder_.WriteFile("other.Log", "");
@@ -238,8 +238,7 @@ TEST_P(FileSizeLimitRowTest, RecordThatDoesNotFitLeavesNothingBehind) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, FileSizeLimitRowTest,
-                         ::testing::Values(LimitRow{"ShortWrite", 10},
-                                           LimitRow{"OneByteTaken", 1},
+                         ::testing::Values(LimitRow{"ShortWrite", 10}, LimitRow{"OneByteTaken", 1},
                                            LimitRow{"AllButTheLineEnd", 47},
                                            LimitRow{"NoRoomAtAll", 0}),
                          [](const auto& info) { return std::string(info.param.name); });

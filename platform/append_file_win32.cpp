@@ -60,8 +60,8 @@ class Win32AppendFile final : public AppendFile {
     at_end.Offset = 0xFFFFFFFF;
     at_end.OffsetHigh = 0xFFFFFFFF;
     DWORD written = 0;
-    const bool ok = WriteFile(handle_, bytes.data(), static_cast<DWORD>(bytes.size()), &written,
-                              &at_end) != 0;
+    const bool ok =
+        WriteFile(handle_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, &at_end) != 0;
     if (ok && written == bytes.size()) return true;
     CutOff(written);
     return false;

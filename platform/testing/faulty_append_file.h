@@ -28,8 +28,8 @@ struct AppendFaults {
   // write the system cut short where the cut could not be undone (another
   // appender wrote after it): half a record stays at the file's end.
   std::optional<std::size_t> torn_write;
-  int opened = 0;  // successful openings so far
-  int held = 0;    // opened, and neither closed nor destroyed yet
+  int opened = 0;   // successful openings so far
+  int held = 0;     // opened, and neither closed nor destroyed yet
   int written = 0;  // writes that put all their bytes into the file
   // Writes in progress, and how often one began while another was running
   // (a log object's lock should make that impossible).
