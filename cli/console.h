@@ -42,6 +42,9 @@ std::vector<std::string> CommandLineArgs(int argc, char** argv);
 void InstallStopSignals();
 // True once a stop signal has arrived since InstallStopSignals.
 bool StopSignalled();
+// Forgets a stop signal that has arrived, so that the tests of one process
+// do not see each other's signals.
+void ForgetStopSignalForTests();
 
 bool IsTerminal(int fd);
 

@@ -33,6 +33,8 @@ void InstallStopSignals() {
 
 bool StopSignalled() { return g_stop_signalled != 0; }
 
+void ForgetStopSignalForTests() { g_stop_signalled = 0; }
+
 bool IsTerminal(int fd) { return isatty(fd) == 1; }
 
 std::string EraseLine(std::size_t) { return "\r\x1b[K"; }

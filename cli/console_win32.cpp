@@ -119,6 +119,11 @@ void InstallStopSignals() {
 
 bool StopSignalled() { return g_stop_signalled; }
 
+void ForgetStopSignalForTests() {
+  g_stop_signalled = false;
+  if (g_stop_event != nullptr) ResetEvent(g_stop_event);
+}
+
 // _isatty is true of every character device, NUL included; only a console
 // is a terminal here, as /dev/null is none on POSIX.
 bool IsTerminal(int fd) { return _isatty(fd) != 0 && ConsoleOf(fd) != nullptr; }

@@ -396,7 +396,13 @@ TEST_F(LogFolderTest, DayFileDeletedWhileOpenIsOpenedAnew) {
   log.Write(u"one", lgInfomation);
   ASSERT_TRUE(fs::remove(InLog(u"2017-11-13.Log")));
   clock_.Set(At(2017, 11, 13, 14, 4, 0, 0));
-  log.Write(u"two", lgInfomation);
+  // The deletion is told within the writer's check interval.
+  for (int k = 0; k < platform::AppendFile::kDeletedFileCheckInterval &&
+                  log.LostRecordCount() == 0;
+       ++k) {
+    log.Write(u"two", lgInfomation);
+  }
+  EXPECT_EQ(log.LostRecordCount(), 1u);
   log.Write(u"three", lgInfomation);
   EXPECT_EQ(ReadBytes(InLog(u"2017-11-13.Log")),
             HeaderBlock(Stamp(14, 4, 0, 0), kPid) + "[14:04:00 000]I:three\r\n");
@@ -515,7 +521,12 @@ INSTANTIATE_TEST_SUITE_P(
                  [](TLogFile& l, WriterControl&, const fs::path& day) {
                    l.Write(u"F", u"kept", lgInfomation);
                    fs::remove(day);
-                   l.Write(u"F", u"unseen", lgInfomation);
+                   // Told within the writer's check interval.
+                   for (int k = 0; k < platform::AppendFile::kDeletedFileCheckInterval &&
+                                   l.LostRecordCount() == 0;
+                        ++k) {
+                     l.Write(u"F", u"unseen", lgInfomation);
+                   }
                    l.Write(u"F", u"kept in the new file", lgInfomation);
                  },
                  1, kRecordAtDefaultTime + "I:F                   :unseen",

@@ -21,6 +21,10 @@ namespace morwick::platform {
 
 class AppendFile {
  public:
+  // How often (in writes) the POSIX writer asks whether its file still has
+  // a name: each asking costs a system call, as much as the write itself.
+  static constexpr int kDeletedFileCheckInterval = 16;
+
   virtual ~AppendFile() = default;
   // Opens `path` for appending at its end, creating it empty when missing.
   // Returns false (and holds nothing open) on failure, and for anything at
@@ -29,9 +33,11 @@ class AppendFile {
   // Appends `bytes` in one write. True when all of them are in the file;
   // false when the file is not open, when the system took none or only a
   // part of them (the part is cut off again, unless someone else has
-  // appended after it meanwhile), and (POSIX) when the file has no name left
-  // after the write: it was deleted under the writer, so nobody can read the
-  // bytes. The writer stays open after a false result.
+  // appended after it meanwhile), and (POSIX) when the file is found to have
+  // no name left: it was deleted under the writer, so nobody can read the
+  // bytes. That is looked at on the first write after Open and on every
+  // kDeletedFileCheckInterval-th write after it, so that a deletion is told
+  // within that many writes. The writer stays open after a false result.
   virtual bool Write(std::string_view bytes) = 0;
   // Releases the file; a failure of the close is ignored.
   virtual void Close() = 0;

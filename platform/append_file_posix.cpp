@@ -6,8 +6,9 @@
 // ftruncate, but only while the file still ends exactly where that write
 // ended: then the bytes at its end are this write's, and no other appender's
 // data can be cut. The rest is not sent after it, since a second write could
-// land behind another appender's line. The one call a record costs besides
-// the write is an fstat, which tells a file that lost its last name.
+// land behind another appender's line. Every kDeletedFileCheckInterval-th
+// record costs an fstat besides the write, which tells a file that lost its
+// last name: a deleted day file is told within that many records.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,6 +51,7 @@ class PosixAppendFile final : public AppendFile {
       return false;
     }
     fd_ = fd;
+    writes_to_check_ = 1;
     id_ =
         FolderId{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
     ends_mid_line_ = false;
@@ -72,6 +74,8 @@ class PosixAppendFile final : public AppendFile {
       CutOff(static_cast<off_t>(written));
       return false;
     }
+    if (--writes_to_check_ > 0) return true;
+    writes_to_check_ = kDeletedFileCheckInterval;
     struct stat info {};
     // A file without a name keeps what it is given until it is closed, and
     // then it is gone: the record is as lost as if the write had failed.
@@ -102,6 +106,7 @@ class PosixAppendFile final : public AppendFile {
   }
 
   int fd_ = -1;
+  int writes_to_check_ = 1;  // writes until the next check for a deleted file
   std::optional<FolderId> id_;
   bool ends_mid_line_ = false;
 };

@@ -244,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, FileSizeLimitRowTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A day file deleted while open takes the bytes, but nobody can ever read
-// them: that write did not reach the log.
+// them: a write within the check interval says it did not reach the log.
 TEST_F(AppendFileTest, WriteToAFileDeletedUnderTheWriterFails) {
 #ifdef _WIN32
   GTEST_SKIP() << "POSIX only: the Windows share mode lets nobody delete the open file";
@@ -253,7 +253,9 @@ TEST_F(AppendFileTest, WriteToAFileDeletedUnderTheWriterFails) {
   ASSERT_TRUE(file->Open(At("day.Log")));
   ASSERT_TRUE(file->Write("one\r\n"));
   ASSERT_TRUE(std::filesystem::remove(folder_.root() / "day.Log"));
-  EXPECT_FALSE(file->Write("two\r\n"));
+  int writes = 0;
+  while (writes < AppendFile::kDeletedFileCheckInterval && file->Write("two\r\n")) ++writes;
+  EXPECT_LT(writes, AppendFile::kDeletedFileCheckInterval) << "no write told the deletion";
   EXPECT_FALSE(folder_.Exists("day.Log"));
 }
 

@@ -75,6 +75,7 @@ TEST_F(CliHostTest, AStopSignalIsNeverDiscarded) {
   EXPECT_FALSE(host.StopRequested());
   host.PumpEvents();
   EXPECT_TRUE(host.StopRequested());
+  ForgetStopSignalForTests();
 }
 
 // The printed bytes are UTF-8 (on POSIX a name's own bytes); the record is
