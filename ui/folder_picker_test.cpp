@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLineEdit>
+#include <QSettings>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
@@ -170,4 +171,15 @@ TEST_F(FolderPickerTest, TestHookAsksForQtsOwnPickerEverywhere) {
 }
 
 }  // namespace
+// The picker keeps its history in Qt's user settings; a test process keeps
+// those in a temporary folder of its own, never in the real user's.
+TEST(QtUserSettingsTest, LiveInTheTestProcesssTemporaryFolder) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: Qt keeps these settings in the registry on Windows";
+#endif
+  const QSettings settings(QSettings::UserScope, QStringLiteral("QtProject"));
+  EXPECT_TRUE(settings.fileName().startsWith(QDir::tempPath() + QLatin1Char('/')))
+      << settings.fileName().toStdString();
+}
+
 }  // namespace morwick

@@ -44,7 +44,10 @@ TEST_F(ActivityTest, EmptyLineGivesEmptyTopLineAndRecordWithEmptyMessage) {
   EXPECT_EQ(general[3], GeneralRecord(""));
 }
 
-TEST_F(ActivityTest, LineIsLoggedAndShownBeforeThePumpRuns) {
+// The line is in the general log and held for the view before the pump;
+// the view itself draws it in a later pump (reading the held lines hands
+// them to it), so this does not say that it was drawn.
+TEST_F(ActivityTest, LineIsLoggedAndHeldForTheViewBeforeThePumpRuns) {
   QStringList log_during_pump;
   QStringList view_during_pump;
   bool pumped = false;
