@@ -137,7 +137,7 @@ class Run {
     const std::optional<platform::FolderId> listed = host_.FolderIdAt(index);
     if (!listed || *listed != folder->Id()) {
       host_.AddLog(SelPath + u" - FAIL");
-      RecordFolderError(SelPath, kNotTheListedMessage);
+      RecordError(SelPath, kNotTheListedMessage);
       host_.FolderTroubled(FolderTrouble::kNotTheListed, SelPath);
       return;
     }
@@ -204,18 +204,16 @@ class Run {
     if (folder.disk->MoveNoReplace(from, to) != platform::MoveError::kNone) return false;
     if (folder.disk->StillAtItsPath()) return true;
     folder.moved_away = true;
-    RecordFolderError(*folder.path, kMovedAwayMessage);
+    RecordError(*folder.path, kMovedAwayMessage);
     host_.FolderTroubled(FolderTrouble::kMovedAway, *folder.path);
     return folder.disk->MoveNoReplace(to, from) != platform::MoveError::kNone;
   }
 
-  void RecordFolderError(const std::u16string& path, std::u16string_view message) {
-    logs_.general.Write(host_.Sender(), kFileExceptionFormat, {path, std::u16string(message)},
+  // An error record of the general log about `subject` (a file's name or a
+  // folder's path), in the one layout both have.
+  void RecordError(const std::u16string& subject, std::u16string_view message) {
+    logs_.general.Write(host_.Sender(), kFileExceptionFormat, {subject, std::u16string(message)},
                         lgError);
-  }
-
-  void RecordFileException(const std::u16string& OrgFileName, const std::u16string& message) {
-    logs_.general.Write(host_.Sender(), kFileExceptionFormat, {OrgFileName, message}, lgError);
   }
 
   // One file under its own guard: whatever it raises is recorded in the
@@ -227,11 +225,11 @@ class Run {
     try {
       outcome = HandleFile(folder, OrgFileName);
     } catch (const Exception& error) {
-      RecordFileException(OrgFileName, error.Message());
+      RecordError(OrgFileName, error.Message());
     } catch (const std::exception& error) {
-      RecordFileException(OrgFileName, platform::FromUtf8(error.what()));
+      RecordError(OrgFileName, platform::FromUtf8(error.what()));
     } catch (...) {
-      RecordFileException(OrgFileName, std::u16string(kUnknownExceptionMessage));
+      RecordError(OrgFileName, kUnknownExceptionMessage);
     }
     host_.FileHandled(outcome, paths_.old_path, paths_.new_path);
   }
