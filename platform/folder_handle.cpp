@@ -25,4 +25,8 @@ std::u16string_view MoveErrorText(MoveError error) {
   return u"system error";
 }
 
+ListOutcome FolderHandle::ListFiles(std::vector<std::u16string>& names) {
+  return ListFiles(names, nullptr);
+}
+
 }  // namespace morwick::platform

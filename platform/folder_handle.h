@@ -49,6 +49,13 @@ enum class MoveError {
 // A short English description of `error` ("target exists", ...).
 std::u16string_view MoveErrorText(MoveError error);
 
+// An entry that the listing of plain files leaves out for being hidden ("."
+// and ".." are none).
+struct HiddenEntry {
+  std::u16string name;
+  bool directory = false;  // by the listing's own test: a link to a directory is one
+};
+
 enum class ListOutcome {
   kComplete,  // every entry was read
   kFailed,    // the folder could not be read, or reading stopped part way
@@ -73,6 +80,11 @@ class FolderHandle {
   // in the file system's order, as the folder scan would list them. "." and
   // ".." never appear. On kFailed, `names` keeps what was read before.
   ListOutcome ListFiles(std::vector<std::u16string>& names);
+  // The same, and, when `hidden` is given, the hidden entries too, emptied
+  // first and gathered in the same pass over the folder. POSIX: a hidden
+  // entry's type costs a stat only where the directory entry does not tell
+  // it (a link, an unknown type), as for the files.
+  ListOutcome ListFiles(std::vector<std::u16string>& names, std::vector<HiddenEntry>* hidden);
 
   // Renames the file `name_from` of this folder to `name_to` in the same
   // folder, never replacing. Names without folder.

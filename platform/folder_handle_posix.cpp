@@ -73,7 +73,8 @@ std::optional<FolderId> FolderHandle::Id() const {
   return impl_->id;
 }
 
-ListOutcome FolderHandle::ListFiles(std::vector<std::u16string>& names) {
+ListOutcome FolderHandle::ListFiles(std::vector<std::u16string>& names,
+                                    std::vector<HiddenEntry>* hidden) {
   // The names are written over the strings `names` already holds, reusing
   // their storage, and the list is cut to the names found at the end.
   std::size_t listed = 0;
@@ -82,6 +83,7 @@ ListOutcome FolderHandle::ListFiles(std::vector<std::u16string>& names) {
     const std::size_t& listed;
     ~Cut() { names.resize(listed); }
   } cut{names, listed};
+  if (hidden != nullptr) hidden->clear();
   if (impl_->fd < 0) return ListOutcome::kFailed;
   // The duplicate shares the descriptor's position, which an earlier listing
   // left at the end: hence the rewind.
@@ -101,7 +103,14 @@ ListOutcome FolderHandle::ListFiles(std::vector<std::u16string>& names) {
     errno = 0;
     const dirent* const found = readdir(dir);
     if (found == nullptr) return errno == 0 ? ListOutcome::kComplete : ListOutcome::kFailed;
-    if (found->d_name[0] == '.') continue;  // hidden, "." and ".." among them
+    if (found->d_name[0] == '.') {  // hidden, "." and ".." among them
+      if (hidden != nullptr && std::strcmp(found->d_name, ".") != 0 &&
+          std::strcmp(found->d_name, "..") != 0) {
+        hidden->push_back(
+            HiddenEntry{FromNative(found->d_name), EntryIsDirectory(impl_->fd, *found)});
+      }
+      continue;
+    }
     if (EntryIsDirectory(impl_->fd, *found)) continue;
     FromNative(found->d_name, impl_->name);
     if (listed < names.size()) {

@@ -350,6 +350,38 @@ TEST_F(FolderHandleTest, ListsTheFilesThatAreNeitherHiddenNorFolders) {
   EXPECT_EQ(Sorted(again), Sorted(expected));
 }
 
+// The hidden entries the listing leaves out, each with the listing's own
+// directory test; "." and ".." are none of them, and the files listed are
+// the same as without.
+TEST_F(FolderHandleTest, ListingAlsoGivesTheHiddenEntriesItLeftOut) {
+  folder_.WriteFile("plain.txt");
+  folder_.WriteFile(".profile");
+  folder_.Hide(".profile");
+  folder_.MakeFolder(".cache");
+  folder_.WriteFile(".cache/inner.txt");
+  folder_.Hide(".cache");
+  folder_.MakeFolder("sub");
+  using Entry = std::pair<std::u16string, bool>;
+  std::vector<Entry> expected{{u".profile", false}, {u".cache", true}};
+#ifndef _WIN32
+  folder_.MakeLink("sub", ".sub link");
+  folder_.MakeLink("plain.txt", ".file link");
+  folder_.MakeLink("nowhere", ".dangling");
+  expected.insert(expected.end(),
+                  {{u".sub link", true}, {u".file link", false}, {u".dangling", false}});
+#endif
+  FolderHandle handle(At());
+  std::vector<std::u16string> names;
+  std::vector<HiddenEntry> hidden{HiddenEntry{u"stale", true}};
+  ASSERT_EQ(handle.ListFiles(names, &hidden), ListOutcome::kComplete);
+  EXPECT_EQ(names, std::vector<std::u16string>{u"plain.txt"});
+  std::vector<Entry> got;
+  for (const HiddenEntry& entry : hidden) got.emplace_back(entry.name, entry.directory);
+  std::sort(got.begin(), got.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(got, expected);
+}
+
 TEST_F(FolderHandleTest, ListingSeesTheMovesMadeThroughTheHandle) {
   folder_.WriteFile("a.txt");
   FolderHandle handle(At());

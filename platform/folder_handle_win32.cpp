@@ -94,7 +94,8 @@ std::optional<FolderId> FolderHandle::Id() const {
   return impl_->id;
 }
 
-ListOutcome FolderHandle::ListFiles(std::vector<std::u16string>& names) {
+ListOutcome FolderHandle::ListFiles(std::vector<std::u16string>& names,
+                                    std::vector<HiddenEntry>* hidden) {
   // The names are written over the strings `names` already holds, reusing
   // their storage, and the list is cut to the names found at the end.
   std::size_t listed = 0;
@@ -103,6 +104,7 @@ ListOutcome FolderHandle::ListFiles(std::vector<std::u16string>& names) {
     const std::size_t& listed;
     ~Cut() { names.resize(listed); }
   } cut{names, listed};
+  if (hidden != nullptr) hidden->clear();
   if (!is_open()) return ListOutcome::kFailed;
   impl_->from.assign(impl_->folder).append(u"*");
   const auto search = WidePath(impl_->from);
@@ -120,10 +122,16 @@ ListOutcome FolderHandle::ListFiles(std::vector<std::u16string>& names) {
   } close_find{find};
   do {
     const DWORD attributes = data.dwFileAttributes;
-    // "." and ".." are directories
-    if ((attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_DIRECTORY)) != 0) continue;
     const wchar_t* const name = data.cFileName;
     const std::size_t length = wcslen(name);
+    if ((attributes & FILE_ATTRIBUTE_HIDDEN) != 0) {
+      if (hidden != nullptr && wcscmp(name, L".") != 0 && wcscmp(name, L"..") != 0) {
+        hidden->push_back(
+            HiddenEntry{FromWide(name, length), (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+      }
+      continue;
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;  // "." and ".." among them
     if (listed < names.size()) {
       names[listed].assign(name, name + length);
     } else {
