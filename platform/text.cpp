@@ -277,6 +277,8 @@ std::string ToLogEncoding(std::u16string_view text) { return ToNative(text); }
 
 std::size_t PutLogEncoding(std::u16string_view text, char* out) { return PutNative(text, out); }
 
+std::u16string FromLogEncoding(std::string_view bytes) { return FromNative(bytes); }
+
 bool LogEncodingHolds(std::u16string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char16_t unit = text[i];

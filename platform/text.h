@@ -46,6 +46,12 @@ std::size_t PutLogEncoding(std::u16string_view text, char* out);
 // has every character, without a default character or a best-fit stand-in
 // (such as "a" for "ā").
 bool LogEncodingHolds(std::u16string_view text);
+// The log encoding's bytes -> UTF-16, for reading a log back: the inverse of
+// ToLogEncoding for every text LogEncodingHolds. POSIX: FromNative, so a
+// name that is not UTF-8 comes back byte for byte. Windows: the ANSI code
+// page; a byte it has no character for becomes the conversion's stand-in.
+// Never fails.
+std::u16string FromLogEncoding(std::string_view bytes);
 
 // Plain UTF-8 <-> UTF-16 for messages and literals (no byte escapes needed
 // by callers, but FromUtf8 uses the same decoder as FromNative).

@@ -199,6 +199,96 @@ INSTANTIATE_TEST_SUITE_P(
                       LogEncodingRow{"OutsideTheBasicPlane", u"a\U0001F600b", "a\U0001F600b"}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// Reading a log back gives the text that was written, wherever the log's
+// encoding held it; where it did not (Hangul in code page 1252), the
+// stand-in the writer put down, never a guess at the original.
+enum class HeldBy { kEveryLogEncoding, kPosixAnd1252, kPosixAnd949, kPosixOnly };
+
+struct LogDecodeRow {
+  const char* label;
+  std::u16string text;
+  HeldBy held;
+};
+
+void PrintTo(const LogDecodeRow& row, std::ostream* out) { *out << row.label; }
+
+bool ExpectedHeld(HeldBy held) {
+#ifdef _WIN32
+  const unsigned code_page = GetACP();
+  if (code_page != 1252 && code_page != 949) {
+    ADD_FAILURE() << "no expectation for ANSI code page " << code_page;
+    return false;
+  }
+  switch (held) {
+    case HeldBy::kEveryLogEncoding:
+      return true;
+    case HeldBy::kPosixAnd1252:
+      return code_page == 1252;
+    case HeldBy::kPosixAnd949:
+      return code_page == 949;
+    case HeldBy::kPosixOnly:
+      return false;
+  }
+  return false;
+#else
+  (void)held;
+  return true;
+#endif
+}
+
+class LogDecodeTest : public ::testing::TestWithParam<LogDecodeRow> {};
+
+TEST_P(LogDecodeTest, GivesBackEveryTextTheLogEncodingHolds) {
+  const LogDecodeRow& row = GetParam();
+  const bool held = ExpectedHeld(row.held);
+  ASSERT_EQ(LogEncodingHolds(row.text), held);
+  const std::u16string read = FromLogEncoding(ToLogEncoding(row.text));
+  if (held) {
+    EXPECT_EQ(read, row.text);
+  } else {
+    // The writer's stand-in ("?", or a look-alike), which reads as itself.
+    EXPECT_NE(read, row.text);
+    EXPECT_EQ(read, FromLogEncoding(ToLogEncoding(read)));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, LogDecodeTest,
+    ::testing::Values(
+        LogDecodeRow{"Empty", u"", HeldBy::kEveryLogEncoding},
+        LogDecodeRow{"AsciiRecord",
+                     u"[14:03:27 512]I:SUCC                :[/a/b.txt] >> [/a/b^txtcv++]",
+                     HeldBy::kEveryLogEncoding},
+        LogDecodeRow{"LineBreaksInAName", u"[a\r\nb\nc\rd.txt]", HeldBy::kEveryLogEncoding},
+        LogDecodeRow{"KoreanName", u"보고서^hwpcv++ 처리결과", HeldBy::kPosixAnd949},
+        LogDecodeRow{"WesternName", u"caf\u00E9 \u00FCber.txt", HeldBy::kPosixAnd1252},
+        LogDecodeRow{"EscapedBytesOfANameThatIsNotUtf8",
+                     u"a\xDCFF\xDC80"
+                     u"b.txt",
+                     HeldBy::kPosixOnly},
+        LogDecodeRow{"OutsideTheBasicPlane", u"a\U0001F600b", HeldBy::kPosixOnly}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// The bytes as the log files hold them, written out by hand (LogBytes), read
+// back; on POSIX a byte that is not UTF-8 comes back as its escape, so the
+// name it stands for is the one on disk.
+TEST(LogDecode, ReadsTheLogFilesBytes) {
+  EXPECT_EQ(FromLogEncoding(testing::LogBytes("2017-11-13처리결과.Log")),
+#ifdef _WIN32
+            GetACP() == 949 ? u"2017-11-13처리결과.Log" : u"2017-11-13????.Log");
+#else
+            u"2017-11-13처리결과.Log");
+#endif
+  EXPECT_EQ(FromLogEncoding("[a.txt] >> [a^txtcv++]\r\n"), u"[a.txt] >> [a^txtcv++]\r\n");
+#ifndef _WIN32
+  EXPECT_EQ(FromLogEncoding("a\xFF\xC3"
+                            "b"),
+            u"a\xDCFF\xDCC3"
+            "b");
+  EXPECT_EQ(ToLogEncoding(FromLogEncoding("a\xFF\xED\xA0\x80.txt")), "a\xFF\xED\xA0\x80.txt");
+#endif
+}
+
 TEST(ExceptionText, KeepsTheMessageAndNarrowsItAsUtf8) {
   const Exception error(u"파일 \xDCFF");
   EXPECT_EQ(error.Message(), u"파일 \xDCFF");

@@ -40,4 +40,18 @@ std::string ToLogEncoding(std::u16string_view text) {
   return bytes;
 }
 
+// Flags 0: MB_ERR_INVALID_CHARS would fail the whole text for one byte the
+// code page has no character for; without it that byte alone becomes U+FFFD
+// (or the code page's own stand-in), and the rest of the line reads right.
+std::u16string FromLogEncoding(std::string_view bytes) {
+  if (bytes.empty()) return {};
+  const int length = static_cast<int>(bytes.size());
+  const int size = MultiByteToWideChar(CP_ACP, 0, bytes.data(), length, nullptr, 0);
+  if (size <= 0) return {};
+  std::u16string text(static_cast<std::size_t>(size), u'\0');
+  MultiByteToWideChar(CP_ACP, 0, bytes.data(), length, reinterpret_cast<wchar_t*>(text.data()),
+                      size);
+  return text;
+}
+
 }  // namespace morwick::platform
