@@ -19,6 +19,10 @@
 // where a later opening went on (the opening ends the unfinished line before
 // its header block) reads as a whole record that happens to be short.
 //
+// A record the end of the file cut is marked cut short; one cut inside its
+// very stamp is a cut-short record of its own (stamp 00:00:00 000, layout
+// kOther), never a part of the record before it.
+//
 // Text: each line is decoded with platform::FromLogEncoding, so a record's
 // text is the UTF-16 text its writer had wherever the log encoding held it
 // (on POSIX, invalid UTF-8 bytes come back as their escapes).
