@@ -15,6 +15,7 @@
 #include "cli/folder_args.h"
 #include "cli/options.h"
 #include "cli/progress.h"
+#include "cli/survey.h"
 #include "log/format.h"
 #include "log/log_file.h"
 #include "platform/error.h"
@@ -214,6 +215,7 @@ int Main(const std::vector<std::string>& args) {
     WriteAll(kStdout, "morwick-cli " MORWICK_VERSION "\n");
     return kExitDone;
   }
+  if (options.survey) return RunSurvey(options);
 
   InstallStopSignals();
   FolderArgs checked = CheckFolderArgs(options.folders);

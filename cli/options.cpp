@@ -1,5 +1,7 @@
 #include "cli/options.h"
 
+#include "cli/survey.h"
+
 namespace morwick::cli {
 namespace {
 
@@ -29,6 +31,24 @@ bool ApplyLongFlag(const std::string& arg, CliOptions& options) {
   return false;
 }
 
+// What is wrong with the survey's options, or with a run given them; empty
+// when nothing is.
+std::string SurveyOptionsError(const CliOptions& options) {
+  if (!options.survey) {
+    return options.survey_json || options.survey_list ? "--json and --list are options of survey"
+                                                      : "";
+  }
+  if (options.yes || options.dry_run || options.quiet || options.log_dir) {
+    return "survey takes only --json and --list (it renames nothing and writes no log)";
+  }
+  if (options.survey_json && options.survey_list) return "--json and --list exclude each other";
+  if (options.survey_list && !SurveyKindNamed(*options.survey_list)) {
+    return "unknown KIND '" + *options.survey_list + "' (expected one of " + SurveyKindNames() +
+           ")";
+  }
+  return "";
+}
+
 }  // namespace
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {
@@ -47,8 +67,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     options.direction = RunDirection::kTransform;
   } else if (command == "restore") {
     options.direction = RunDirection::kRestore;
+  } else if (command == "survey") {
+    options.survey = true;
   } else {
-    return Fail("unknown command '" + command + "' (expected transform or restore)");
+    return Fail("unknown command '" + command + "' (expected transform, restore or survey)");
   }
 
   bool options_ended = false;
@@ -66,6 +88,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       options.log_dir = args[++i];
     } else if (arg.rfind("--log-dir=", 0) == 0) {
       options.log_dir = arg.substr(10);
+    } else if (arg == "--list") {
+      if (i + 1 >= args.size()) return Fail("--list needs a KIND");
+      options.survey_list = args[++i];
+    } else if (arg.rfind("--list=", 0) == 0) {
+      options.survey_list = arg.substr(7);
+    } else if (arg == "--json") {
+      options.survey_json = true;
     } else if (arg[1] == '-') {
       if (!ApplyLongFlag(arg, options)) return Fail("unknown option '" + arg + "'");
     } else {
@@ -77,6 +106,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     }
   }
   if (options.log_dir && options.log_dir->empty()) return Fail("--log-dir needs a folder");
+  if (const std::string error = SurveyOptionsError(options); !error.empty()) return Fail(error);
   if (options.folders.empty()) return Fail("no FOLDER given");
   return ParseResult{options, ""};
 }
@@ -101,12 +131,48 @@ constexpr const char* kStopText =
 constexpr const char* kLogEncodingText = "";
 #endif
 
+#ifdef _WIN32
+#define MORWICK_SURVEY_EXAMPLE_FOLDER "D:\\store"
+#else
+#define MORWICK_SURVEY_EXAMPLE_FOLDER "/srv/attach"
+#endif
+// The survey's paragraph, the last of the help.
+constexpr const char* kSurveyText = R"(
+survey walks the FOLDERs as a run does, and renames nothing, writes no log
+and asks nothing. It reads the folders only, and sorts every plain file by
+what the runs would do with it:
+  transform       a transform renames it and a restore gives its name back
+  lossy           a transform renames it but a restore gives another name
+                  (a.b^c becomes a^b^ccv++, restored as a^b.c)
+  transformed     in the server's form already; a restore gives the name
+                  back (report^docxcv++ becomes report.docx)
+  foreign         a restore renames it, though no transform made it
+                  (note^cv++.txt would become note..txt)
+  untouched       neither run renames it (README, photo.cv++)
+and counts hidden-files and hidden-folders (not looked at) and unreadable
+folders. It prints each KIND's count and first 5 full paths, then a total.
+      --list KIND    print every full path of KIND, one per line, nothing
+                     else (a name holding a line break spans two lines)
+      --json         print one JSON object instead:
+  "folders" (listed), "folders_read" (read whole), "files" (plain files
+  counted), "stopped", "kinds": for each KIND {"count", "first": [the first
+  5 names]}, foreign with "transform_renames" too (how many of them a
+  transform would rename), and "unreadable_folders": [{"path", "reason"}].
+  A name is {"path": "..."}; a path that is no valid Unicode (a POSIX name
+  that is not UTF-8) has U+FFFD for each unit it cannot hold and
+  "path_hex": its bytes as stored, in hex (Windows: UTF-16LE).
+Example, before a restore: morwick-cli survey --list foreign )" MORWICK_SURVEY_EXAMPLE_FOLDER R"(
+Exit status of survey: 0 every folder read; 1 a folder could not be read
+(named on standard error); 2 usage or folder error; 130 stopped.
+)";
+
 }  // namespace
 
 std::string UsageText() {
   return R"(Usage:
   morwick-cli transform [-y|--yes] [-n|--dry-run] [--log-dir DIR] [-q|--quiet] FOLDER...
   morwick-cli restore   [-y|--yes] [-n|--dry-run] [--log-dir DIR] [-q|--quiet] FOLDER...
+  morwick-cli survey    [--json | --list KIND] FOLDER...
   morwick-cli --help | --version
 
 transform renames every plain file that has an extension, in each FOLDER and
@@ -143,7 +209,7 @@ that cannot be written (a full disk) stops the run after the file in hand.
 Exit status: 0 done, no move failed; 1 a move failed, a file or folder could
 not be handled, a log record could not be written, or the confirmation was
 declined; 2 usage, folder or log folder error, nothing renamed; 130 stopped.
-)";
+)" + std::string(kSurveyText);
 }
 
 }  // namespace morwick::cli

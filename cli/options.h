@@ -1,5 +1,6 @@
 // The command line of morwick-cli:
 //   morwick-cli transform|restore [-y|--yes] [-n|--dry-run] [--log-dir DIR] [-q|--quiet] FOLDER...
+//   morwick-cli survey [--json | --list KIND] FOLDER...
 //   morwick-cli --help | --version
 // Options may stand before, between or after the folders; "--" ends them, so
 // that a folder whose name begins with "-" can be named. Short options may
@@ -24,6 +25,11 @@ struct CliOptions {
   bool quiet = false;
   std::optional<std::string> log_dir;
   std::vector<std::string> folders;
+  // survey (cli/survey.h): a report of what the runs would do, instead of a
+  // run; --list's KIND is one of the survey's kind names.
+  bool survey = false;
+  bool survey_json = false;
+  std::optional<std::string> survey_list;
 };
 
 struct ParseResult {
