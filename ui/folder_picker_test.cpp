@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QApplication>
+#include <QCompleter>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QSettings>
 #include <QTest>
+#include <QWindow>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -117,6 +120,58 @@ TEST_F(FolderPickerTest, FolderMadeWhileThePickerWasClosedIsShownWhenItOpens) {
   ASSERT_EQ(modal_.Unanswered(), 0);
   EXPECT_EQ(shown_folder, QPath(tree_)) << "opens at the last folder picked, in its parent";
   EXPECT_TRUE(fresh_shown) << NamesShown(form().FileOpenDialog1).join(", ").toStdString();
+}
+
+// Key events and clicks as the platform delivers them: to the window,
+// which hands them to an open pop-up first (QTest's widget overloads would
+// go past it).
+void TypeIntoWindow(QWindow* window, const QString& text) {
+  for (const QChar c : text) QTest::keyClick(window, c.toLatin1());
+}
+
+void ClickInWindow(QWidget* widget) {
+  QWidget* top = widget->window();
+  QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {},
+                    widget->mapTo(top, widget->rect().center()));
+}
+
+// The operator types a path into the picker's name field, where the
+// completion pop-up offers "store", "store2" and "store3", and presses
+// Enter. The pop-up closes with the picker, so the next click in the window
+// reaches the button it is meant for.
+TEST_F(FolderPickerTest, TypedPathAndEnterCloseTheCompletionPopupWithThePicker) {
+  for (const char* folder : {"store", "store2", "store3"}) tree_.MakeFolder(folder);
+  bool popup_shown = false;
+  modal_.Expect([&](QWidget* dialog) {
+    auto* picker = qobject_cast<QFileDialog*>(dialog);
+    ASSERT_NE(picker, nullptr);
+    picker->setDirectory(QPath(tree_));
+    auto* name = picker->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    name->clear();
+    name->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return name->hasFocus(); }, 5000));
+    TypeIntoWindow(picker->windowHandle(), P("store"));
+    popup_shown = QTest::qWaitFor(
+        [&] {
+          QWidget* popup = QApplication::activePopupWidget();
+          return popup != nullptr && popup->isVisible();
+        },
+        5000);
+    QTest::keyClick(picker->windowHandle(), Qt::Key_Return);
+    if (picker->isVisible()) {
+      ADD_FAILURE() << "Enter did not close the picker";
+      picker->reject();
+    }
+  });
+  Click(form().Button1);
+  ASSERT_EQ(modal_.Unanswered(), 0);
+  ASSERT_TRUE(popup_shown) << "the name field offered no completion";
+  ASSERT_EQ(ShownFolders(), QStringList({P("store")}));
+
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a pop-up outlived the picker";
+  ClickInWindow(form().bbStopWork);
+  EXPECT_TRUE(TForm1Access::StopFlag(form())) << "the click after the picker was swallowed";
 }
 
 TEST_F(FolderPickerTest, NextPickerStartsAtTheLastFolderPickedAfterACancelToo) {

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -242,6 +243,13 @@ void TForm1::BuildLeftPanel() {
   ChooseFolderPickerKind();
   FileOpenDialog1->setIconProvider(FolderPickerIcons());
   WatchWithPicker(false);
+  // Enter in the picker's name field, with its completion pop-up open,
+  // closes the picker but not the pop-up, a window of its own that would
+  // then take the operator's next click in the main window just to close.
+  connect(FileOpenDialog1, &QDialog::finished, this, [this] {
+    for (QCompleter* completer : FileOpenDialog1->findChildren<QCompleter*>())
+      if (completer->popup()->isVisible()) completer->popup()->hide();
+  });
 }
 
 void TForm1::BuildRightPanel() {
