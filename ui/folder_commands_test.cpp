@@ -11,7 +11,9 @@
 #include <QListView>
 #include <QMenu>
 #include <QTest>
+#include <algorithm>
 #include <set>
+#include <vector>
 
 #include "ui/ui_test_support.h"
 
@@ -34,15 +36,44 @@ class FolderCommandsTest : public WindowTest {
   // context-menu event that the platform sends after a right press is sent
   // here.
   void ExcludeThroughPopupMenu(QPoint at) {
+    OpenPopupMenu(at);
+    ChooseExclude();
+  }
+
+  void OpenPopupMenu(QPoint at) {
     QWidget* viewport = form().lvPathList->viewport();
     QTest::mouseClick(viewport, Qt::RightButton, {}, at);
     QContextMenuEvent request(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
     QApplication::sendEvent(viewport, &request);
-    QMenu* menu = form().PopupMenu1;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form().PopupMenu1->isVisible(); }, 5000))
         << "the pop-up menu did not open";
+  }
+
+  void ChooseExclude() {
+    QMenu* menu = form().PopupMenu1;
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(form().N1).center());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }, 5000));
+  }
+
+  // The selected rows of the list, top to bottom.
+  std::vector<int> SelectedRows() const {
+    std::vector<int> rows;
+    for (const QModelIndex& row : form().lvPathList->selectionModel()->selectedRows())
+      rows.push_back(row.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  }
+
+  // Below the last entry, where no row is.
+  QPoint EmptySpace() const {
+    const int last = form().lvPathList->model()->rowCount() - 1;
+    const QRect bottom = form().lvPathList->visualRect(form().lvPathList->model()->index(last, 0));
+    return QPoint(5, bottom.bottom() + 20);
+  }
+
+  void SelectWithLeftClick(int row) {
+    QTest::mouseClick(form().lvPathList->viewport(), Qt::LeftButton, {}, RowCentre(row));
+    ASSERT_EQ(SelectedRows(), std::vector<int>({row}));
   }
 
   QPoint RowCentre(int row) const {
@@ -240,6 +271,70 @@ TEST_F(FolderCommandsTest, ExcludeRemovesExactlyTheSelectedEntryNotItsSubfolders
   expected.removeAt(a);
   EXPECT_EQ(ShownFolders(), expected);
   EXPECT_TRUE(ShownFolders().contains(P("store/a/inner")));
+}
+
+// The list selects like the Windows list box: a right-click leaves the
+// selection where it was, so the pop-up menu's command acts on the entry the
+// operator selected, never on the row under the pointer, and on nothing
+// when nothing is selected.
+struct RightClickRow {
+  const char* name;
+  int selected;     // the row selected with a left click first, -1 for none
+  int right_click;  // the row right-clicked, -1 for the empty space below the rows
+};
+
+void PrintTo(const RightClickRow& row, std::ostream* out) { *out << row.name; }
+
+class RightClickTest : public FolderCommandsTest,
+                       public ::testing::WithParamInterface<RightClickRow> {};
+
+TEST_P(RightClickTest, LeavesTheSelectionAndExcludeTakesOnlyTheSelectedEntry) {
+  const RightClickRow row = GetParam();
+  for (const char* folder : {"store/a", "store/b", "store/c"}) tree_.MakeFolder(folder);
+  PickWithButton("store");
+  const QStringList before = ShownFolders();
+  ASSERT_EQ(before.size(), 4);
+  form().lvPathList->clearSelection();
+  if (row.selected >= 0) SelectWithLeftClick(row.selected);
+  const std::vector<int> selected = SelectedRows();
+
+  OpenPopupMenu(row.right_click >= 0 ? RowCentre(row.right_click) : EmptySpace());
+  EXPECT_EQ(SelectedRows(), selected) << "the right-click moved the selection";
+  ChooseExclude();
+
+  QStringList expected = before;
+  if (row.selected >= 0) expected.removeAt(row.selected);
+  EXPECT_EQ(ShownFolders(), expected);
+  EXPECT_TRUE(SelectedRows().empty()) << "an entry is selected after the command";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RightClickTest,
+    ::testing::Values(RightClickRow{"SelectedRightClickOnAnotherRow", 1, 3},
+                      RightClickRow{"SelectedRightClickOnAnotherRowAbove", 2, 0},
+                      RightClickRow{"SelectedRightClickOnItself", 1, 1},
+                      RightClickRow{"SelectedRightClickOnEmptySpace", 2, -1},
+                      RightClickRow{"NoneSelectedRightClickOnARow", -1, 2},
+                      RightClickRow{"NoneSelectedRightClickOnEmptySpace", -1, -1}),
+    [](const ::testing::TestParamInfo<RightClickRow>& info) { return info.param.name; });
+
+// Removing the selected entry leaves none selected, so a second command
+// removes nothing, however the pop-up menu is opened.
+TEST_F(FolderCommandsTest, ExcludeTwiceRemovesOnlyTheEntrySelectedOnce) {
+  for (const char* folder : {"store/a", "store/b", "store/c"}) tree_.MakeFolder(folder);
+  PickWithButton("store");
+  QStringList expected = ShownFolders();
+  SelectWithLeftClick(1);
+  expected.removeAt(1);
+
+  ExcludeThroughPopupMenu(EmptySpace());
+  EXPECT_EQ(ShownFolders(), expected);
+  EXPECT_TRUE(SelectedRows().empty()) << "the next entry took the selection";
+
+  ExcludeThroughPopupMenu(EmptySpace());
+  EXPECT_EQ(ShownFolders(), expected) << "the second exclude removed an entry nobody selected";
+  ExcludeThroughPopupMenu(RowCentre(1));
+  EXPECT_EQ(ShownFolders(), expected) << "the right-click selected the row it was on";
 }
 
 TEST_F(FolderCommandsTest, ClearButtonEmptiesTheListAndDoesNothingOnAnEmptyOne) {

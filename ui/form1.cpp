@@ -219,8 +219,7 @@ void TForm1::BuildTopBand() {
 
 void TForm1::BuildLeftPanel() {
   Panel1 = Named(new TPanel(Splitter1), "Panel1");
-  lvPathList = Named(new TLineListView(Panel1, kFolderListItemHeight), "lvPathList");
-  lvPathList->setSelectionMode(QAbstractItemView::SingleSelection);
+  lvPathList = Named(new TListBoxView(Panel1, kFolderListItemHeight), "lvPathList");
   lvPathList->setModel(folder_model_);
   lvPathList->setContextMenuPolicy(Qt::CustomContextMenu);
 

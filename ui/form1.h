@@ -41,6 +41,7 @@ class FolderListModel;
 class TLabel;
 class TLineListView;
 class TLinkLabel;
+class TListBoxView;
 class TPanel;
 class TProgressBar;
 
@@ -66,7 +67,7 @@ class TForm1 : public QWidget, public TObject, public RunHost {
   TPanel* Panel1;
   TPanel* Panel2;
   QPushButton* Button1;
-  TLineListView* lvPathList;
+  TListBoxView* lvPathList;
   QFileDialog* FileOpenDialog1;
   QSplitter* Splitter1;
   TPanel* Panel3;

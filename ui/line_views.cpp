@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <algorithm>
 
 #include "ui/handler_guard.h"
@@ -207,6 +208,39 @@ void TLineListView::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QListView::keyPressEvent(event);
+}
+
+// ---- TListBoxView ----
+
+TListBoxView::TListBoxView(QWidget* parent, int min_row_height)
+    : TLineListView(parent, min_row_height) {
+  setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+// Other buttons reach no row: the press still focuses the view (Qt does
+// that before the view sees it) and the context menu follows on its own
+// event.
+void TListBoxView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) TLineListView::mousePressEvent(event);
+}
+
+void TListBoxView::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) TLineListView::mouseReleaseEvent(event);
+}
+
+void TListBoxView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) TLineListView::mouseDoubleClickEvent(event);
+}
+
+void TListBoxView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
+  bool selected_goes = false;
+  for (const QModelIndex& row : selectionModel()->selectedRows())
+    selected_goes =
+        selected_goes || (row.parent() == parent && row.row() >= start && row.row() <= end);
+  // QAbstractItemView moves the current entry, and with it the selection,
+  // to a neighbour here.
+  TLineListView::rowsAboutToBeRemoved(parent, start, end);
+  if (selected_goes) selectionModel()->clearSelection();
 }
 
 }  // namespace morwick

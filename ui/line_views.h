@@ -123,4 +123,19 @@ class TLineListView : public QListView {
   UniformLineDelegate* delegate_;
 };
 
+// A single-selection line list that selects like the Windows list box: only
+// the left button selects (a right-click leaves the selection as it is, for
+// the pop-up menu to act on), and when the selected entry is removed no
+// entry is selected, where QListView would select the next one.
+class TListBoxView : public TLineListView {
+ public:
+  TListBoxView(QWidget* parent, int min_row_height);
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
+};
+
 }  // namespace morwick
