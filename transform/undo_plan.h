@@ -69,16 +69,16 @@ struct PlannedMove {
 };
 
 struct PlannedFolder {
-  std::u16string path;  // as the records wrote it, ending with the delimiter
+  std::u16string path;             // as the records wrote it, ending with the delimiter
   std::vector<PlannedMove> moves;  // in the order to make them
 };
 
 enum class Refusal {
-  kCutShort,         // the file ended inside the record
-  kNotSplit,         // no split, or several, into two paths of one folder
-  kNotHeldExactly,   // (Windows) a path holds "?"
-  kNotRelated,       // neither name is the other's mapping
-  kHistoryUnknown,   // another file was moved to the name its file held
+  kCutShort,        // the file ended inside the record
+  kNotSplit,        // no split, or several, into two paths of one folder
+  kNotHeldExactly,  // (Windows) a path holds "?"
+  kNotRelated,      // neither name is the other's mapping
+  kHistoryUnknown,  // another file was moved to the name its file held
 };
 
 struct RefusedRecord {
@@ -86,7 +86,7 @@ struct RefusedRecord {
   int line = 0;           // the record's first line (as `grep -n` counts)
   std::u16string text;    // the record as read (may hold line breaks)
   Refusal why = Refusal::kNotSplit;
-  std::string reason;     // RefusalText(why)
+  std::string reason;  // RefusalText(why)
 };
 
 struct UndoPlan {
@@ -94,8 +94,8 @@ struct UndoPlan {
   // folders with a move.
   std::vector<PlannedFolder> folders;
   std::vector<RefusedRecord> refused;  // in the order read
-  int records_read = 0;  // records of every kind in the logs
-  int moves_read = 0;    // "SUCC" records among them, accepted or refused
+  int records_read = 0;                // records of every kind in the logs
+  int moves_read = 0;                  // "SUCC" records among them, accepted or refused
   int MoveCount() const;
 };
 
@@ -123,8 +123,10 @@ std::optional<RecordedMove> SplitMoveMessage(std::u16string_view message);
 // day file ("YYYY-MM-DD.Log") that holds a "작업시작" record, its last such
 // record, and the Pid of the header block above it. Its moves are the SUCC
 // records of the same day's processing file ("YYYY-MM-DD처리결과.Log") that
-// lie under a header block with that Pid, stamped at or after the start and
-// before the same process's next "작업시작" (none follows the last one).
+// lie under a header block with that Pid and are stamped at or after the
+// start (no "작업시작" of any process follows the last one in its file).
+// The start is looked for as the log wrote it: where the code page holds
+// no Hangul, as "????".
 //
 // A run past midnight: its later records are in the next day's processing
 // file, under a header block the process opened there; when that file
@@ -134,10 +136,13 @@ std::optional<RecordedMove> SplitMoveMessage(std::u16string_view message);
 // further.
 //
 // Records are told apart by the header block above them only: while two
-// processes write one day file, the records one writes after the other's
-// opening lie under the other's header block. Those of the run's time that
-// lie under another process's block are left out and counted in
-// `left_out`, never taken as the run's.
+// processes write one day file (POSIX lets them; on Windows the second
+// opening fails while the first holds the file), the records one writes
+// after the other's opening lie under the other's header block. Those of
+// the run's time that lie under another process's block are left out and
+// counted in `left_out`, never taken as the run's; those another process
+// wrote under the run's own block cannot be told from the run's and are
+// taken (each still judged by PlanUndo like any record).
 struct LastRun {
   std::u16string date;  // "YYYY-MM-DD"
   LogStamp start;
@@ -145,7 +150,7 @@ struct LastRun {
   std::u16string general_log;                   // the day file holding the start
   std::vector<std::u16string> processing_logs;  // the files its records came from
   std::vector<std::u16string> folders;          // distinct, in the order of their first record
-  std::vector<SourcedRecord> records;           // its SUCC records (cut short ones too), oldest first
+  std::vector<SourcedRecord> records;  // its SUCC records (cut short ones too), oldest first
   int left_out = 0;
   int MoveCount() const { return static_cast<int>(records.size()); }
 };

@@ -1,0 +1,542 @@
+// The undo plan from processing logs that TLogFile wrote: which records are
+// taken and which are refused (forged ones above all: into another folder,
+// to an unrelated name, forged lines inside a name), how each file's chain
+// of moves is reduced, and the order of the moves. The expected moves are
+// written out by hand, never computed with the name scheme.
+#include "transform/undo_plan.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "log/log_file.h"
+#include "log/log_test_support.h"
+#include "platform/text.h"
+
+namespace morwick::logtest {
+namespace {
+
+const std::u16string kProcessingSuffix = u"처리결과";
+const std::u16string kProcessingFile = u"2017-11-13처리결과.Log";
+
+// A folder path as the runs write it, with the platform's delimiter.
+std::u16string Folder(const std::u16string& generic) {
+  std::u16string path = generic;
+#ifdef _WIN32
+  for (char16_t& unit : path) {
+    if (unit == u'/') unit = u'\\';
+  }
+#endif
+  return path;
+}
+
+bool CodePageHoldsHangul() {
+#ifdef _WIN32
+  return GetACP() == 949;
+#else
+  return true;
+#endif
+}
+
+const std::u16string S = u"/s/";
+const std::u16string T = u"/t/";
+
+struct Move {
+  std::u16string folder;  // generic, "/" between the parts
+  std::u16string old_name;
+  std::u16string new_name;
+};
+
+// "[old path] >> [new path]".
+std::u16string MoveText(const std::u16string& folder, const std::u16string& old_name,
+                        const std::u16string& new_name) {
+  std::u16string message(u"[");
+  message.append(Folder(folder)).append(old_name).append(u"] >> [");
+  return message.append(Folder(folder)).append(new_name).append(u"]");
+}
+
+void WriteMoves(TLogFile& log, const std::vector<Move>& moves) {
+  for (const Move& move : moves) {
+    log.Write(u"SUCC", u"[%s] >> [%s]",
+              {Folder(move.folder) + move.old_name, Folder(move.folder) + move.new_name},
+              lgInfomation);
+  }
+}
+
+class UndoPlanTest : public LogFolderTest {
+ protected:
+  std::string Bytes() const { return ReadBytes(InLog(kProcessingFile)); }
+  UndoPlan PlanFor(const std::vector<Move>& moves) {
+    {
+      TLogFile log(lgInfomation, kProcessingSuffix, Env());
+      WriteMoves(log, moves);
+    }
+    return PlanUndo(std::vector<LogSource>{{u"day log", Bytes()}});
+  }
+};
+
+std::vector<Refusal> Reasons(const UndoPlan& plan) {
+  std::vector<Refusal> reasons;
+  for (const RefusedRecord& refused : plan.refused) reasons.push_back(refused.why);
+  return reasons;
+}
+
+// ---- Splitting a record's message ---------------------------------------------------
+
+struct SplitRow {
+  const char* label;
+  std::u16string message;
+  bool split;
+  std::u16string folder = {}, old_name = {}, new_name = {};
+};
+
+void PrintTo(const SplitRow& row, std::ostream* out) { *out << row.label; }
+
+class SplitTest : public testing::TestWithParam<SplitRow> {};
+
+TEST_P(SplitTest, SplitsIntoTwoPathsOfOneFolderOneWayOnly) {
+  const SplitRow& row = GetParam();
+  const std::optional<RecordedMove> move = SplitMoveMessage(Folder(row.message));
+  ASSERT_EQ(move.has_value(), row.split);
+  if (!row.split) return;
+  EXPECT_EQ(move->folder, Folder(row.folder));
+  EXPECT_EQ(move->old_name, row.old_name);
+  EXPECT_EQ(move->new_name, row.new_name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SplitTest,
+    testing::Values(SplitRow{"Plain", u"[/s/a.txt] >> [/s/a^txtcv++]", true, u"/s/", u"a.txt",
+                             u"a^txtcv++"},
+                    SplitRow{"ArrowInBothNames", u"[/s/br] >> [x.txt] >> [/s/br] >> [x^txtcv++]",
+                             true, u"/s/", u"br] >> [x.txt", u"br] >> [x^txtcv++"},
+                    SplitRow{"ArrowInTheFolder", u"[/a] >> [b/x.txt] >> [/a] >> [b/x^txtcv++]",
+                             true, u"/a] >> [b/", u"x.txt", u"x^txtcv++"},
+                    SplitRow{"ArrowAtTheNamesEnds", u"[/s/] >> [] >> [/s/] >> [^cv++]", true,
+                             u"/s/", u"] >> [", u"] >> [^cv++"},
+                    SplitRow{"LineBreaksInTheNames", u"[/s/a\r\nb.txt] >> [/s/a\r\nb^txtcv++]",
+                             true, u"/s/", u"a\r\nb.txt", u"a\r\nb^txtcv++"},
+                    SplitRow{"AnotherFolder", u"[/s/a.txt] >> [/t/a^txtcv++]", false},
+                    SplitRow{"ASubfolder", u"[/s/a.txt] >> [/s/t/a^txtcv++]", false},
+                    SplitRow{"NoFolder", u"[a.txt] >> [a^txtcv++]", false},
+                    SplitRow{"EmptyOldName", u"[/s/] >> [/s/x]", false},
+                    SplitRow{"EmptyNewName", u"[/s/x] >> [/s/]", false},
+                    SplitRow{"NoArrow", u"[/s/a.txt] > [/s/a^txtcv++]", false},
+                    SplitRow{"NoClosingBracket", u"[/s/a.txt] >> [/s/a^txtcv++", false},
+                    SplitRow{"NoOpeningBracket", u"/s/a.txt] >> [/s/a^txtcv++]", false},
+                    SplitRow{"Empty", u"", false}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// On Windows "/" delimits too (no name holds it); on POSIX "\" is a
+// character of a name.
+TEST(SplitMove, TheOtherSlashByPlatform) {
+  const std::optional<RecordedMove> move = SplitMoveMessage(u"[/s/a\\b.txt] >> [/s/a\\b^txtcv++]");
+  ASSERT_TRUE(move.has_value());
+#ifdef _WIN32
+  EXPECT_EQ(move->folder, u"/s/a\\");
+  EXPECT_EQ(move->old_name, u"b.txt");
+#else
+  EXPECT_EQ(move->folder, u"/s/");
+  EXPECT_EQ(move->old_name, u"a\\b.txt");
+#endif
+  const std::optional<RecordedMove> mixed =
+      SplitMoveMessage(u"[C:\\s/a.txt] >> [C:\\s\\a^txtcv++]");
+#ifdef _WIN32
+  EXPECT_FALSE(mixed.has_value()) << "one spelling of the folder for both paths";
+#else
+  EXPECT_FALSE(mixed.has_value()) << "\"C:\\s/\" and \"C:\\s\\\" name different folders on POSIX";
+#endif
+}
+
+// ---- Which records are taken ------------------------------------------------------
+
+// One record each: taken (and planned back exactly) only when a run could
+// have made it.
+struct RecordRow {
+  const char* label;
+  Move move;
+  std::optional<Refusal> refused = std::nullopt;  // nothing: planned back
+  const char* posix_only = nullptr;
+};
+
+void PrintTo(const RecordRow& row, std::ostream* out) { *out << row.label; }
+
+class RecordTest : public UndoPlanTest, public testing::WithParamInterface<RecordRow> {};
+
+TEST_P(RecordTest, TakesOnlyAMoveARunCouldMake) {
+  const RecordRow& row = GetParam();
+#ifdef _WIN32
+  if (row.posix_only != nullptr) GTEST_SKIP() << "POSIX only: " << row.posix_only;
+#endif
+  const UndoPlan plan = PlanFor({row.move});
+  EXPECT_EQ(plan.records_read, 1);
+  EXPECT_EQ(plan.moves_read, 1);
+  if (row.refused) {
+    EXPECT_TRUE(plan.folders.empty());
+    ASSERT_EQ(plan.refused.size(), 1u);
+    EXPECT_EQ(plan.refused[0].why, *row.refused);
+    EXPECT_EQ(plan.refused[0].reason, RefusalText(*row.refused));
+    EXPECT_EQ(plan.refused[0].source, u"day log");
+    EXPECT_EQ(plan.refused[0].line, 3);
+    EXPECT_EQ(plan.refused[0].text.substr(0, 1), u"[");
+    return;
+  }
+  EXPECT_TRUE(plan.refused.empty());
+  ASSERT_EQ(plan.folders.size(), 1u);
+  EXPECT_EQ(plan.folders[0].path, Folder(row.move.folder));
+  EXPECT_EQ(plan.folders[0].moves,
+            (std::vector<PlannedMove>{{row.move.new_name, row.move.old_name}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RecordTest,
+    testing::Values(
+        RecordRow{"Transform", {u"/s/", u"report.docx", u"report^docxcv++"}},
+        RecordRow{"Restore", {u"/s/", u"report^docxcv++", u"report.docx"}},
+        RecordRow{"TransformOfANameARestoreGetsWrong", {u"/s/", u"a.b^c", u"a^b^ccv++"}},
+        RecordRow{"TransformWithTheMarkerInTheExtension", {u"/s/", u"x.cv++y", u"x^cv++ycv++"}},
+        RecordRow{"RestoreOfANameNoTransformMade", {u"/s/", u"note^cv++.txt", u"note..txt"}},
+        RecordRow{"UndoOfThatRestore", {u"/s/", u"note..txt", u"note^cv++.txt"}},
+        RecordRow{"ArrowInTheName", {u"/s/", u"br] >> [x.txt", u"br] >> [x^txtcv++"}},
+        RecordRow{"LineFeedInTheName",
+                  {u"/s/", u"new\nline.txt", u"new\nline^txtcv++"},
+                  std::nullopt,
+                  "Windows names hold no line break"},
+        RecordRow{"CrLfInTheName",
+                  {u"/s/", u"cr\r\nlf.txt", u"cr\r\nlf^txtcv++"},
+                  std::nullopt,
+                  "Windows names hold no line break"},
+        RecordRow{"BytesThatAreNotUtf8",
+                  {u"/s/", u"a\xDCFF\xDCC3.txt", u"a\xDCFF\xDCC3^txtcv++"},
+                  std::nullopt,
+                  "Windows names are UTF-16, with no byte that is not UTF-8"},
+        RecordRow{"QuestionMarkInAPosixName",
+                  {u"/s/", u"why?.txt", u"why?^txtcv++"},
+                  std::nullopt,
+                  "on Windows a \"?\" stands for a character the code page lacked"},
+        RecordRow{"IntoAnotherFolder", {u"/s/", u"a^txtcv++", u"../t/a.txt"}, Refusal::kNotSplit},
+        RecordRow{"ToAnUnrelatedName", {u"/s/", u"a^txtcv++", u"evil.exe"}, Refusal::kNotRelated},
+        RecordRow{"ToTheSameName", {u"/s/", u"README", u"README"}, Refusal::kNotRelated},
+        RecordRow{
+            "ToTheSameNameWithAnExtension", {u"/s/", u"a.txt", u"a.txt"}, Refusal::kNotRelated},
+        RecordRow{"MarkerInAnotherCase", {u"/s/", u"a.txt", u"a^txtCV++"}, Refusal::kNotRelated},
+        RecordRow{"TwoStepsAtOnce", {u"/s/", u"x.cv++y", u"x.ycv++"}, Refusal::kNotRelated},
+        RecordRow{"ANameThatWouldNotBeTransformed",
+                  {u"/s/", u"photo.cv++", u"photo^cv++cv++"},
+                  std::nullopt}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// Each mapping counts only where its test lets it map: the reverse mapping
+// of a name that fails the reverse test gives the name back, and a record
+// from a name to itself is no move a run makes.
+TEST_F(UndoPlanTest, AMappingCountsOnlyWhereItsTestLetsItMap) {
+  const UndoPlan plan = PlanFor({{S, u"photo.CV++", u"photo^CV++cv++"},  // forward
+                                 {S, u"a^b.txt", u"a^b.txt"},            // reverse test fails
+                                 {S, u"memocv++^", u"memocv++."}});      // reverse
+  ASSERT_EQ(plan.folders.size(), 1u);
+  EXPECT_EQ(plan.folders[0].moves, (std::vector<PlannedMove>{{u"memocv++.", u"memocv++^"},
+                                                             {u"photo^CV++cv++", u"photo.CV++"}}));
+  EXPECT_EQ(Reasons(plan), std::vector<Refusal>{Refusal::kNotRelated});
+  EXPECT_EQ(plan.refused[0].line, 4);
+}
+
+TEST_F(UndoPlanTest, KoreanNamesAreTakenWhereTheCodePageHoldsThem) {
+  const UndoPlan plan = PlanFor({{u"/보관/", u"보고서.hwp", u"보고서^hwpcv++"}});
+  if (CodePageHoldsHangul()) {
+    ASSERT_EQ(plan.folders.size(), 1u);
+    EXPECT_EQ(plan.folders[0].path, Folder(u"/보관/"));
+    EXPECT_EQ(plan.folders[0].moves,
+              (std::vector<PlannedMove>{{u"보고서^hwpcv++", u"보고서.hwp"}}));
+  } else {
+    // Code page 1252 wrote "???": no such name is real, and none is guessed.
+    EXPECT_TRUE(plan.folders.empty());
+    EXPECT_EQ(Reasons(plan), std::vector<Refusal>{Refusal::kNotHeldExactly});
+  }
+}
+
+TEST_F(UndoPlanTest, AQuestionMarkIsNoWindowsName) {
+#ifndef _WIN32
+  GTEST_SKIP() << "Windows only: a POSIX name may hold \"?\" (the POSIX row above takes it)";
+#endif
+  const UndoPlan plan = PlanFor({{u"/s/", u"why?.txt", u"why?^txtcv++"}});
+  EXPECT_TRUE(plan.folders.empty());
+  EXPECT_EQ(Reasons(plan), std::vector<Refusal>{Refusal::kNotHeldExactly});
+}
+
+// Only "SUCC" records at level "I" count; the rest of a processing log, and
+// lines of another program, are read past.
+TEST_F(UndoPlanTest, ReadsPastEverythingButMoveRecords) {
+  {
+    TLogFile log(lgInfomation, kProcessingSuffix, Env());
+    log.Write(u"FAIL", Folder(u"/s/b.txt"), lgInfomation);
+    WriteMoves(log, {{u"/s/", u"a.txt", u"a^txtcv++"}});
+    log.Write(u"SIIP", Folder(u"/s/c.txt"), lgInfomation);
+    log.Write(u"SUCCESS", MoveText(S, u"d.txt", u"d^txtcv++"), lgInfomation);
+    log.Write(u"SUCC", MoveText(S, u"e.txt", u"e^txtcv++"), lgError);
+    log.Write(MoveText(S, u"f.txt", u"f^txtcv++"), lgInfomation);
+    log.WriteMsg(u"SUCC", MoveText(S, u"g.txt", u"g^txtcv++"));
+  }
+  const UndoPlan plan =
+      PlanUndo(std::vector<LogSource>{{u"day log", "a line of no record\r\n" + Bytes()}});
+  EXPECT_EQ(plan.records_read, 7);
+  EXPECT_EQ(plan.moves_read, 1);
+  EXPECT_TRUE(plan.refused.empty());
+  ASSERT_EQ(plan.folders.size(), 1u);
+  EXPECT_EQ(plan.folders[0].moves, (std::vector<PlannedMove>{{u"a^txtcv++", u"a.txt"}}));
+}
+
+// A file name may hold CR LF and a whole record after it; what the reader
+// then takes for records is judged like any other, and nothing moves out of
+// the folder or to a name no run gives.
+struct ForgedRow {
+  const char* label;
+  std::u16string forged_message;  // the record the name carries, after its stamp and field
+  std::vector<Refusal> reasons;
+};
+
+void PrintTo(const ForgedRow& row, std::ostream* out) { *out << row.label; }
+
+class ForgedTest : public UndoPlanTest, public testing::WithParamInterface<ForgedRow> {};
+
+TEST_P(ForgedTest, AForgedLineInsideANameMovesNothing) {
+  const std::u16string forged = platform::FromUtf8(Stamp(14, 3, 27, 512)) +
+                                u"I:SUCC                :" + Folder(GetParam().forged_message);
+  const std::u16string name = u"x\r\n" + forged + u"\r\ny.txt";
+  // The name as a transform would record it: ".txt" at its end.
+  const std::u16string transformed = u"x\r\n" + forged + u"\r\ny^txtcv++";
+  const UndoPlan plan = PlanFor({{u"/s/", name, transformed}});
+  EXPECT_TRUE(plan.folders.empty());
+  EXPECT_EQ(Reasons(plan), GetParam().reasons);
+  EXPECT_EQ(plan.records_read, 3);
+  ASSERT_EQ(plan.refused.size(), 3u);
+  EXPECT_EQ(plan.refused[0].line, 3);
+  EXPECT_EQ(plan.refused[1].line, 4);
+  EXPECT_EQ(plan.refused[2].line, 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ForgedTest,
+    testing::Values(ForgedRow{"IntoAnotherFolder",
+                              u"[/s/a^txtcv++] >> [/t/a.txt]",
+                              {Refusal::kNotSplit, Refusal::kNotSplit, Refusal::kNotSplit}},
+                    ForgedRow{"ToAnUnrelatedName",
+                              u"[/s/a^txtcv++] >> [/s/evil.exe]",
+                              {Refusal::kNotSplit, Refusal::kNotSplit, Refusal::kNotRelated}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// ---- Cut short ---------------------------------------------------------------------
+
+struct CutRow {
+  const char* label;
+  std::string tail;  // the bytes after one whole record
+  bool reported;
+};
+
+void PrintTo(const CutRow& row, std::ostream* out) { *out << row.label; }
+
+class CutShortTest : public UndoPlanTest, public testing::WithParamInterface<CutRow> {};
+
+TEST_P(CutShortTest, ReportsARecordTheLogEndsInsideUnlessItIsNoMove) {
+  {
+    TLogFile log(lgInfomation, kProcessingSuffix, Env());
+    WriteMoves(log, {{u"/s/", u"a.txt", u"a^txtcv++"}});
+  }
+  const std::string tail = platform::ToLogEncoding(Folder(platform::FromUtf8(GetParam().tail)));
+  const UndoPlan plan = PlanUndo(std::vector<LogSource>{{u"killed", Bytes() + tail}});
+  ASSERT_EQ(plan.folders.size(), 1u);
+  EXPECT_EQ(plan.folders[0].moves, (std::vector<PlannedMove>{{u"a^txtcv++", u"a.txt"}}));
+  if (GetParam().reported) {
+    EXPECT_EQ(Reasons(plan), std::vector<Refusal>{Refusal::kCutShort});
+    EXPECT_EQ(plan.refused[0].line, 4);
+    EXPECT_EQ(plan.refused[0].source, u"killed");
+    EXPECT_EQ(plan.refused[0].text, Folder(platform::FromUtf8(GetParam().tail)));
+  } else {
+    EXPECT_TRUE(plan.refused.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CutShortTest,
+    testing::Values(
+        // Whole but for its CR LF: the kill may have come before the move was
+        // made or after, and the record cannot tell.
+        CutRow{"BeforeItsLineEnd",
+               "[14:03:28 000]I:SUCC                :[/s/b.txt] >> [/s/b^txtcv++]", true},
+        CutRow{"InTheNewName", "[14:03:28 000]I:SUCC                :[/s/b.txt] >> [/s/b^tx", true},
+        CutRow{"InTheField", "[14:03:28 000]I:SU", true}, CutRow{"InTheStamp", "[14:03", true},
+        CutRow{"AFailRecord", "[14:03:28 000]I:FAIL                :/s/b", false}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// ---- Chains of moves -----------------------------------------------------------
+
+struct ChainRow {
+  const char* label;
+  std::vector<Move> records;  // oldest first
+  std::vector<std::pair<std::u16string, std::vector<PlannedMove>>> folders;
+  std::vector<int> refused_lines;  // kHistoryUnknown, by line
+};
+
+void PrintTo(const ChainRow& row, std::ostream* out) { *out << row.label; }
+
+class ChainTest : public UndoPlanTest, public testing::WithParamInterface<ChainRow> {};
+
+TEST_P(ChainTest, PlansWhatIsLeftOfEachFilesMovesNewestFirst) {
+  const ChainRow& row = GetParam();
+  const UndoPlan plan = PlanFor(row.records);
+  ASSERT_EQ(plan.folders.size(), row.folders.size());
+  for (std::size_t i = 0; i < row.folders.size(); ++i) {
+    EXPECT_EQ(plan.folders[i].path, Folder(row.folders[i].first));
+    EXPECT_EQ(plan.folders[i].moves, row.folders[i].second);
+  }
+  std::vector<int> lines;
+  for (const RefusedRecord& refused : plan.refused) {
+    EXPECT_EQ(refused.why, Refusal::kHistoryUnknown);
+    lines.push_back(refused.line);
+  }
+  EXPECT_EQ(lines, row.refused_lines);
+  EXPECT_EQ(plan.moves_read, static_cast<int>(row.records.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ChainTest,
+    testing::Values(
+        ChainRow{"OneMove", {{S, u"a.txt", u"a^txtcv++"}}, {{S, {{u"a^txtcv++", u"a.txt"}}}}, {}},
+        ChainRow{"NewestFirst",
+                 {{S, u"a.txt", u"a^txtcv++"}, {S, u"b.txt", u"b^txtcv++"}},
+                 {{S, {{u"b^txtcv++", u"b.txt"}, {u"a^txtcv++", u"a.txt"}}}},
+                 {}},
+        // The log after an undo holds the undo's own records: nothing to do.
+        ChainRow{"AfterAnUndo",
+                 {{S, u"a.txt", u"a^txtcv++"},
+                  {S, u"b.txt", u"b^txtcv++"},
+                  {S, u"b^txtcv++", u"b.txt"},
+                  {S, u"a^txtcv++", u"a.txt"}},
+                 {},
+                 {}},
+        // The undo could not move one file back (it wrote no SUCC for it).
+        ChainRow{
+            "AfterAnUndoThatLeftOneFile",
+            {{S, u"a.txt", u"a^txtcv++"}, {S, u"b.txt", u"b^txtcv++"}, {S, u"b^txtcv++", u"b.txt"}},
+            {{S, {{u"a^txtcv++", u"a.txt"}}}},
+            {}},
+        // Given only the undo's records: the transformed state comes back.
+        ChainRow{"UndoOfAnUndo",
+                 {{S, u"b^txtcv++", u"b.txt"}, {S, u"a^txtcv++", u"a.txt"}},
+                 {{S, {{u"a.txt", u"a^txtcv++"}, {u"b.txt", u"b^txtcv++"}}}},
+                 {}},
+        ChainRow{
+            "TransformAgainAfterAnUndo",
+            {{S, u"a.txt", u"a^txtcv++"}, {S, u"a^txtcv++", u"a.txt"}, {S, u"a.txt", u"a^txtcv++"}},
+            {{S, {{u"a^txtcv++", u"a.txt"}}}},
+            {}},
+        // A lossy round trip: each step back is the record's own.
+        ChainRow{"ThreeNames",
+                 {{S, u"x.cv++y", u"x^cv++ycv++"}, {S, u"x^cv++ycv++", u"x.ycv++"}},
+                 {{S, {{u"x.ycv++", u"x^cv++ycv++"}, {u"x^cv++ycv++", u"x.cv++y"}}}},
+                 {}},
+        ChainRow{"StepsUndoneInTheMiddle",
+                 {{S, u"x.cv++y", u"x^cv++ycv++"},
+                  {S, u"x^cv++ycv++", u"x.ycv++"},
+                  {S, u"x.ycv++", u"x^cv++ycv++"}},
+                 {{S, {{u"x^cv++ycv++", u"x.cv++y"}}}},
+                 {}},
+        // A restore and a transform again: the two cancel, the first move is
+        // left.
+        ChainRow{
+            "RestoreAndTransformAgain",
+            {{S, u"a.b^c", u"a^b^ccv++"}, {S, u"a^b^ccv++", u"a^b.c"}, {S, u"a^b.c", u"a^b^ccv++"}},
+            {{S, {{u"a^b^ccv++", u"a.b^c"}}}},
+            {}},
+        // A second file takes the first one's old name: newest first, it
+        // is moved away before the first comes back.
+        ChainRow{"AnotherFileAtAnOldName",
+                 {{S, u"a.txt", u"a^txtcv++"}, {S, u"a^cv++txt", u"a.txt"}},
+                 {{S, {{u"a.txt", u"a^cv++txt"}, {u"a^txtcv++", u"a.txt"}}}},
+                 {}},
+        ChainRow{
+            "TwoFolders",
+            {{S, u"a.txt", u"a^txtcv++"}, {T, u"b.txt", u"b^txtcv++"}, {S, u"c.txt", u"c^txtcv++"}},
+            {{S, {{u"c^txtcv++", u"c.txt"}, {u"a^txtcv++", u"a.txt"}}},
+             {T, {{u"b^txtcv++", u"b.txt"}}}},
+            {}},
+        ChainRow{"FoldersByTheirNewestMove",
+                 {{S, u"a.txt", u"a^txtcv++"}, {T, u"b.txt", u"b^txtcv++"}},
+                 {{T, {{u"b^txtcv++", u"b.txt"}}}, {S, {{u"a^txtcv++", u"a.txt"}}}},
+                 {}},
+        ChainRow{"SameNameInTwoFolders",
+                 {{S, u"a.txt", u"a^txtcv++"}, {T, u"a^txtcv++", u"a.txt"}},
+                 {{T, {{u"a.txt", u"a^txtcv++"}}}, {S, {{u"a^txtcv++", u"a.txt"}}}},
+                 {}},
+        // The file left its name without a record (put back by hand), and
+        // a later run moved another file there: the first file's moves are
+        // not guessed.
+        ChainRow{"AnotherFileMovedToTheNameAFileHolds",
+                 {{S, u"a.txt", u"a^txtcv++"}, {S, u"a.txt", u"a^txtcv++"}},
+                 {{S, {{u"a^txtcv++", u"a.txt"}}}},
+                 {3}},
+        ChainRow{"TwoStepsOfALostFile",
+                 {{S, u"x.cv++y", u"x^cv++ycv++"},
+                  {S, u"b.txt", u"b^txtcv++"},
+                  {S, u"x^cv++ycv++", u"x.ycv++"},
+                  {S, u"x^ycv++cv++", u"x.ycv++"}},
+                 {{S, {{u"x.ycv++", u"x^ycv++cv++"}, {u"b^txtcv++", u"b.txt"}}}},
+                 {3, 5}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// ---- Several logs ----------------------------------------------------------------
+
+TEST_F(UndoPlanTest, LogsAreReadOldestFirstInTheOrderGiven) {
+  {
+    TLogFile log(lgInfomation, kProcessingSuffix, Env());
+    WriteMoves(log, {{S, u"x.cv++y", u"x^cv++ycv++"}});
+    log.Write(u"SUCC", u"not a move", lgInfomation);
+  }
+  const std::string first = Bytes();
+  clock_.Set(At(2017, 11, 14, 9, 0, 0, 0));
+  {
+    TLogFile log(lgInfomation, kProcessingSuffix, Env());
+    log.Write(u"SUCC", u"not a move either", lgInfomation);
+    WriteMoves(log, {{S, u"x^cv++ycv++", u"x.ycv++"}});
+  }
+  const std::string second = ReadBytes(InLog(u"2017-11-14처리결과.Log"));
+
+  const UndoPlan in_order = PlanUndo(std::vector<LogSource>{{u"13", first}, {u"14", second}});
+  ASSERT_EQ(in_order.folders.size(), 1u);
+  EXPECT_EQ(in_order.folders[0].moves,
+            (std::vector<PlannedMove>{{u"x.ycv++", u"x^cv++ycv++"}, {u"x^cv++ycv++", u"x.cv++y"}}));
+  ASSERT_EQ(in_order.refused.size(), 2u);
+  EXPECT_EQ(in_order.refused[0].source, u"13");
+  EXPECT_EQ(in_order.refused[0].line, 4);
+  EXPECT_EQ(in_order.refused[1].source, u"14");
+  EXPECT_EQ(in_order.refused[1].line, 3);
+  EXPECT_EQ(in_order.records_read, 4);
+
+  // The other way round the second file's move comes first, and the two
+  // are two files' moves.
+  const UndoPlan reversed = PlanUndo(std::vector<LogSource>{{u"14", second}, {u"13", first}});
+  ASSERT_EQ(reversed.folders.size(), 1u);
+  EXPECT_EQ(reversed.folders[0].moves,
+            (std::vector<PlannedMove>{{u"x^cv++ycv++", u"x.cv++y"}, {u"x.ycv++", u"x^cv++ycv++"}}));
+  EXPECT_EQ(reversed.refused[0].source, u"14");
+}
+
+TEST_F(UndoPlanTest, RecordsAlreadyReadPlanAsTheirLogs) {
+  {
+    TLogFile log(lgInfomation, kProcessingSuffix, Env());
+    WriteMoves(log, {{S, u"a.txt", u"a^txtcv++"}, {S, u"b^txtcv++", u"evil"}});
+  }
+  std::vector<SourcedRecord> records;
+  for (LogRecord& record : ReadLog(Bytes()).records) {
+    records.push_back(SourcedRecord{u"day log", std::move(record)});
+  }
+  const UndoPlan plan = PlanUndo(records);
+  ASSERT_EQ(plan.folders.size(), 1u);
+  EXPECT_EQ(plan.folders[0].moves, (std::vector<PlannedMove>{{u"a^txtcv++", u"a.txt"}}));
+  ASSERT_EQ(plan.refused.size(), 1u);
+  EXPECT_EQ(plan.refused[0].line, 4);
+  EXPECT_EQ(plan.refused[0].source, u"day log");
+}
+
+}  // namespace
+}  // namespace morwick::logtest
