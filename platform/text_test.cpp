@@ -269,6 +269,36 @@ INSTANTIATE_TEST_SUITE_P(
         LogDecodeRow{"OutsideTheBasicPlane", u"a\U0001F600b", HeldBy::kPosixOnly}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// Every character of the basic plane that the log encoding holds reads back
+// as itself, alone and all of them in one text (a code page's two-byte
+// characters side by side). Hangul syllables are held on POSIX and in code
+// page 949, and the Latin letters of code page 1252 there.
+TEST(LogDecode, EveryCharacterTheEncodingHoldsReadsBackAsItself) {
+  std::u16string held;
+  std::vector<char16_t> wrong;
+  for (char32_t unit = 1; unit <= 0xFFFF; ++unit) {
+    if (unit >= 0xD800 && unit <= 0xDFFF) continue;
+    const std::u16string one(1, static_cast<char16_t>(unit));
+    if (!LogEncodingHolds(one)) continue;
+    held += one;
+    if (FromLogEncoding(ToLogEncoding(one)) != one) wrong.push_back(one[0]);
+  }
+  EXPECT_TRUE(wrong.empty()) << wrong.size() << " characters read back otherwise, the first U+"
+                             << std::hex << (wrong.empty() ? 0 : static_cast<int>(wrong[0]));
+  EXPECT_EQ(FromLogEncoding(ToLogEncoding(held)), held);
+  std::size_t syllables = 0;
+  for (const char16_t unit : held) {
+    if (unit >= 0xAC00 && unit <= 0xD7A3) ++syllables;
+  }
+#ifdef _WIN32
+  EXPECT_EQ(syllables, GetACP() == 949 ? 11172u : 0u);
+  EXPECT_EQ(held.find(u'\u00E9') != std::u16string::npos, GetACP() == 1252);
+#else
+  EXPECT_EQ(syllables, 11172u);
+  EXPECT_EQ(held.size(), 0xFFFFu - 0x800u);
+#endif
+}
+
 // The bytes as the log files hold them, written out by hand (LogBytes), read
 // back; on POSIX a byte that is not UTF-8 comes back as its escape, so the
 // name it stands for is the one on disk.

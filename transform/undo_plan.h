@@ -12,7 +12,10 @@
 //   "\" or "/" on Windows) with two non-empty names; a name may hold
 //   "] >> [", so every split is tried;
 // - (Windows) a path holds "?": the log's code page could not hold a
-//   character of it, so it names no file exactly;
+//   character of it, so it names no file exactly (a character the code
+//   page wrote as a look-alike, "a" for "ā", cannot be told: such a record
+//   names another file, which its move touches only as a restore or a
+//   transform would);
 // - its names are not related by the name scheme: neither is the forward or
 //   the reverse mapping of the other (each mapping only where its test lets
 //   it map). Such a record can only be forged (a file name holding a line
