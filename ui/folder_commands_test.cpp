@@ -337,6 +337,43 @@ TEST_F(FolderCommandsTest, ExcludeTwiceRemovesOnlyTheEntrySelectedOnce) {
   EXPECT_EQ(ShownFolders(), expected) << "the right-click selected the row it was on";
 }
 
+// Reads every row of `view` each time it is hidden, the way anything that
+// watches the view (an accessibility client, a style) may read it while it
+// goes.
+class RowsAtHide : public QObject {
+ public:
+  explicit RowsAtHide(QAbstractItemView* view) { view->installEventFilter(this); }
+  std::vector<QStringList> seen;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Hide) {
+      const QAbstractItemModel* model = static_cast<QAbstractItemView*>(watched)->model();
+      QStringList rows;
+      for (int row = 0; row < model->rowCount(); ++row)
+        rows.append(model->index(row, 0).data().toString());
+      seen.push_back(rows);
+    }
+    return false;
+  }
+};
+
+// The window hides its children on the way out, before it deletes them; the
+// folder list must still be there for the view's model to read.
+TEST_F(FolderCommandsTest, FolderListOutlivesTheViewsThatReadItAsTheWindowGoes) {
+  for (const char* folder : {"store/first-of-the-entries", "store/second-of-the-entries"})
+    tree_.MakeFolder(folder);
+  PickWithButton("store");
+  const QStringList listed = ShownFolders();
+  ASSERT_EQ(listed.size(), 3);
+  RowsAtHide watcher(form().lvPathList);
+
+  StopMorwick();
+
+  ASSERT_FALSE(watcher.seen.empty()) << "the view was not hidden as the window went";
+  for (const QStringList& rows : watcher.seen) EXPECT_EQ(rows, listed);
+}
+
 TEST_F(FolderCommandsTest, ClearButtonEmptiesTheListAndDoesNothingOnAnEmptyOne) {
   tree_.MakeFolder("store/a");
   PickWithButton("store");

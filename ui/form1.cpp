@@ -159,7 +159,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   setFont(GulimFont(12));
   FillBackground(this, palette().color(QPalette::Button));
 
-  folder_model_ = new FolderListModel(folder_list_, this);
+  folder_model_ = new FolderListModel(this);
   activity_model_ = new ActivityLogModel(ActivityLogModel::kDefaultCapacity, this);
 
   BuildTopBand();
@@ -388,13 +388,15 @@ std::optional<std::u16string> TForm1::PickFolder() {
 
 void TForm1::AddPickedFolder(const std::u16string& path) {
   try {
-    AddFolderTree(folder_list_, path);
+    AddFolderTree(Folders(), path);
   } catch (...) {
     folder_model_->AnnounceAppended();
     throw;
   }
   folder_model_->AnnounceAppended();
 }
+
+TargetFolderList& TForm1::Folders() const { return folder_model_->List(); }
 
 int TForm1::SelectedPosition() const {
   const QModelIndexList selected = lvPathList->selectionModel()->selectedRows();
@@ -404,14 +406,14 @@ int TForm1::SelectedPosition() const {
 // ---- the runs ----
 
 void TForm1::ConfirmRun(RunDirection direction) {
-  if (folder_list_.Count() == 0) {
+  if (Folders().Count() == 0) {
     ShowPlainMessage(Text(kNoFoldersMessage));
     return;
   }
   const char16_t* question =
       direction == RunDirection::kTransform ? kTransformQuestion : kRestoreQuestion;
   QMessageBox box(QMessageBox::NoIcon, ExecutableFileName(),
-                  QString::fromStdU16String(FormatText(question, {folder_list_.Count()})),
+                  QString::fromStdU16String(FormatText(question, {Folders().Count()})),
                   QMessageBox::Yes | QMessageBox::No, this);
   box.setTextFormat(Qt::PlainText);
   box.setDefaultButton(QMessageBox::Yes);
@@ -458,11 +460,11 @@ void TForm1::StartRestoreWork() {
 
 // ---- RunHost ----
 
-int TForm1::FolderCount() { return folder_list_.Count(); }
+int TForm1::FolderCount() { return Folders().Count(); }
 
-std::u16string TForm1::FolderAt(int index) { return folder_list_.At(index); }
+std::u16string TForm1::FolderAt(int index) { return Folders().At(index); }
 
-std::optional<platform::FolderId> TForm1::FolderIdAt(int index) { return folder_list_.IdAt(index); }
+std::optional<platform::FolderId> TForm1::FolderIdAt(int index) { return Folders().IdAt(index); }
 
 // The window goes on as its log rules say (the record is dropped, the day
 // file opened again at the next record), but the operator is told once.

@@ -139,6 +139,7 @@ class TForm1 : public QWidget, public TObject, public RunHost {
   // or not.
   void WatchWithPicker(bool watch);
   void AddPickedFolder(const std::u16string& path);
+  TargetFolderList& Folders() const;
   int SelectedPosition() const;
 
   void BuildTopBand();
@@ -161,7 +162,8 @@ class TForm1 : public QWidget, public TObject, public RunHost {
 
   bool FStopWorkFlag = false;
   bool close_requested_ = false;
-  TargetFolderList folder_list_;
+  // Holds the folder list: the window's children, which may read it until
+  // they are deleted, outlive the window's own members.
   FolderListModel* folder_model_ = nullptr;
   ActivityLogModel* activity_model_ = nullptr;
   QString last_picked_;

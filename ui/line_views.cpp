@@ -12,8 +12,7 @@ namespace morwick {
 
 // ---- FolderListModel ----
 
-FolderListModel::FolderListModel(TargetFolderList& list, QObject* parent)
-    : QAbstractListModel(parent), list_(list), shown_(list.Count()) {}
+FolderListModel::FolderListModel(QObject* parent) : QAbstractListModel(parent) {}
 
 void FolderListModel::AnnounceAppended() {
   const int count = list_.Count();

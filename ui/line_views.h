@@ -25,12 +25,17 @@
 
 namespace morwick {
 
-// The folder list's rows are the entries of a TargetFolderList, which stays
-// the one place the entries live. Entries appended to the list directly
-// (by the folder walk) appear in views at AnnounceAppended.
+// The folder list's rows are the entries of its TargetFolderList, which the
+// model owns and which stays the one place the entries live: the list lasts
+// exactly as long as the model that views read it through. Entries appended
+// to the list directly (by the folder walk) appear in views at
+// AnnounceAppended.
 class FolderListModel : public QAbstractListModel {
  public:
-  explicit FolderListModel(TargetFolderList& list, QObject* parent = nullptr);
+  explicit FolderListModel(QObject* parent = nullptr);
+
+  TargetFolderList& List() { return list_; }
+  const TargetFolderList& List() const { return list_; }
 
   // Tells views about the entries appended since the last call.
   void AnnounceAppended();
@@ -42,7 +47,7 @@ class FolderListModel : public QAbstractListModel {
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
  private:
-  TargetFolderList& list_;
+  TargetFolderList list_;
   int shown_ = 0;  // rows views know of: list_.Count() but for unannounced appends
 };
 

@@ -85,8 +85,8 @@ TEST(ActivityLogModelTest, ReadOnlySelectableRows) {
 }
 
 TEST(FolderListModelTest, ViewsFollowTheCoreList) {
-  TargetFolderList list;
-  FolderListModel model(list);
+  FolderListModel model;
+  TargetFolderList& list = model.List();
   QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
 
   list.Append(u"/a");

@@ -51,7 +51,7 @@ struct TForm1Access {
   static void AddPickedFolder(TForm1& form, const std::u16string& path) {
     form.AddPickedFolder(path);
   }
-  static const TargetFolderList& Folders(const TForm1& form) { return form.folder_list_; }
+  static const TargetFolderList& Folders(const TForm1& form) { return form.Folders(); }
 };
 
 // The platform's path delimiter ("/" on POSIX, "\\" on Windows) as the
