@@ -482,6 +482,44 @@ INSTANTIATE_TEST_SUITE_P(Signals, CliSurveyStopTest,
                            return std::string(info.param.name);
                          });
 
+// A stop signal while the folders are still listed ends the survey there,
+// before any report. The walk is made slow by links that each lead through
+// a chain of links spelled with thousands of "./" parts (the chain is
+// hidden, so only the links are walked).
+TEST_F(CliSurveyTest, AStopDuringTheWalkEndsItWithOneHundredThirtyAndNoReport) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: the slow walk is made of symbolic links, which the fixture cannot "
+                  "make on Windows (MinGW's create_symlink is not implemented)";
+#else
+  std::string pad;
+  for (int i = 0; i < 2000; ++i) pad += "./";
+  tree_.MakeFolder("store/.chain/end");
+  std::string previous = "end";
+  for (int k = 0; k < 36; ++k) {
+    const std::string name = "c" + std::to_string(k);
+    tree_.MakeLink(pad + previous, "store/.chain/" + name);
+    previous = name;
+  }
+  for (int i = 0; i < 150; ++i) {
+    const std::string folder = "store/d" + std::to_string(i);
+    tree_.MakeFolder(folder);
+    for (int j = 0; j < 12; ++j) {
+      tree_.MakeLink("../.chain/" + previous, folder + "/l" + std::to_string(j));
+    }
+  }
+  CliProcess::Options options;
+  options.stderr_terminal = true;
+  options.stoppable = true;
+  CliProcess process({"survey", "--json", S()}, options);
+  ASSERT_TRUE(process.WaitForStderr("listing folders: ", std::chrono::seconds(30)))
+      << "the walk ended before it was shown: " << process.err();
+  ASSERT_TRUE(process.Stop(StopSignal::kInterrupt));
+  EXPECT_EQ(process.Wait(std::chrono::seconds(30)), 130) << process.err();
+  EXPECT_THAT(process.err(), HasSubstr("morwick-cli: stopped while listing the folders"));
+  EXPECT_THAT(process.out(), IsEmpty());
+#endif
+}
+
 TEST_F(CliSurveyTest, UsageAndFolderErrorsExitWithTwoAndSurveyNothing) {
   tree_.WriteFile("store/a.txt");
   tree_.WriteFile("file.txt");

@@ -227,9 +227,10 @@ TEST_F(SurveyFoldersTest, TheListedKindGoesOutWholeAndNoOtherKind) {
   FolderListing many{ReadTrouble::kNone, {}, {}};
   std::vector<std::u16string> expected;
   for (int i = 0; i < 12; ++i) {
-    const std::u16string name = u"f" + platform::FromUtf8(std::to_string(i)) + u"^txtcv++";
+    const std::u16string number = platform::FromUtf8(std::to_string(i));
+    const std::u16string name = platform::FromUtf8("f").append(number).append(u"^txtcv++");
     many.files.push_back(name);
-    many.files.push_back(u"plain" + platform::FromUtf8(std::to_string(i)) + u".txt");
+    many.files.push_back(platform::FromUtf8("plain").append(number).append(u".txt"));
     expected.push_back(In(a_, name));
   }
   Give(a_, many);
