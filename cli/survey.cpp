@@ -348,10 +348,12 @@ int RunSurvey(const CliOptions& options) {
   std::string bytes;
   if (options.survey_list) {
     hooks.list = SurveyKindNamed(*options.survey_list);
+    // Each path is converted into a buffer kept from path to path.
     hooks.listed = [&](const std::u16string& path) {
       if (progress_shares_out) progress->Erase();
-      bytes = platform::ToNative(path);
-      out.WriteLine(bytes);
+      const std::size_t room = path.size() * platform::kMaxEncodedBytesPerUnit;
+      if (bytes.size() < room) bytes.resize(room);
+      out.WriteLine(std::string_view(bytes.data(), platform::PutNative(path, bytes.data())));
       if (progress_shares_out) progress->Redraw();
     };
   }
