@@ -10,7 +10,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   googletest libgtest-dev libgmock-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  fonts-nanum
+  fonts-nanum qt6-translations-l10n
   xvfb xauth
   e2fsprogs
 )

@@ -1,7 +1,12 @@
 #include "ui/morwick_wn.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLibraryInfo>
 #include <QMessageBox>
+#include <QTranslator>
 #include <QWindow>
+#include <memory>
 #include <optional>
 
 #include "ui/form1.h"
@@ -46,6 +51,8 @@ std::optional<std::u16string> FromNullable(const char16_t* text) {
   return std::u16string(text);
 }
 
+QTranslator* g_qt_korean = nullptr;
+
 std::u16string AsciiLowerCase(std::u16string text) {
   for (char16_t& unit : text)
     if (unit >= u'A' && unit <= u'Z') unit = static_cast<char16_t>(unit - u'A' + u'a');
@@ -69,6 +76,7 @@ void FinalizeMorwickWN() {
 
 void StartMorwick(const TLogFile::Environment& environment) {
   InitializeMorwickWN(environment);
+  InstallQtKoreanTranslation();
   Form1 = new TForm1();
   Form1->showMaximized();
 }
@@ -76,7 +84,35 @@ void StartMorwick(const TLogFile::Environment& environment) {
 void StopMorwick() {
   delete Form1;
   Form1 = nullptr;
+  RemoveQtKoreanTranslation();
   FinalizeMorwickWN();
+}
+
+QStringList QtTranslationFolders() {
+  return {QCoreApplication::applicationDirPath() + QStringLiteral("/translations"),
+          QLibraryInfo::path(QLibraryInfo::TranslationsPath)};
+}
+
+bool InstallQtKoreanTranslation(const QStringList& folders) {
+  if (g_qt_korean != nullptr) return true;
+  for (const QString& folder : folders) {
+    // The full name: given a bare name, QTranslator would also try shorter
+    // ones ("qtbase.qm").
+    const QString file = folder + QStringLiteral("/qtbase_ko.qm");
+    auto translator = std::make_unique<QTranslator>();
+    if (!QFileInfo::exists(file) || !translator->load(file)) continue;
+    QCoreApplication::installTranslator(translator.get());
+    g_qt_korean = translator.release();
+    return true;
+  }
+  return false;
+}
+
+void RemoveQtKoreanTranslation() {
+  if (g_qt_korean == nullptr) return;
+  QCoreApplication::removeTranslator(g_qt_korean);
+  delete g_qt_korean;
+  g_qt_korean = nullptr;
 }
 
 QWidget* DialogOwner() { return Form1; }

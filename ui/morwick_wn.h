@@ -12,6 +12,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <string>
 
@@ -40,10 +41,25 @@ void InitializeMorwickWN(const TLogFile::Environment& environment = {});
 void FinalizeMorwickWN();
 
 // The whole start-up after the application object: the unit's globals,
-// then Form1, shown maximized.
+// Qt's own texts in Korean, then Form1, shown maximized.
 void StartMorwick(const TLogFile::Environment& environment = {});
-// The whole shutdown: Form1 destroyed, then FinalizeMorwickWN.
+// The whole shutdown: Form1 destroyed, Qt's own texts back in English, then
+// FinalizeMorwickWN.
 void StopMorwick();
+
+// Where start-up looks for Qt's Korean translation (qtbase_ko.qm), in this
+// order: a folder "translations" beside the program (the Windows build's
+// static Qt has no translations of its own), then Qt's translations folder
+// (on Debian, where qt6-translations-l10n puts it).
+QStringList QtTranslationFolders();
+// Gives Qt's own texts (the folder picker's labels, the buttons of the
+// message boxes) in Korean from the first of `folders` that holds a
+// qtbase_ko.qm that loads; the texts the window sets itself are not Qt's
+// and stay as they are. Returns false, with Qt's texts left in English,
+// when no folder has one. Installs one translation at most.
+bool InstallQtKoreanTranslation(const QStringList& folders = QtTranslationFolders());
+// Takes that translation away again (nothing when none is installed).
+void RemoveQtKoreanTranslation();
 
 // The window that message boxes are modal to: Form1, or none before it.
 QWidget* DialogOwner();

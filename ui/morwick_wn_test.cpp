@@ -6,7 +6,13 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QPushButton>
 #include <QTest>
 #include <QWindow>
 #include <filesystem>
@@ -87,6 +93,85 @@ TEST(StartUpTest, ShutdownDestroysWindowBeforeFreeingBothLogs) {
   EXPECT_EQ(Form1, nullptr);
   EXPECT_EQ(GvLogFileObj, nullptr);
   EXPECT_EQ(GvLogProcObj, nullptr);
+}
+
+// ---- Qt's own texts in Korean ----
+
+// Qt's Korean translation where a Windows build puts it beside the program
+// or where Debian's qt6-translations-l10n installs it; empty when neither
+// has it.
+QString InstalledQtKoreanTranslation() {
+  for (const QString& folder : {QCoreApplication::applicationDirPath() + "/translations",
+                                QLibraryInfo::path(QLibraryInfo::TranslationsPath)})
+    if (QFileInfo::exists(folder + "/qtbase_ko.qm")) return folder + "/qtbase_ko.qm";
+  return {};
+}
+
+QString QtCancelText() { return QCoreApplication::translate("QPlatformTheme", "Cancel"); }
+
+TEST(StartUpTest, QtsOwnTextsAreKoreanWhileTheWindowIsUpOurCaptionsUnchanged) {
+  if (InstalledQtKoreanTranslation().isEmpty())
+    GTEST_SKIP() << "no qtbase_ko.qm in translations/ beside the test program nor in "
+                 << QLibraryInfo::path(QLibraryInfo::TranslationsPath).toStdString()
+                 << " (scripts/deps.sh installs Debian's qt6-translations-l10n)";
+  testing::TempFolder logs;
+  TLogFile::Environment environment;
+  environment.log_folder = logs.Text();
+  StartMorwick(environment);
+
+  struct {
+    QString title, name_label, accept, cancel;
+  } picker_seen;
+  ModalAnswerer modal;
+  modal.Expect([&](QWidget* dialog) {
+    auto* picker = qobject_cast<QFileDialog*>(dialog);
+    ASSERT_NE(picker, nullptr);
+    picker_seen.title = picker->windowTitle();
+    if (auto* label = picker->findChild<QLabel*>(QStringLiteral("fileNameLabel")))
+      picker_seen.name_label = label->text();
+    if (auto* buttons = picker->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))) {
+      if (QPushButton* accept = buttons->button(QDialogButtonBox::Open))
+        picker_seen.accept = accept->text();
+      if (QPushButton* cancel = buttons->button(QDialogButtonBox::Cancel))
+        picker_seen.cancel = cancel->text();
+    }
+    picker->reject();
+  });
+  QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+  EXPECT_EQ(modal.Unanswered(), 0);
+  EXPECT_EQ(picker_seen.title, QStringLiteral("디렉터리 찾기"));
+  EXPECT_EQ(picker_seen.name_label, QStringLiteral("디렉터리:"));
+  EXPECT_EQ(picker_seen.accept, QStringLiteral("선택(&C)"));
+  EXPECT_EQ(picker_seen.cancel, QStringLiteral("취소"));
+  // The window's own texts are no Qt texts to translate.
+  EXPECT_EQ(Form1->windowTitle(),
+            QStringLiteral("Corvane  그룹웨어 파일확장자변형유틸 - 랜섬웨어 대응용도"));
+  EXPECT_EQ(Form1->Button1->text(), QStringLiteral("폴더추가"));
+  EXPECT_EQ(Form1->N1->text(), QStringLiteral("선택폴더 제외"));
+
+  StopMorwick();
+  EXPECT_EQ(QtCancelText(), "Cancel") << "Qt's Korean texts outlived the window";
+}
+
+// A folder without a translation Qt can load is no error: Qt's texts stay
+// English, and the next folder is tried.
+TEST(QtKoreanTranslationTest, FolderWithoutOneThatLoadsLeavesQtsTextsEnglish) {
+  testing::TempFolder folders;
+  folders.MakeFolder("none");
+  folders.WriteFile("broken/qtbase_ko.qm", "not a translation");
+  const QStringList tried = {QString::fromStdU16String(folders.Text("none")),
+                             QString::fromStdU16String(folders.Text("broken")),
+                             QString::fromStdU16String(folders.Text("missing"))};
+  EXPECT_FALSE(InstallQtKoreanTranslation(tried));
+  EXPECT_EQ(QtCancelText(), "Cancel");
+  RemoveQtKoreanTranslation();
+
+  const QString installed = InstalledQtKoreanTranslation();
+  if (installed.isEmpty()) return;  // what follows needs a translation that loads
+  EXPECT_TRUE(InstallQtKoreanTranslation(tried + QStringList{QFileInfo(installed).path()}));
+  EXPECT_EQ(QtCancelText(), QStringLiteral("취소"));
+  RemoveQtKoreanTranslation();
+  EXPECT_EQ(QtCancelText(), "Cancel");
 }
 
 // ---- the shell-open functions ----
