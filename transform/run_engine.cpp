@@ -55,7 +55,9 @@ std::u16string NewFileNameFor(RunDirection direction, const std::u16string& name
              : GfReverseCorvaneServerChangeFileExt(name, &logs.general);
 }
 
-std::u16string CountLine(RunDirection direction, int moved) {
+// An undo's count line says "되돌림" where the runs say what they did.
+std::u16string CountLine(RunDirection direction, bool undo, int moved) {
+  if (undo) return FormatText(u"%d건 되돌림처리", {moved});
   return FormatText(direction == RunDirection::kTransform ? u"%d건 변형처리" : u"%d건 복원처리",
                     {moved});
 }
@@ -79,8 +81,16 @@ struct FolderInHand {
 
 class Run {
  public:
-  Run(RunDirection direction, RunHost& host, RunLogs logs, platform::FileSystem& disk)
-      : direction_(direction), host_(host), logs_(logs), disk_(disk), lost_at_start_(LostRecords()) {}
+  // `plan` null: the folders' files are listed and tested by `direction`;
+  // otherwise they are the plan's moves, entry by entry of the host's list.
+  Run(RunDirection direction, RunHost& host, RunLogs logs, platform::FileSystem& disk,
+      const std::vector<FolderMoves>* plan = nullptr)
+      : direction_(direction),
+        host_(host),
+        logs_(logs),
+        disk_(disk),
+        plan_(plan),
+        lost_at_start_(LostRecords()) {}
 
   void AllFolders() {
     ResetProgressBars(host_);
@@ -109,10 +119,12 @@ class Run {
     host_.SetProgressMax(RunProgressBar::kFile, static_cast<int>(FileList.size()));
     host_.SetLabelText(RunLabel::kPath, PathName);
     FolderInHand open{folder, &PathName, folder != nullptr && HoldsLogs(*folder)};
-    for (const std::u16string& name : FileList) {
+    for (std::size_t index = 0; index < FileList.size(); ++index) {
+      const std::u16string& name = FileList[index];
       RaiseProgress(host_, RunProgressBar::kFile);
       host_.SetLabelText(RunLabel::kFileName, name);
       host_.PumpEvents();
+      planned_to_ = moves_ != nullptr ? &(*moves_)[index].to : nullptr;
       HandleFileGuarded(open, name);
       NoteLostRecord();
       if (host_.StopRequested()) {
@@ -141,14 +153,29 @@ class Run {
       host_.FolderTroubled(FolderTrouble::kNotTheListed, SelPath);
       return;
     }
-    // A listing that failed part way still gives its files their run.
-    if (folder->ListFiles(file_list_) == platform::ListOutcome::kFailed) {
-      host_.FolderTroubled(FolderTrouble::kNotRead, SelPath);
-    }
+    FolderFiles(*folder, index, SelPath);
     if (!file_list_.empty()) {
       host_.AddLog(SelPath);
       const int moved = Files(folder.get(), SelPath, file_list_);
-      host_.AddLog(CountLine(direction_, moved));
+      host_.AddLog(CountLine(direction_, plan_ != nullptr, moved));
+    }
+    moves_ = nullptr;
+  }
+
+  // The names the folder's run goes through: its listing, or the plan's
+  // moves for entry `index`.
+  void FolderFiles(platform::RunFolder& folder, int index, const std::u16string& SelPath) {
+    if (plan_ != nullptr) {
+      moves_ = static_cast<std::size_t>(index) < plan_->size() ? &(*plan_)[index] : nullptr;
+      file_list_.clear();
+      if (moves_ != nullptr) {
+        for (const NameMove& move : *moves_) file_list_.push_back(move.from);
+      }
+      return;
+    }
+    // A listing that failed part way still gives its files their run.
+    if (folder.ListFiles(file_list_) == platform::ListOutcome::kFailed) {
+      host_.FolderTroubled(FolderTrouble::kNotRead, SelPath);
     }
   }
 
@@ -170,17 +197,22 @@ class Run {
 
   // The decision for one file and its records, in the order each outcome
   // gives them. `moved_` is raised only after a moved file's record and line.
+  //
+  // A planned move has passed its test already; a file that is no longer
+  // there to move is skipped, as the runs skip a file they leave alone.
   FileOutcome HandleFile(FolderInHand& folder, const std::u16string& OrgFileName) {
     const std::u16string& old_path = paths_.old_path;
-    if (!TakesPart(direction_, OrgFileName)) {
-      paths_.line.assign(old_path).append(u" - SKIP");
-      host_.AddLog(paths_.line);
-      logs_.processing.Write(kSkippedName, old_path, lgInfomation);
-      return FileOutcome::kSkipped;
-    }
-    const std::u16string NewFileName = NewFileNameFor(direction_, OrgFileName, logs_);
+    if (planned_to_ == nullptr && !TakesPart(direction_, OrgFileName)) return Skipped();
+    const std::u16string NewFileName = planned_to_ != nullptr
+                                           ? *planned_to_
+                                           : NewFileNameFor(direction_, OrgFileName, logs_);
     paths_.new_path.assign(*folder.path).append(NewFileName);
-    if (!Moved(folder, OrgFileName, NewFileName)) {
+    const platform::MoveError error = Move(folder, OrgFileName, NewFileName);
+    if (error == platform::MoveError::kSourceMissing && planned_to_ != nullptr) {
+      paths_.new_path.clear();
+      return Skipped();
+    }
+    if (error != platform::MoveError::kNone) {
       logs_.processing.Write(kMoveFailedName, old_path, lgInfomation);
       paths_.line.assign(old_path).append(u" - FAIL");
       host_.AddLog(paths_.line);
@@ -195,18 +227,29 @@ class Run {
     return FileOutcome::kMoved;
   }
 
+  FileOutcome Skipped() {
+    paths_.line.assign(paths_.old_path).append(u" - SKIP");
+    host_.AddLog(paths_.line);
+    logs_.processing.Write(kSkippedName, paths_.old_path, lgInfomation);
+    return FileOutcome::kSkipped;
+  }
+
   // The move itself. A move made after the folder's path stopped leading to
   // the folder would be recorded under a path that no longer names it: it
   // is moved back, and it and the rest of the folder fail. Should the move
-  // back fail, the file did move, and is recorded so.
-  bool Moved(FolderInHand& folder, const std::u16string& from, const std::u16string& to) {
-    if (folder.disk == nullptr || folder.moved_away || IsOpenLogFile(folder, from)) return false;
-    if (folder.disk->MoveNoReplace(from, to) != platform::MoveError::kNone) return false;
-    if (folder.disk->StillAtItsPath()) return true;
+  // back fail, the file did move, and is recorded so. kNone: moved.
+  platform::MoveError Move(FolderInHand& folder, const std::u16string& from,
+                           const std::u16string& to) {
+    using platform::MoveError;
+    if (folder.disk == nullptr || folder.moved_away) return MoveError::kFolderNotOpen;
+    if (IsOpenLogFile(folder, from)) return MoveError::kInUse;
+    const MoveError error = folder.disk->MoveNoReplace(from, to);
+    if (error != MoveError::kNone || folder.disk->StillAtItsPath()) return error;
     folder.moved_away = true;
     RecordError(*folder.path, kMovedAwayMessage);
     host_.FolderTroubled(FolderTrouble::kMovedAway, *folder.path);
-    return folder.disk->MoveNoReplace(to, from) != platform::MoveError::kNone;
+    return folder.disk->MoveNoReplace(to, from) == MoveError::kNone ? MoveError::kFolderNotOpen
+                                                                     : MoveError::kNone;
   }
 
   // An error record of the general log about `subject` (a file's name or a
@@ -252,6 +295,9 @@ class Run {
   RunHost& host_;
   const RunLogs logs_;
   platform::FileSystem& disk_;
+  const std::vector<FolderMoves>* const plan_;
+  const FolderMoves* moves_ = nullptr;         // the plan's moves for the folder in hand
+  const std::u16string* planned_to_ = nullptr;  // the planned new name of the file in hand
   const std::uint64_t lost_at_start_;
   bool lost_told_ = false;
   int moved_ = 0;
@@ -261,9 +307,9 @@ class Run {
 
 }  // namespace
 
-void RunFolders(RunDirection direction, RunHost& host, RunLogs logs, platform::FileSystem& disk) {
-  // Made first, so that a start line that cannot be recorded counts as lost.
-  Run run(direction, host, logs, disk);
+namespace {
+
+void RunAllFolders(Run& run, RunHost& host) {
   host.AddLog(u"작업시작");
   // After the line above: a stop handled in that line's pump is discarded.
   host.ClearStopRequest();
@@ -274,6 +320,20 @@ void RunFolders(RunDirection direction, RunHost& host, RunLogs logs, platform::F
     throw;
   }
   ResetProgressBars(host);
+}
+
+}  // namespace
+
+void RunFolders(RunDirection direction, RunHost& host, RunLogs logs, platform::FileSystem& disk) {
+  // Made first, so that a start line that cannot be recorded counts as lost.
+  Run run(direction, host, logs, disk);
+  RunAllFolders(run, host);
+}
+
+void RunPlannedMoves(const std::vector<FolderMoves>& plan, RunHost& host, RunLogs logs,
+                     platform::FileSystem& disk) {
+  Run run(RunDirection::kRestore, host, logs, disk, &plan);
+  RunAllFolders(run, host);
 }
 
 int RunFolderFiles(RunDirection direction, RunHost& host, RunLogs logs,

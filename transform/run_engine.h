@@ -93,6 +93,24 @@ struct RunLogs {
 void RunFolders(RunDirection direction, RunHost& host, RunLogs logs,
                 platform::FileSystem& disk = platform::RealFileSystem());
 
+// One move of an undo, inside one folder: the file's name now, and the name
+// it is given back.
+struct NameMove {
+  std::u16string from;
+  std::u16string to;
+};
+using FolderMoves = std::vector<NameMove>;
+
+// The undo run: RunFolders's folder loop over the host's list, where entry
+// i's files are not listed and tested but are `plan[i]`, in that order (an
+// entry past the plan's end has none). Each move is the same no-replace
+// move, with the same records and lines and the same guards; a file no
+// longer there under its `from` name is skipped (" - SKIP", "SIIP"), one
+// whose `to` name is taken fails (" - FAIL", "FAIL"). The count line is
+// "%d건 되돌림처리".
+void RunPlannedMoves(const std::vector<FolderMoves>& plan, RunHost& host, RunLogs logs,
+                     platform::FileSystem& disk = platform::RealFileSystem());
+
 // ChangeFileExt / RestroeFileExt: one folder's files, on the real disk;
 // `PathName` ends with the path delimiter. Returns the number of files moved.
 int RunFolderFiles(RunDirection direction, RunHost& host, RunLogs logs,

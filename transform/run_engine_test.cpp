@@ -1287,5 +1287,92 @@ TEST_F(RunEngineTest, DryRunPrintsTheLinesTheRealRunThenPrints) {
 #endif
 }
 
+// ---------------------------------------------------------------------------
+// The undo run: a plan of moves through the same folder and file loops
+
+class PlannedMovesTest : public RunEngineTest {
+ protected:
+  // C: one move back, one whose file is gone, one whose old name is taken,
+  // and a file moved twice, whose two moves back only work in plan order.
+  // D: one move back. E: a folder that is not the one listed.
+  void MakeStore() {
+    tree_.WriteFile("C/a^txtcv++", "a");
+    tree_.WriteFile("C/b^pdfcv++", "b");
+    tree_.WriteFile("C/b.pdf", "kept");
+    tree_.WriteFile("C/n2", "n");
+    tree_.WriteFile("D/d^hwpcv++", "d");
+    tree_.WriteFile("E/e^txtcv++", "e");
+    tree_.WriteFile("F/other", "");
+    List({"C", "D", "E"});
+    host_.listed_ids[2] = platform::GetFolderId(tree_.Text("F"));
+  }
+  const std::vector<FolderMoves> plan_ = {
+      {{u"a^txtcv++", u"a.txt"},
+       {u"gone^doccv++", u"gone.doc"},
+       {u"b^pdfcv++", u"b.pdf"},
+       {u"n2", u"n1"},
+       {u"n1", u"n0"}},
+      {{u"d^hwpcv++", u"d.hwp"}},
+      {{u"e^txtcv++", u"e.txt"}},
+  };
+};
+
+TEST_F(PlannedMovesTest, MovesBackInPlanOrderWithTheRunsLinesAndRecords) {
+  MakeStore();
+  RunPlannedMoves(plan_, host_, Logs());
+
+  EXPECT_EQ(NamesIn("C"), (std::set<std::string>{"a.txt", "b^pdfcv++", "b.pdf", "n0"}));
+  EXPECT_EQ(Content("C/b.pdf"), "kept");
+  EXPECT_EQ(Content("C/n0"), "n");
+  EXPECT_EQ(NamesIn("D"), std::set<std::string>{"d.hwp"});
+  EXPECT_EQ(NamesIn("E"), std::set<std::string>{"e^txtcv++"});
+  EXPECT_EQ(Activity(), (std::vector<std::string>{
+                            "작업시작", Dir("C"), Dir("C") + "a^txtcv++",
+                            Dir("C") + "gone^doccv++ - SKIP", Dir("C") + "b^pdfcv++ - FAIL",
+                            Dir("C") + "n2", Dir("C") + "n1", "3건 되돌림처리", Dir("D"),
+                            Dir("D") + "d^hwpcv++", "1건 되돌림처리", Dir("E") + " - FAIL"}));
+  EXPECT_EQ(ProcessingRecords(),
+            InLog({Info("SUCC", "[" + Dir("C") + "a^txtcv++] >> [" + Dir("C") + "a.txt]"),
+                   Info("SIIP", Dir("C") + "gone^doccv++"), Info("FAIL", Dir("C") + "b^pdfcv++"),
+                   Info("SUCC", "[" + Dir("C") + "n2] >> [" + Dir("C") + "n1]"),
+                   Info("SUCC", "[" + Dir("C") + "n1] >> [" + Dir("C") + "n0]"),
+                   Info("SUCC", "[" + Dir("D") + "d^hwpcv++] >> [" + Dir("D") + "d.hwp]")}));
+  using Handled = std::tuple<FileOutcome, std::string, std::string>;
+  EXPECT_EQ(host_.handled[1], (Handled{FileOutcome::kSkipped, Dir("C") + "gone^doccv++", ""}));
+  EXPECT_EQ(host_.troubles.size(), 1u);
+}
+
+TEST_F(PlannedMovesTest, DryRunPrintsTheLinesTheRealUndoThenPrints) {
+  MakeStore();
+  TLogFile quiet_general(lgNone, u"", LogEnvironment());
+  TLogFile quiet_processing(lgNone, u"처리결과", LogEnvironment());
+  const auto would_move = platform::NewWouldMoveFileSystem(platform::RealFileSystem());
+  RunPlannedMoves(plan_, host_, RunLogs{quiet_general, quiet_processing}, *would_move);
+  const std::vector<std::string> dry = Activity();
+  EXPECT_EQ(NamesIn("C"), (std::set<std::string>{"a^txtcv++", "b^pdfcv++", "b.pdf", "n2"}));
+
+  host_.activity.clear();
+  RunPlannedMoves(plan_, host_, Logs());
+  EXPECT_EQ(dry, Activity());
+}
+
+// A second undo of the same plan finds nothing left to move back.
+TEST_F(PlannedMovesTest, ASecondUndoOfThePlanMovesNothing) {
+  MakeStore();
+  RunPlannedMoves(plan_, host_, Logs());
+  const std::set<std::string> after = NamesIn("C");
+  host_.activity.clear();
+  RunPlannedMoves(plan_, host_, Logs());
+  EXPECT_EQ(NamesIn("C"), after);
+  EXPECT_EQ(NamesIn("D"), std::set<std::string>{"d.hwp"});
+  const std::vector<std::string> lines = Activity();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "0건 되돌림처리"), lines.end());
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& line) {
+                            return line.size() > 6 && line.substr(line.size() - 6) == "- SKIP";
+                          }),
+            5);
+}
+
 }  // namespace
 }  // namespace morwick
