@@ -69,9 +69,12 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     options.direction = RunDirection::kRestore;
   } else if (command == "survey") {
     options.survey = true;
+  } else if (command == "undo") {
+    options.action = CliOptions::Action::kUndo;
   } else {
-    return Fail("unknown command '" + command + "' (expected transform, restore or survey)");
+    return Fail("unknown command '" + command + "' (expected transform, restore, undo or survey)");
   }
+  const bool undo = options.action == CliOptions::Action::kUndo;
 
   bool options_ended = false;
   for (std::size_t i = 1; i < args.size(); ++i) {
@@ -95,6 +98,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       options.survey_list = arg.substr(7);
     } else if (arg == "--json") {
       options.survey_json = true;
+    } else if (undo && arg == "--last") {
+      options.last = true;
     } else if (arg[1] == '-') {
       if (!ApplyLongFlag(arg, options)) return Fail("unknown option '" + arg + "'");
     } else {
@@ -107,6 +112,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
   }
   if (options.log_dir && options.log_dir->empty()) return Fail("--log-dir needs a folder");
   if (const std::string error = SurveyOptionsError(options); !error.empty()) return Fail(error);
+  if (undo) {
+    if (options.last && !options.folders.empty()) {
+      return Fail("give either --last or PROCESSING_LOG files, not both");
+    }
+    if (!options.last && options.folders.empty()) return Fail("no PROCESSING_LOG given (or --last)");
+    return ParseResult{options, ""};
+  }
   if (options.folders.empty()) return Fail("no FOLDER given");
   return ParseResult{options, ""};
 }
@@ -173,6 +185,8 @@ std::string UsageText() {
   morwick-cli transform [-y|--yes] [-n|--dry-run] [--log-dir DIR] [-q|--quiet] FOLDER...
   morwick-cli restore   [-y|--yes] [-n|--dry-run] [--log-dir DIR] [-q|--quiet] FOLDER...
   morwick-cli survey    [--json | --list KIND] FOLDER...
+  morwick-cli undo      [-y|--yes] [-n|--dry-run] [--log-dir DIR] [-q|--quiet]
+                        (--last | PROCESSING_LOG...)
   morwick-cli --help | --version
 
 transform renames every plain file that has an extension, in each FOLDER and
@@ -180,6 +194,20 @@ in all its subfolders (hidden ones skipped), to the Corvane server's form:
 report.docx becomes report^docxcv++. restore renames such files back.
 Nothing is ever overwritten: a file whose new name is taken keeps its name
 and is reported as FAIL.
+
+undo puts back exactly what runs did, and nothing else: for each "SUCC"
+record ([old] >> [new]) of the processing-result logs named, newest first,
+it moves the file from its new name back to its old one. --last takes the
+last run recorded in the day logs of the log folder instead (it says which
+run before asking). A file no longer at its new name is skipped ("- SKIP");
+one whose old name is taken keeps its name ("- FAIL"). A record that is not
+a move inside one folder between two names the transformed-name scheme
+relates (anyone can write a log, and a file name can hold a line break), or
+that is cut short or not held exactly by the log's encoding, is reported as
+"not undone" and left alone. An undo writes its own records like a run, so
+it can itself be undone; given the same logs again, it finds nothing to do.
+  morwick-cli undo --last
+  morwick-cli undo --dry-run LogFiles/2026-12-16처리결과.Log
 
 Options:
   -y, --yes          do not ask for confirmation; needed when standard input
@@ -207,8 +235,9 @@ A folder that cannot be read, or that is no longer the folder that was listed
 that cannot be written (a full disk) stops the run after the file in hand.
 
 Exit status: 0 done, no move failed; 1 a move failed, a file or folder could
-not be handled, a log record could not be written, or the confirmation was
-declined; 2 usage, folder or log folder error, nothing renamed; 130 stopped.
+not be handled, a log record could not be written, a record was not undone,
+or the confirmation was declined; 2 usage, folder, log folder or (undo)
+unreadable log error, nothing renamed; 130 stopped.
 )" + std::string(kSurveyText);
 }
 

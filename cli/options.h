@@ -1,6 +1,7 @@
 // The command line of morwick-cli:
 //   morwick-cli transform|restore [-y|--yes] [-n|--dry-run] [--log-dir DIR] [-q|--quiet] FOLDER...
 //   morwick-cli survey [--json | --list KIND] FOLDER...
+//   morwick-cli undo [-y] [-n] [--log-dir DIR] [-q] (--last | PROCESSING_LOG...)
 //   morwick-cli --help | --version
 // Options may stand before, between or after the folders; "--" ends them, so
 // that a folder whose name begins with "-" can be named. Short options may
@@ -17,7 +18,7 @@
 namespace morwick::cli {
 
 struct CliOptions {
-  enum class Action { kRun, kHelp, kVersion };
+  enum class Action { kRun, kUndo, kHelp, kVersion };
   Action action = Action::kRun;
   RunDirection direction = RunDirection::kTransform;
   bool yes = false;
@@ -30,6 +31,7 @@ struct CliOptions {
   bool survey = false;
   bool survey_json = false;
   std::optional<std::string> survey_list;
+  bool last = false;  // undo: the last run of the day logs instead of PROCESSING_LOG files
 };
 
 struct ParseResult {
