@@ -26,6 +26,7 @@
 #include "platform/would_move.h"
 #include "transform/folder_list.h"
 #include "transform/run_engine.h"
+#include "transform/undo_plan.h"
 
 namespace morwick::cli {
 namespace {
@@ -74,8 +75,8 @@ bool IsYes(const std::string& answer) {
 
 enum class Confirmation { kYes, kNo, kStopped };
 
-Confirmation Confirm(RunDirection direction, int folder_count) {
-  WriteAll(kStderr, platform::ToNative(Question(direction, folder_count)) + " [y/N] ");
+Confirmation Confirm(const std::u16string& question) {
+  WriteAll(kStderr, platform::ToNative(question) + " [y/N] ");
   std::string answer;
   switch (ReadAnswerLine(answer)) {
     case AnswerStatus::kInterrupted:
@@ -117,29 +118,43 @@ std::string Counts(const RunTally& tally, bool dry_run) {
   return text;
 }
 
-int ExitStatus(const CliHost& host, bool stopped, bool escaped) {
+// `refused`: records an undo could not undo, which count as failures.
+int ExitStatus(const CliHost& host, bool stopped, bool escaped, int refused) {
   const RunTally& tally = host.tally();
   if (host.lost_record()) return kExitFailures;
   if (stopped) return kExitStopped;
-  if (escaped || tally.move_failed > 0 || tally.raised > 0 || tally.folders_failed > 0) {
+  if (escaped || tally.move_failed > 0 || tally.raised > 0 || tally.folders_failed > 0 ||
+      refused > 0) {
     return kExitFailures;
   }
   return kExitDone;
 }
 
+// What the tool runs over the folder list: a transform or restore run, or
+// an undo's plan of moves with the number of records it refused.
+struct RunWork {
+  const TargetFolderList& folders;
+  const std::vector<FolderMoves>* undo_plan = nullptr;  // null: a transform or restore run
+  int refused = 0;
+};
+
 // The run engine over `disk`, with `host`'s lines and progress; the summary
 // and the exit status.
-int RunEngine(const CliOptions& options, const TargetFolderList& folders, RunLogs logs,
+int RunEngine(const CliOptions& options, const RunWork& work, RunLogs logs,
               platform::FileSystem& disk, Clock::time_point start) {
   LineOutput out(kStdout, IsTerminal(kStdout));
   std::optional<ProgressMeter> progress;
   if (IsTerminal(kStderr)) progress.emplace(kStderr, start);
 
-  CliHost host(folders, logs.general, options.quiet ? nullptr : &out,
+  CliHost host(work.folders, logs.general, options.quiet ? nullptr : &out,
                progress ? &*progress : nullptr, IsTerminal(kStdout));
   bool escaped = false;
   try {
-    RunFolders(options.direction, host, logs, disk);
+    if (work.undo_plan != nullptr) {
+      RunPlannedMoves(*work.undo_plan, host, logs, disk);
+    } else {
+      RunFolders(options.direction, host, logs, disk);
+    }
   } catch (const Exception& error) {
     escaped = true;
     out.Flush();
@@ -153,19 +168,20 @@ int RunEngine(const CliOptions& options, const TargetFolderList& folders, RunLog
     Complain("a log record could not be written, so the run stopped after the file in hand: " +
              platform::ToNative(*host.lost_record()));
   }
-  PrintSummary(Counts(host.tally(), options.dry_run) + (stopped ? ", stopped" : ""),
-               SecondsSince(start));
-  return ExitStatus(host, stopped, escaped);
+  std::string counts = Counts(host.tally(), options.dry_run);
+  if (work.refused > 0) counts += ", not undone " + std::to_string(work.refused);
+  PrintSummary(counts + (stopped ? ", stopped" : ""), SecondsSince(start));
+  return ExitStatus(host, stopped, escaped, work.refused);
 }
 
 // The dry run is the run itself over a file system that only answers, with
 // logs that take no record.
-int RunDryRun(const CliOptions& options, const TargetFolderList& folders, Clock::time_point start) {
+int RunDryRun(const CliOptions& options, const RunWork& work, Clock::time_point start) {
   TLogFile general(lgNone, u"", LogEnvironment(options));
   TLogFile processing(lgNone, u"", LogEnvironment(options));
   const std::unique_ptr<platform::FileSystem> disk =
       platform::NewWouldMoveFileSystem(platform::RealFileSystem());
-  return RunEngine(options, folders, RunLogs{general, processing}, *disk, start);
+  return RunEngine(options, work, RunLogs{general, processing}, *disk, start);
 }
 
 // Refuses (and says why) when either day log cannot be opened: the
@@ -186,14 +202,144 @@ bool LogsOpen(TLogFile& general, TLogFile& processing) {
   return true;
 }
 
-int RunForReal(const CliOptions& options, const TargetFolderList& folders) {
+int RunForReal(const CliOptions& options, const RunWork& work) {
   const Clock::time_point start = Clock::now();
   TLogFile general(lgInfomation, u"", LogEnvironment(options));
   TLogFile processing(lgInfomation, u"", LogEnvironment(options));
   processing.ChangeSuffix(u"처리결과");
   if (!LogsOpen(general, processing)) return kExitUsage;
-  return RunEngine(options, folders, RunLogs{general, processing}, platform::RealFileSystem(),
-                   start);
+  return RunEngine(options, work, RunLogs{general, processing}, platform::RealFileSystem(), start);
+}
+
+// The dry run, or the question and the run.
+int AskAndRun(const CliOptions& options, const RunWork& work, const std::u16string& question,
+              Clock::time_point start) {
+  if (options.dry_run) return RunDryRun(options, work, start);
+  if (!options.yes) {
+    if (!IsTerminal(kStdin)) {
+      return UsageError("standard input is not a terminal: give --yes to run without asking");
+    }
+    switch (Confirm(question)) {
+      case Confirmation::kYes:
+        break;
+      case Confirmation::kNo:
+        Complain("nothing renamed");
+        return kExitFailures;
+      case Confirmation::kStopped:
+        Complain("stopped; nothing renamed");
+        return kExitStopped;
+    }
+  }
+  return RunForReal(options, work);
+}
+
+// ---------------------------------------------------------------------------
+// undo
+
+std::string Native(const std::u16string& text) { return platform::ToNative(text); }
+
+// A record's text on one line of the terminal: its line breaks shown as
+// "\n" and "\r", so that a forged record cannot pass for the tool's own
+// output.
+std::string OneLine(const std::u16string& text) {
+  std::string line;
+  for (const char byte : Native(text)) {
+    if (byte == '\n') {
+      line += "\\n";
+    } else if (byte == '\r') {
+      line += "\\r";
+    } else {
+      line.push_back(byte);
+    }
+  }
+  return line;
+}
+
+void ReportRefused(const std::vector<RefusedRecord>& refused) {
+  for (const RefusedRecord& record : refused) {
+    Complain("not undone: " + Native(record.source) + ":" + std::to_string(record.line) + ": " +
+             record.reason + ": " + OneLine(record.text));
+  }
+}
+
+// The day logs' folder the undo writes to, and --last reads.
+std::u16string LogFolder(const CliOptions& options) {
+  return TLogFile(lgNone, u"", LogEnvironment(options)).GetLogPath();
+}
+
+std::string StampText(const LastRun& run) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", run.start.hour, run.start.minute,
+                run.start.second);
+  return Native(run.date) + " " + text;
+}
+
+// Says which run --last found, before the question.
+void DescribeLastRun(const LastRun& run) {
+  std::string text = "morwick-cli: the last run: started " + StampText(run) + " (pid " +
+                     std::to_string(run.pid) + "), " + std::to_string(run.MoveCount()) +
+                     " moves in " + std::to_string(run.folders.size()) + " folders";
+  for (std::size_t i = 0; i < run.folders.size() && i < 5; ++i) {
+    text += "\n  " + Native(run.folders[i]);
+  }
+  if (run.folders.size() > 5) text += "\n  ...";
+  WriteAll(kStderr, text + "\n");
+  if (run.left_out > 0) {
+    Complain(std::to_string(run.left_out) +
+             " records of that time lie under another program's header and are left out");
+  }
+}
+
+// The plan for the logs the command line names, or for the last run.
+// Nothing, with the reason said, when a log cannot be read.
+std::optional<UndoPlan> ReadUndoPlan(const CliOptions& options) {
+  if (options.last) {
+    const std::u16string folder = LogFolder(options);
+    std::optional<LastRun> run = FindLastRun(folder);
+    if (!run) {
+      Complain("no run is recorded in the day logs of " + Native(folder));
+      return std::nullopt;
+    }
+    DescribeLastRun(*run);
+    return PlanUndo(run->records);
+  }
+  std::vector<LogSource> logs;
+  for (const std::string& arg : options.folders) {
+    LogSource log{platform::FromNative(arg), {}};
+    if (!platform::ReadWholeFile(log.name, log.bytes)) {
+      Complain("cannot read the processing log " + arg);
+      return std::nullopt;
+    }
+    logs.push_back(std::move(log));
+  }
+  return PlanUndo(logs);
+}
+
+std::u16string UndoQuestion(const UndoPlan& plan) {
+  return FormatText(u"총 %d 개의 폴더내 %d 개 파일의 이름을 되돌리시겠습니까?",
+                    {static_cast<int>(plan.folders.size()), plan.MoveCount()});
+}
+
+int Undo(const CliOptions& options, Clock::time_point start) {
+  const std::optional<UndoPlan> plan = ReadUndoPlan(options);
+  if (!plan) {
+    Complain("nothing renamed");
+    return kExitUsage;
+  }
+  ReportRefused(plan->refused);
+  const int refused = static_cast<int>(plan->refused.size());
+  if (plan->MoveCount() == 0) {
+    Complain("nothing to undo: the logs record no move that is not undone already");
+    return refused > 0 ? kExitFailures : kExitDone;
+  }
+  TargetFolderList folders;
+  std::vector<FolderMoves> moves;
+  for (const PlannedFolder& folder : plan->folders) {
+    folders.Append(folder.path);
+    moves.push_back(folder.moves);
+  }
+  const RunWork work{folders, &moves, refused};
+  return AskAndRun(options, work, UndoQuestion(*plan), start);
 }
 
 int Main(const std::vector<std::string>& args) {
@@ -218,6 +364,7 @@ int Main(const std::vector<std::string>& args) {
   if (options.survey) return RunSurvey(options);
 
   InstallStopSignals();
+  if (options.action == CliOptions::Action::kUndo) return Undo(options, start);
   FolderArgs checked = CheckFolderArgs(options.folders);
   if (!checked.errors.empty()) {
     for (const std::string& error : checked.errors) Complain(error);
@@ -239,23 +386,7 @@ int Main(const std::vector<std::string>& args) {
     return kExitStopped;
   }
 
-  if (options.dry_run) return RunDryRun(options, folders, start);
-  if (!options.yes) {
-    if (!IsTerminal(kStdin)) {
-      return UsageError("standard input is not a terminal: give --yes to run without asking");
-    }
-    switch (Confirm(options.direction, folders.Count())) {
-      case Confirmation::kYes:
-        break;
-      case Confirmation::kNo:
-        Complain("nothing renamed");
-        return kExitFailures;
-      case Confirmation::kStopped:
-        Complain("stopped; nothing renamed");
-        return kExitStopped;
-    }
-  }
-  return RunForReal(options, folders);
+  return AskAndRun(options, RunWork{folders}, Question(options.direction, folders.Count()), start);
 }
 
 }  // namespace

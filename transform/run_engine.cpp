@@ -124,7 +124,7 @@ class Run {
       RaiseProgress(host_, RunProgressBar::kFile);
       host_.SetLabelText(RunLabel::kFileName, name);
       host_.PumpEvents();
-      planned_to_ = moves_ != nullptr ? &(*moves_)[index].to : nullptr;
+      planned_to_ = moves_ != nullptr ? &(*moves_)[index].to_name : nullptr;
       HandleFileGuarded(open, name);
       NoteLostRecord();
       if (host_.StopRequested()) {
@@ -169,7 +169,7 @@ class Run {
       moves_ = static_cast<std::size_t>(index) < plan_->size() ? &(*plan_)[index] : nullptr;
       file_list_.clear();
       if (moves_ != nullptr) {
-        for (const NameMove& move : *moves_) file_list_.push_back(move.from);
+        for (const NameMove& move : *moves_) file_list_.push_back(move.from_name);
       }
       return;
     }

@@ -96,8 +96,9 @@ void RunFolders(RunDirection direction, RunHost& host, RunLogs logs,
 // One move of an undo, inside one folder: the file's name now, and the name
 // it is given back.
 struct NameMove {
-  std::u16string from;
-  std::u16string to;
+  std::u16string from_name;
+  std::u16string to_name;
+  friend bool operator==(const NameMove&, const NameMove&) = default;
 };
 using FolderMoves = std::vector<NameMove>;
 

@@ -50,6 +50,7 @@
 #include <vector>
 
 #include "log/log_reader.h"
+#include "transform/run_engine.h"
 
 namespace morwick {
 
@@ -65,11 +66,8 @@ struct SourcedRecord {
   LogRecord record;
 };
 
-struct PlannedMove {
-  std::u16string from_name;  // the name the record moved the file to
-  std::u16string to_name;    // the name it had before
-  friend bool operator==(const PlannedMove&, const PlannedMove&) = default;
-};
+// from: the name the record moved the file to; to: the name it had before.
+using PlannedMove = NameMove;
 
 struct PlannedFolder {
   std::u16string path;             // as the records wrote it, ending with the delimiter

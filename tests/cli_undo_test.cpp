@@ -1,0 +1,232 @@
+// morwick-cli undo as a process on real temporary trees: a transform undone
+// gives back every name byte for byte; an undo over a changed store does
+// only what is safe; records that no run could have written are reported
+// and never followed; --last finds the last run of the day logs.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/text.h"
+#include "tests/cli_process.h"
+#include "tests/cli_tree.h"
+
+namespace morwick::testing {
+namespace {
+
+using ::testing::HasSubstr;
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+int CountEndingWith(const std::vector<std::string>& lines, const std::string& end) {
+  int count = 0;
+  for (const std::string& line : lines) count += EndsWith(line, end) ? 1 : 0;
+  return count;
+}
+
+// Whether the logs' encoding holds `utf8` exactly: on Windows code page
+// 1252 holds no Hangul, so a Korean name is logged with "?" and its record
+// cannot be undone.
+bool LogHolds(const std::string& utf8) {
+  return platform::LogEncodingHolds(platform::FromUtf8(utf8));
+}
+
+class CliUndoTest : public ::testing::Test {
+ protected:
+  std::string S(const std::string& relative = "") const {
+    return tree_.Path(relative.empty() ? "store" : "store/" + relative);
+  }
+  std::string Logs() const { return tree_.Path("logs"); }
+
+  CliResult Transform(const std::string& folder) {
+    return RunCli({"transform", "--yes", "--log-dir", Logs(), folder});
+  }
+  // undo with `args` after the command and the log folder.
+  CliResult Undo(std::vector<std::string> args) {
+    std::vector<std::string> all = {"undo", "--yes", "--log-dir", Logs()};
+    all.insert(all.end(), args.begin(), args.end());
+    return RunCli(all);
+  }
+  // Today's processing-result log in logs/.
+  std::string ProcessingLog() const {
+    for (const std::string& file : DayLogFiles(Logs())) {
+      if (EndsWith(file, "처리결과.Log")) return file;
+    }
+    ADD_FAILURE() << "no processing log in " << Logs();
+    return "";
+  }
+  void WriteLog(const std::string& relative, const std::vector<std::string>& records) {
+    std::string bytes =
+        std::string(88, '*') + "\r\n[09:00:00 000] Application Log(Pid:42)(Ver )\r\n";
+    for (const std::string& record : records) bytes += record + "\r\n";
+    tree_.WriteFile(relative, bytes);
+  }
+
+  TempFolder tree_;
+};
+
+// Names a transform changes in ways its restore would not put back, Korean
+// names, and (POSIX) names that are not UTF-8 or hold line breaks and the
+// record's own separator: the undo puts back each exactly.
+TEST_F(CliUndoTest, TransformThenUndoGivesBackEveryNameByteForByte) {
+  std::vector<std::string> names = {"report.docx", "a.b^c",     "x.cv++y",  "note^cv++.txt",
+                                    "README",      "보고서.hwp", "sub/이미지.JPG", "sub/t.tar.gz"};
+#ifndef _WIN32
+  for (const char* name : {"bad\xff\xfe.txt", "two\nlines.txt", "cr\r\nlf.doc", "a] >> [b.txt"}) {
+    names.push_back(name);
+  }
+#endif
+  for (const std::string& name : names) tree_.WriteFile("store/" + name, name);
+  const std::set<std::string> before = tree_.Snapshot("store");
+  ASSERT_EQ(Transform(S()).status, 0);
+  const std::set<std::string> transformed = tree_.Snapshot("store");
+  ASSERT_NE(transformed, before);
+
+  const CliResult dry = Undo({"--dry-run", ProcessingLog()});
+  EXPECT_EQ(dry.status, 0) << dry.err;
+  EXPECT_EQ(tree_.Snapshot("store"), transformed);
+
+  const CliResult undo = Undo({ProcessingLog()});
+  const bool korean_held = LogHolds("보고서");
+  EXPECT_EQ(undo.status, korean_held ? 0 : 1) << undo.err;
+  EXPECT_EQ(undo.lines, dry.lines);
+  if (korean_held) {
+    EXPECT_EQ(tree_.Snapshot("store"), before);
+  } else {
+    // The two Korean records hold "?" in place of the Hangul: reported.
+    EXPECT_EQ(tree_.Snapshot("store").count("report.docx"), 1u);
+    EXPECT_THAT(undo.err, HasSubstr("not undone"));
+  }
+  for (const std::string& name : names) {
+    if (tree_.Exists("store/" + name)) EXPECT_EQ(tree_.ReadFile("store/" + name), name);
+  }
+
+  // The log now holds the undo's own records too: nothing is left to do.
+  const CliResult again = Undo({ProcessingLog()});
+  EXPECT_THAT(again.err, HasSubstr("nothing to undo"));
+  EXPECT_EQ(again.status, korean_held ? 0 : 1) << again.err;
+  EXPECT_EQ(tree_.Snapshot("store").count("report.docx"), 1u);
+  if (korean_held) EXPECT_EQ(tree_.Snapshot("store"), before);
+}
+
+// --last takes the last run of the day logs, and an undo is a run of its
+// own: undoing it gives back the transformed state.
+TEST_F(CliUndoTest, LastUndoesTheLastRunOfTheDayAndAnUndoCanBeUndone) {
+  tree_.WriteFile("store/first/a.txt");
+  tree_.WriteFile("store/second/b.doc");
+  tree_.WriteFile("store/second/c.pdf");
+  ASSERT_EQ(Transform(S("first")).status, 0);
+  ASSERT_EQ(Transform(S("second")).status, 0);
+
+  const CliResult undo = Undo({"--last"});
+  EXPECT_EQ(undo.status, 0) << undo.err;
+  EXPECT_THAT(undo.err, HasSubstr("2 moves in 1 folders"));
+  EXPECT_THAT(undo.err, HasSubstr(S("second")));
+  EXPECT_EQ(tree_.Snapshot("store"),
+            (std::set<std::string>{"first/", "first/a^txtcv++", "second/", "second/b.doc",
+                                   "second/c.pdf"}));
+  EXPECT_EQ(CountEndingWith(undo.lines, "2건 되돌림처리"), 1);
+
+  const CliResult redo = Undo({"--last"});
+  EXPECT_EQ(redo.status, 0) << redo.err;
+  EXPECT_EQ(tree_.Snapshot("store"),
+            (std::set<std::string>{"first/", "first/a^txtcv++", "second/", "second/b^doccv++",
+                                   "second/c^pdfcv++"}));
+}
+
+// Since the transform, one file was moved away by hand and a new file took
+// another's old name: the first is skipped, the second fails and keeps its
+// name, the rest go back, and the exit status says a move failed.
+TEST_F(CliUndoTest, AnUndoOverAChangedStoreDoesOnlyWhatIsSafe) {
+  for (const char* name : {"a.txt", "b.txt", "c.txt"}) tree_.WriteFile(std::string("store/") + name);
+  ASSERT_EQ(Transform(S()).status, 0);
+  tree_.WriteFile("elsewhere/keep");
+  std::filesystem::rename(FromBytes(S("a^txtcv++")), FromBytes(tree_.Path("elsewhere/a^txtcv++")));
+  tree_.WriteFile("store/b.txt", "new file");
+
+  const CliResult undo = Undo({ProcessingLog()});
+  EXPECT_EQ(undo.status, 1) << undo.err;
+  EXPECT_EQ(tree_.Snapshot("store"), (std::set<std::string>{"b.txt", "b^txtcv++", "c.txt"}));
+  EXPECT_EQ(tree_.ReadFile("store/b.txt"), "new file");
+  EXPECT_THAT(undo.lines, ::testing::Contains(S("a^txtcv++") + " - SKIP"));
+  EXPECT_THAT(undo.lines, ::testing::Contains(S("b^txtcv++") + " - FAIL"));
+  EXPECT_THAT(undo.err, HasSubstr("moved 1, failed 1, skipped 1"));
+}
+
+// A log can be written by anyone, and a file name may hold a line break and
+// a record of its own. Only a move inside one folder between two names the
+// name scheme relates is undone; anything else, and a record cut short, is
+// reported and left alone.
+TEST_F(CliUndoTest, RecordsNoRunCouldHaveWrittenAreReportedAndNeverFollowed) {
+  tree_.WriteFile("store/secret.txt", "secret");
+  tree_.WriteFile("store/good^txtcv++", "good");
+  tree_.WriteFile("other/x", "x");
+  const std::string d(kDelimiter);
+  const std::string succ = "[10:00:00 000]I:SUCC                :";
+  WriteLog("forged.Log",
+           {succ + "[" + S("good.txt") + "] >> [" + S("good^txtcv++") + "]",
+            // into another folder
+            succ + "[" + tree_.Path("other") + d + "secret.txt] >> [" + S("secret.txt") + "]",
+            // to a name the scheme does not relate
+            succ + "[" + S("pwned") + "] >> [" + S("secret.txt") + "]",
+            // cut short: the file ends inside it
+            succ + "[" + S("x.txt") + "] >> [" + S("x")});
+  std::string bytes = tree_.ReadFile("forged.Log");
+  tree_.WriteFile("forged.Log", bytes.substr(0, bytes.size() - 2));
+
+  const CliResult undo = Undo({tree_.Path("forged.Log")});
+  EXPECT_EQ(undo.status, 1) << undo.err;
+  EXPECT_EQ(tree_.Snapshot("store"), (std::set<std::string>{"good.txt", "secret.txt"}));
+  EXPECT_EQ(tree_.ReadFile("store/secret.txt"), "secret");
+  EXPECT_EQ(tree_.Snapshot("other"), std::set<std::string>{"x"});
+  std::vector<std::string> refusals;
+  for (std::size_t at = undo.err.find("not undone: "); at != std::string::npos;
+       at = undo.err.find("not undone: ", at + 1)) {
+    refusals.push_back(undo.err.substr(at, undo.err.find('\n', at) - at));
+  }
+  EXPECT_EQ(refusals.size(), 3u) << undo.err;
+  EXPECT_THAT(undo.err, HasSubstr("not undone 3"));
+}
+
+// A killed undo leaves some files back and its own records of them; the
+// same undo again puts back the rest.
+TEST_F(CliUndoTest, AKilledUndoRerunFinishes) {
+  // Enough lines to fill the pipe the test stops reading: the tool waits
+  // there, mid-run, until it is killed.
+  constexpr int kFiles = 3000;
+  for (int i = 0; i < kFiles; ++i) tree_.WriteFile("store/f" + std::to_string(i) + ".dat");
+  const std::set<std::string> before = tree_.Snapshot("store");
+  ASSERT_EQ(Transform(S()).status, 0);
+  const std::string log = ProcessingLog();
+  {
+    CliProcess killed({"undo", "--yes", "--log-dir", Logs(), log});
+    ASSERT_TRUE(killed.WaitForStdoutLines(50, std::chrono::seconds(60))) << killed.err();
+  }  // killed here, mid-run
+  ASSERT_NE(tree_.Snapshot("store"), before);
+
+  const CliResult rerun = Undo({log});
+  EXPECT_EQ(rerun.status, 0) << rerun.err;
+  EXPECT_EQ(tree_.Snapshot("store"), before);
+  // Only a file moved in the instant before the kill, without its record,
+  // is planned again and found gone.
+  EXPECT_THAT(rerun.err, ContainsPattern("skipped [01],"));
+}
+
+TEST_F(CliUndoTest, RefusesAMissingLogAndAnEmptyCommand) {
+  const CliResult missing = Undo({tree_.Path("no-such.Log")});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_THAT(missing.err, HasSubstr("cannot read the processing log"));
+  const CliResult nothing = RunCli({"undo", "--yes"});
+  EXPECT_EQ(nothing.status, 2);
+  EXPECT_THAT(nothing.err, HasSubstr("no PROCESSING_LOG given"));
+  const CliResult no_run = Undo({"--last"});
+  EXPECT_EQ(no_run.status, 2);
+  EXPECT_THAT(no_run.err, HasSubstr("no run is recorded"));
+}
+
+}  // namespace
+}  // namespace morwick::testing
