@@ -371,16 +371,8 @@ int Main(const std::vector<std::string>& args) {
     Complain("nothing renamed");
     return kExitUsage;
   }
-  // A stop signal ends the walk at once; on a terminal the walk shows how
-  // many folders it has found, should it take a while.
   TargetFolderList folders;
-  {
-    std::optional<ProgressMeter> listing;
-    if (IsTerminal(kStderr)) listing.emplace(kStderr, Clock::now());
-    ListingWatch watch(listing ? &*listing : nullptr);
-    for (const std::u16string& path : checked.paths) AddFolderTree(folders, path, &watch);
-    if (listing) listing->Erase();
-  }
+  ListFolderTrees(checked.paths, folders);
   if (StopSignalled()) {
     Complain("stopped; nothing renamed");
     return kExitStopped;

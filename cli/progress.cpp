@@ -1,6 +1,7 @@
 #include "cli/progress.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "cli/console.h"
@@ -61,6 +62,14 @@ bool ListingWatch::StopWalk(int listed) {
   if (StopSignalled()) return true;
   if (meter_ != nullptr) meter_->TickListing(listed);
   return false;
+}
+
+void ListFolderTrees(const std::vector<std::u16string>& paths, TargetFolderList& folders) {
+  std::optional<ProgressMeter> listing;
+  if (IsTerminal(kStderr)) listing.emplace(kStderr, ProgressMeter::Clock::now());
+  ListingWatch watch(listing ? &*listing : nullptr);
+  for (const std::u16string& path : paths) AddFolderTree(folders, path, &watch);
+  if (listing) listing->Erase();
 }
 
 }  // namespace morwick::cli

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "transform/folder_list.h"
 
@@ -66,5 +67,11 @@ class ListingWatch : public FolderWalkObserver {
  private:
   ProgressMeter* meter_;
 };
+
+// The walk of a run: every path with its subfolders appended to `folders`
+// (AddFolderTree). A stop signal ends it at once (StopSignalled() then
+// says so); on a terminal it shows on standard error how many folders it
+// has found, should it take a while.
+void ListFolderTrees(const std::vector<std::u16string>& paths, TargetFolderList& folders);
 
 }  // namespace morwick::cli

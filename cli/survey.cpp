@@ -113,17 +113,6 @@ void WritePath(JsonWriter& json, const std::u16string& path) {
   json.EndObject();
 }
 
-// The walk of a run: every checked FOLDER with its subfolders in one list. A
-// stop signal ends it at once; on a terminal it shows how many folders it
-// has found, should it take a while.
-void ListFolders(const std::vector<std::u16string>& paths, TargetFolderList& folders) {
-  std::optional<ProgressMeter> listing;
-  if (IsTerminal(kStderr)) listing.emplace(kStderr, std::chrono::steady_clock::now());
-  ListingWatch watch(listing ? &*listing : nullptr);
-  for (const std::u16string& path : paths) AddFolderTree(folders, path, &watch);
-  if (listing) listing->Erase();
-}
-
 }  // namespace
 
 std::string_view SurveyKindName(SurveyKind kind) { return kKindNames[IndexOf(kind)]; }
@@ -330,7 +319,7 @@ int RunSurvey(const CliOptions& options) {
     return kExitUsage;
   }
   TargetFolderList folders;
-  ListFolders(checked.paths, folders);
+  ListFolderTrees(checked.paths, folders);
   if (StopSignalled()) {
     Complain("stopped while listing the folders");
     return kExitStopped;

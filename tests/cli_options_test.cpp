@@ -101,6 +101,33 @@ TEST(ParseTest, HelpEndsTheReadingOfTheCommandLine) {
             CliOptions::Action::kHelp);
 }
 
+TEST(ParseTest, UndoTakesLogsOrLastAndNothingElse) {
+  ParseResult logs = ParseCommandLine({"undo", "-yn", "--log-dir", "L", "a.Log", "b.Log"});
+  ASSERT_TRUE(logs.options) << logs.error;
+  EXPECT_EQ(logs.options->action, CliOptions::Action::kUndo);
+  EXPECT_FALSE(logs.options->last);
+  EXPECT_TRUE(logs.options->yes && logs.options->dry_run);
+  EXPECT_EQ(logs.options->folders, (std::vector<std::string>{"a.Log", "b.Log"}));
+  ParseResult last = ParseCommandLine({"undo", "--last"});
+  ASSERT_TRUE(last.options) << last.error;
+  EXPECT_TRUE(last.options->last);
+
+  const struct {
+    std::vector<std::string> args;
+    const char* error;
+  } refused[] = {
+      {{"undo"}, "no PROCESSING_LOG given"},
+      {{"undo", "--last", "a.Log"}, "either --last or PROCESSING_LOG"},
+      {{"transform", "--last", "a"}, "unknown option '--last'"},
+      {{"undo", "--json", "a.Log"}, "--json and --list are options of survey"},
+  };
+  for (const auto& row : refused) {
+    ParseResult result = ParseCommandLine(row.args);
+    EXPECT_FALSE(result.options) << row.error;
+    EXPECT_NE(result.error.find(row.error), std::string::npos) << result.error;
+  }
+}
+
 TEST(ParseTest, EmptyLogDirIsRefused) {
   ParseResult result = ParseCommandLine({"transform", "--log-dir=", "a"});
   EXPECT_FALSE(result.options);

@@ -102,7 +102,9 @@ TEST_F(CliUndoTest, TransformThenUndoGivesBackEveryNameByteForByte) {
     EXPECT_THAT(undo.err, HasSubstr("not undone"));
   }
   for (const std::string& name : names) {
-    if (tree_.Exists("store/" + name)) EXPECT_EQ(tree_.ReadFile("store/" + name), name);
+    if (tree_.Exists("store/" + name)) {
+      EXPECT_EQ(tree_.ReadFile("store/" + name), name);
+    }
   }
 
   // The log now holds the undo's own records too: nothing is left to do.
@@ -110,7 +112,9 @@ TEST_F(CliUndoTest, TransformThenUndoGivesBackEveryNameByteForByte) {
   EXPECT_THAT(again.err, HasSubstr("nothing to undo"));
   EXPECT_EQ(again.status, korean_held ? 0 : 1) << again.err;
   EXPECT_EQ(tree_.Snapshot("store").count("report.docx"), 1u);
-  if (korean_held) EXPECT_EQ(tree_.Snapshot("store"), before);
+  if (korean_held) {
+    EXPECT_EQ(tree_.Snapshot("store"), before);
+  }
 }
 
 // --last takes the last run of the day logs, and an undo is a run of its

@@ -569,7 +569,7 @@ TEST(SurveyOptionsTest, WrongOptionsAreRefusedWithTheReason) {
            {{"survey", "--list", "everything", "a"}, "unknown KIND 'everything' (expected one of "},
            {{"survey", "--list"}, "--list needs a KIND"},
            {{"survey", "--json"}, "no FOLDER given"},
-           {{"surveys", "a"}, "unknown command 'surveys' (expected transform, restore or survey)"},
+           {{"surveys", "a"}, "unknown command 'surveys' (expected transform, restore, undo or survey)"},
        }) {
     const ParseResult result = ParseCommandLine(row.args);
     EXPECT_FALSE(result.options) << row.error;
