@@ -86,12 +86,14 @@ TEST_F(CliUndoTest, TransformThenUndoGivesBackEveryNameByteForByte) {
   const std::set<std::string> transformed = tree_.Snapshot("store");
   ASSERT_NE(transformed, before);
 
+  // Where the logs cannot hold Hangul, the two Korean records are reported
+  // and the dry run and the undo say so in their status.
+  const bool korean_held = LogHolds("보고서");
   const CliResult dry = Undo({"--dry-run", ProcessingLog()});
-  EXPECT_EQ(dry.status, 0) << dry.err;
+  EXPECT_EQ(dry.status, korean_held ? 0 : 1) << dry.err;
   EXPECT_EQ(tree_.Snapshot("store"), transformed);
 
   const CliResult undo = Undo({ProcessingLog()});
-  const bool korean_held = LogHolds("보고서");
   EXPECT_EQ(undo.status, korean_held ? 0 : 1) << undo.err;
   EXPECT_EQ(undo.lines, dry.lines);
   if (korean_held) {
