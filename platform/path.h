@@ -18,4 +18,19 @@ inline constexpr char16_t kPathDelimiter = u'/';
 // character is looked at.
 std::u16string WithTrailingDelimiter(std::u16string path);
 
+// The process's current folder, absolute; the delimiter alone when it
+// cannot be read.
+std::u16string CurrentFolder();
+
+// The full path of the folder `text` names, as the window's folder picker
+// gives it: absolute, no "." or ".." parts, no doubled delimiters, no
+// trailing delimiter except a root's ("/", "C:\"). A relative `text`
+// starts from `current_folder` (absolute). ".." takes away the part before
+// it in the text, before any link is followed, on every system as Windows
+// does; ".." above the root stays at the root. Works on the text alone.
+// Windows: "/" is a delimiter too; "\x" is on the process's current drive
+// and "C:x" under the current folder of drive C:, which Windows keeps; a
+// UNC path stays one; a text the system cannot resolve comes back as given.
+std::u16string FullFolderPath(const std::u16string& text, const std::u16string& current_folder);
+
 }  // namespace morwick::platform
