@@ -415,7 +415,7 @@ void TLogFile::DeleteOldLogFile(int ADelDay) {
     while (entries.Next(entry)) {
       if (entry.hidden || entry.directory || !IsDayFileName(entry.name)) continue;
       // std::u16string compares code unit by code unit; a prefix sorts first.
-      if (entry.name < cutoff) platform::DeleteFileAt(FFilepath + entry.name);
+      if (entry.name < cutoff) platform::RemoveFile(FFilepath + entry.name);
     }
   } catch (...) {
     // The pass is a courtesy; its failure must not disturb the opening.

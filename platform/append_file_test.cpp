@@ -79,7 +79,7 @@ TEST_F(AppendFileTest, SecondWriterIsRefusedWhileTheFirstHoldsTheFile) {
   std::string bytes;
   EXPECT_TRUE(ReadWholeFile(At("day.Log"), bytes));
   EXPECT_EQ(bytes, "one\r\n");
-  EXPECT_FALSE(DeleteFileAt(At("day.Log")));
+  EXPECT_FALSE(RemoveFile(At("day.Log")));
 
   first->Close();
   ASSERT_TRUE(second->Open(At("day.Log")));

@@ -1,5 +1,5 @@
 // POSIX file operations. The move never calls rename(2), which replaces an
-// existing target: it is the no-replace move of move_by_link_posix.h, which
+// existing target: it is the no-replace move of move_no_replace_posix.h, which
 // serves full paths here and names relative to an open folder in
 // FolderHandle.
 #include <fcntl.h>
@@ -10,8 +10,9 @@
 #include <cstdio>
 
 #include "platform/file_ops.h"
-#include "platform/move_by_link_posix.h"
+#include "platform/move_no_replace_posix.h"
 #include "platform/native_path_posix.h"
+#include "platform/testing/move_file.h"
 
 namespace morwick::platform {
 namespace {
@@ -23,12 +24,16 @@ bool StatPath(const std::u16string& path, struct stat& info) {
 
 }  // namespace
 
+namespace testing_only {
+
 bool MoveFileNoReplace(const std::u16string& from, const std::u16string& to) {
   const auto native_from = NativePath(from);
   const auto native_to = NativePath(to);
   if (!native_from || !native_to) return false;
   return MoveNoReplaceAt(AT_FDCWD, native_from->c_str(), native_to->c_str()) == MoveError::kNone;
 }
+
+}  // namespace testing_only
 
 bool FolderExists(const std::u16string& path) {
   struct stat info;
@@ -53,7 +58,7 @@ bool ForceFolders(const std::u16string& path) {
   return FolderExists(path);
 }
 
-bool DeleteFileAt(const std::u16string& path) {
+bool RemoveFile(const std::u16string& path) {
   const auto native = NativePath(path);
   return native && unlink(native->c_str()) == 0;
 }

@@ -10,9 +10,13 @@
 #endif
 
 #include "platform/testing/move_by_link.h"
+#include "platform/testing/move_file.h"
 #include "platform/testing/temp_folder.h"
 
 namespace morwick::platform {
+
+using testing_only::MoveFileNoReplace;
+
 namespace {
 
 class FileOpsTest : public ::testing::Test {
@@ -96,7 +100,7 @@ TEST_F(FileOpsTest, PathsHoldingNulAreRefused) {
   folder_.WriteFile("a", "a");
   EXPECT_FALSE(MoveFileNoReplace(At("a") + std::u16string(1, u'\0') + u"x", At("b")));
   EXPECT_FALSE(MoveFileNoReplace(At("a"), At("b") + std::u16string(1, u'\0') + u"x"));
-  EXPECT_FALSE(DeleteFileAt(At("a") + std::u16string(1, u'\0') + u"x"));
+  EXPECT_FALSE(RemoveFile(At("a") + std::u16string(1, u'\0') + u"x"));
   EXPECT_EQ(folder_.Names(), std::vector<std::string>{"a"});
 }
 
@@ -210,11 +214,11 @@ TEST_F(FileOpsTest, ForceFoldersFailsWhereAFileStands) {
 TEST_F(FileOpsTest, DeleteRemovesFilesOnly) {
   folder_.WriteFile("file");
   folder_.MakeFolder("folder");
-  EXPECT_TRUE(DeleteFileAt(At("file")));
+  EXPECT_TRUE(RemoveFile(At("file")));
   EXPECT_FALSE(folder_.Exists("file"));
-  EXPECT_FALSE(DeleteFileAt(At("folder")));
+  EXPECT_FALSE(RemoveFile(At("folder")));
   EXPECT_TRUE(folder_.Exists("folder"));
-  EXPECT_FALSE(DeleteFileAt(At("absent")));
+  EXPECT_FALSE(RemoveFile(At("absent")));
 }
 
 TEST_F(FileOpsTest, ReadWholeFileReadsEveryByte) {

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "platform/file_ops.h"
+#include "platform/testing/move_file.h"
 #include "platform/wide_path_win32.h"
 
 namespace morwick::platform {
@@ -15,11 +16,15 @@ DWORD AttributesOf(const std::u16string& path) {
 
 }  // namespace
 
+namespace testing_only {
+
 bool MoveFileNoReplace(const std::u16string& from, const std::u16string& to) {
   const auto wide_from = WidePath(from);
   const auto wide_to = WidePath(to);
   return wide_from && wide_to && MoveFileW(wide_from->c_str(), wide_to->c_str()) != 0;
 }
+
+}  // namespace testing_only
 
 bool FolderExists(const std::u16string& path) {
   const DWORD attributes = AttributesOf(path);
@@ -44,7 +49,7 @@ bool ForceFolders(const std::u16string& path) {
   return FolderExists(path);
 }
 
-bool DeleteFileAt(const std::u16string& path) {
+bool RemoveFile(const std::u16string& path) {
   const auto wide = WidePath(path);
   return wide && DeleteFileW(wide->c_str()) != 0;
 }

@@ -12,7 +12,7 @@
 
 #include "platform/dir_entry_posix.h"
 #include "platform/folder_handle.h"
-#include "platform/move_by_link_posix.h"
+#include "platform/move_no_replace_posix.h"
 #include "platform/native_path_posix.h"
 #include "platform/text.h"
 

@@ -22,10 +22,13 @@
 #include "platform/file_ops.h"
 #include "platform/path.h"
 #include "platform/testing/move_by_link.h"
+#include "platform/testing/move_file.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/text.h"
 
 namespace morwick::platform {
+
+using testing_only::MoveFileNoReplace;
 
 void PrintTo(MoveError error, std::ostream* out) { *out << ToUtf8(MoveErrorText(error)); }
 

@@ -89,7 +89,7 @@ TEST(LongPathTreeTest, FileBelowMaxPathIsCreatedListedAndMoved) {
   std::string content;
   ASSERT_TRUE(ReadWholeFile(folder + u"report^docxcv++", content));
   EXPECT_EQ(content, "attachment");
-  EXPECT_TRUE(DeleteFileAt(folder + u"report^docxcv++"));
+  EXPECT_TRUE(RemoveFile(folder + u"report^docxcv++"));
 }
 
 }  // namespace

@@ -10,9 +10,13 @@
 #include "platform/error.h"
 #include "platform/file_ops.h"
 #include "platform/testing/log_bytes.h"
+#include "platform/testing/move_file.h"
 #include "platform/testing/temp_folder.h"
 
 namespace morwick::platform {
+
+using testing_only::MoveFileNoReplace;
+
 namespace {
 
 struct DecodeRow {

@@ -30,7 +30,7 @@
 // flock is used unlocked. A marker left over (killed before its link, or
 // after its unlink) is stale: the next fallback move of the pair takes it
 // over, and it blocks nothing else.
-#include "platform/move_by_link_posix.h"
+#include "platform/move_no_replace_posix.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
