@@ -11,6 +11,7 @@
 
 #include "log/log_file.h"
 #include "log/log_test_support.h"
+#include "log/testing/log_records.h"
 #include "platform/text.h"
 
 namespace morwick::logtest {
@@ -24,16 +25,6 @@ class TForm1 : public TObject {
  public:
   std::u16string ClassName() const override { return u"TForm1"; }
 };
-
-std::vector<std::string> SplitLines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2) {
-    lines.push_back(bytes.substr(start, end - start));
-  }
-  if (start != bytes.size()) lines.push_back(bytes.substr(start));  // an unterminated rest
-  return lines;
-}
 
 // ---- Layouts ----------------------------------------------------------------
 
@@ -327,16 +318,18 @@ const std::string kRecordPrefix = kStamp + "I:Worker              :";
 
 // Checks that every line is a whole header or record line and that each
 // thread's records are all there, in the order it wrote them.
-void ExpectWholeLines(const std::string& bytes, int header_blocks) {
-  ASSERT_TRUE(bytes.ends_with("\r\n"));
-  const std::vector<std::string> lines = SplitLines(bytes);
-  ASSERT_EQ(lines.size(), static_cast<std::size_t>(2 * header_blocks + 2 * kRecordsPerThread));
-  const std::string stars(88, '*');
-  const std::string header = kStamp + " Application Log(Pid:" + std::to_string(kPid) + ")(Ver )";
+void ExpectWholeLines(const fs::path& file, int header_blocks) {
+  const morwick::testing::LogPieces read = morwick::testing::ReadLogPieces(file);
+  ASSERT_FALSE(read.cut_short);
+  ASSERT_EQ(read.pieces.size(), static_cast<std::size_t>(header_blocks + 2 * kRecordsPerThread));
+  const std::string header = std::string(88, '*') + "\r\n" + kStamp +
+                             " Application Log(Pid:" + std::to_string(kPid) + ")(Ver )";
   int next[3] = {0, 0, 0};
   int headers = 0;
-  for (const std::string& line : lines) {
-    if (line == stars || line == header) {
+  for (const morwick::testing::LogPiece& piece : read.pieces) {
+    const std::string& line = piece.bytes;
+    if (piece.kind == morwick::testing::LogPiece::Kind::kHeaderBlock) {
+      ASSERT_EQ(line, header);
       ++headers;
       continue;
     }
@@ -346,7 +339,7 @@ void ExpectWholeLines(const std::string& bytes, int header_blocks) {
     ASSERT_EQ(line, kRecordPrefix + std::to_string(thread) + " " + std::to_string(next[thread]));
     ++next[thread];
   }
-  EXPECT_EQ(headers, 2 * header_blocks);
+  EXPECT_EQ(headers, header_blocks);
   EXPECT_EQ(next[1], kRecordsPerThread);
   EXPECT_EQ(next[2], kRecordsPerThread);
 }
@@ -366,7 +359,7 @@ TEST_F(LogFolderTest, TwoThreadsOnOneObjectKeepEveryLineWhole) {
   std::thread second(WriteRecords, std::ref(log), 2);
   first.join();
   second.join();
-  ExpectWholeLines(ReadBytes(InLog(u"2017-11-13.Log")), 1);
+  ExpectWholeLines(InLog(u"2017-11-13.Log"), 1);
   EXPECT_EQ(control->overlapping_writes, 0);
   EXPECT_EQ(control->opened, 1);
 }
@@ -383,7 +376,7 @@ TEST_F(LogFolderTest, TwoObjectsAppendingToOneFileKeepEveryLineWhole) {
   std::thread second(WriteRecords, std::ref(second_instance), 2);
   first.join();
   second.join();
-  ExpectWholeLines(ReadBytes(InLog(u"2017-11-13.Log")), 2);
+  ExpectWholeLines(InLog(u"2017-11-13.Log"), 2);
 }
 
 // The first instance holds its day file for writing: the second one's

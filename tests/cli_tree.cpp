@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <regex>
 
+#include "log/testing/log_records.h"
+
 namespace morwick::testing {
 namespace {
 
@@ -18,31 +20,10 @@ bool EndsWith(const std::string& text, const std::string& tail) {
          text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// Splits a log file into its lines (CR LF ends each).
-std::vector<std::string> LogLines(const fs::path& file) {
-  std::vector<std::string> lines;
-  const std::string all = ReadBytes(file);
-  std::size_t start = 0;
-  while (start < all.size()) {
-    std::size_t end = all.find("\r\n", start);
-    if (end == std::string::npos) end = all.size();
-    lines.push_back(all.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
-
 void AddRecords(const fs::path& file, std::vector<std::string>& records, int& headers) {
-  static const std::regex header_line(
-      R"(^\[\d\d:\d\d:\d\d \d{3}\] Application Log\(Pid:\d+\)\(Ver .*\)$)");
-  for (const std::string& line : LogLines(file)) {
-    if (line == std::string(88, '*')) continue;
-    if (std::regex_match(line, header_line)) {
-      ++headers;
-      continue;
-    }
-    records.push_back(line);
-  }
+  const LogPieces pieces = ReadLogPieces(file);
+  headers += pieces.HeaderBlocks();
+  for (std::string& record : pieces.Records()) records.push_back(std::move(record));
 }
 
 }  // namespace

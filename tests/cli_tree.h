@@ -23,10 +23,11 @@ inline constexpr std::string_view kDelimiter = "\\";
 inline constexpr std::string_view kDelimiter = "/";
 #endif
 
-// The records of the day logs in one log folder, each file's lines in order,
-// the files in name order (a run across midnight spans two days). Header
-// blocks are left out; `headers` counts them.
-// Lines are the logs' bytes.
+// The records of the day logs in one log folder, each file's in order, the
+// files in name order (a run across midnight spans two days), each record
+// whole as the file holds it (the logs' bytes, stamp and inner line ends
+// kept), a line that belongs to no record among them (see LogPieces).
+// Header blocks are left out; `headers` counts them.
 struct DayLogs {
   std::vector<std::string> general;     // YYYY-MM-DD.Log
   std::vector<std::string> processing;  // YYYY-MM-DD처리결과.Log

@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "log/testing/log_records.h"
+#include "platform/text.h"
 #include "ui/morwick_wn.h"
 
 namespace morwick {
@@ -81,13 +83,13 @@ std::string ToAnsiCodePage(const QString& text) {
 #endif
 
 QStringList ReadLogLines(const std::filesystem::path& file) {
-  const std::string bytes = testing::ReadBytes(file);
-#ifdef _WIN32
-  QStringList lines = FromAnsiCodePage(bytes).split(QStringLiteral("\r\n"));
-#else
-  QStringList lines = QString::fromUtf8(bytes).split(QStringLiteral("\r\n"));
-#endif
-  if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
+  QStringList lines;
+  for (const testing::LogPiece& piece : testing::ReadLogPieces(file).pieces) {
+    // A header block is two lines, and a record holding CR LF is as many.
+    for (const QString& line :
+         QString::fromStdU16String(platform::FromLogEncoding(piece.bytes)).split(QStringLiteral("\r\n")))
+      lines.append(line);
+  }
   return lines;
 }
 

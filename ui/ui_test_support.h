@@ -89,9 +89,10 @@ inline constexpr platform::LocalDateTime kClockTime{2024, 5, 6, 10, 20, 30, 400}
 inline constexpr char kGeneralLogName[] = "2024-05-06.Log";
 inline constexpr char kProcessingLogName[] = "2024-05-06처리결과.Log";
 
-// The lines of a log file (CR LF ends), decoded from the log's encoding
-// (UTF-8 on POSIX, the ANSI code page on Windows); empty when the file does
-// not exist.
+// The lines of a log file (CR LF ends), header blocks' too, as the day
+// file's pieces hold them (see log/testing/log_records.h), each decoded
+// from the log's encoding (UTF-8 on POSIX, the ANSI code page on Windows);
+// empty when the file does not exist.
 QStringList ReadLogLines(const std::filesystem::path& file);
 // What a log line keeps of `text`, read back by ReadLogLines: all of it on
 // POSIX; on Windows what the ANSI code page holds, every character it has
