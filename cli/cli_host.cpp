@@ -4,14 +4,12 @@
 
 namespace morwick::cli {
 
-CliHost::CliHost(const TargetFolderList& folders, TLogFile& general, LineOutput* out,
-                 ProgressMeter* progress, bool progress_shares_out)
+CliHost::CliHost(const TargetFolderList& folders, LineOutput* out, ProgressMeter* progress,
+                 bool progress_shares_out)
     : folders_(folders),
-      general_(general),
       out_(out),
       progress_(progress),
-      progress_shares_out_(progress != nullptr && progress_shares_out),
-      sender_name_(sender_.ClassName()) {}
+      progress_shares_out_(progress != nullptr && progress_shares_out) {}
 
 int CliHost::FolderCount() { return folders_.Count(); }
 
@@ -19,45 +17,36 @@ std::u16string CliHost::FolderAt(int index) { return folders_.At(index); }
 
 std::optional<platform::FolderId> CliHost::FolderIdAt(int index) { return folders_.IdAt(index); }
 
-CliHost::Bar& CliHost::BarOf(RunProgressBar bar) {
-  return bars_[bar == RunProgressBar::kPath ? 0 : 1];
-}
-
-int CliHost::ProgressPosition(RunProgressBar bar) { return BarOf(bar).position; }
-
 void CliHost::SetProgressPosition(RunProgressBar bar, int position) {
-  BarOf(bar).position = position;
+  if (bar == RunProgressBar::kPath) folders_begun_ = position;
 }
 
-void CliHost::SetProgressMax(RunProgressBar bar, int maximum) { BarOf(bar).maximum = maximum; }
+void CliHost::SetProgressMax(RunProgressBar bar, int maximum) {
+  if (bar == RunProgressBar::kPath) folders_total_ = maximum;
+}
 
 // The labels' texts are already in the activity lines; the tool shows them
 // nowhere else.
 void CliHost::SetLabelText(RunLabel, const std::u16string&) {}
 
-// Called for every file: the record goes under the sender's class name taken
-// once, and the line is converted into a buffer kept from line to line, which
-// only grows.
+// Called for every file: the line is converted into a buffer kept from line
+// to line, which only grows.
 void CliHost::AddLog(const std::u16string& line) {
-  general_.Write(sender_name_, line, lgInfomation);
-  if (out_ != nullptr) {
-    if (progress_shares_out_) progress_->Erase();
-    const std::size_t room = line.size() * platform::kMaxEncodedBytesPerUnit;
-    if (line_bytes_.size() < room) line_bytes_.resize(room);
-    out_->WriteLine(
-        std::string_view(line_bytes_.data(), platform::PutNative(line, line_bytes_.data())));
-    if (progress_shares_out_) progress_->Redraw();
-  }
-  PumpEvents();
+  if (out_ == nullptr) return;
+  if (progress_shares_out_) progress_->Erase();
+  const std::size_t room = line.size() * platform::kMaxEncodedBytesPerUnit;
+  if (line_bytes_.size() < room) line_bytes_.resize(room);
+  out_->WriteLine(
+      std::string_view(line_bytes_.data(), platform::PutNative(line, line_bytes_.data())));
+  if (progress_shares_out_) progress_->Redraw();
 }
 
 void CliHost::PumpEvents() {
   if (StopSignalled()) stop_flag_ = true;
   if (progress_ != nullptr) {
-    const Bar& path = bars_[0];
     ProgressState state;
-    state.folders_begun = path.position;
-    state.folders_total = path.maximum;
+    state.folders_begun = folders_begun_;
+    state.folders_total = folders_total_;
     state.files_handled = tally_.moved + tally_.move_failed + tally_.skipped + tally_.raised;
     progress_->Tick(state);
   }
@@ -98,11 +87,15 @@ void CliHost::Complain(const std::string& line) {
 
 void CliHost::FolderTroubled(FolderTrouble trouble, const std::u16string& path) {
   ++tally_.folders_failed;
-  if (trouble != FolderTrouble::kNotRead) return;  // its line and record are written
+  if (trouble != FolderTrouble::kNotRead) return;  // its FAIL line says it
   Complain("cannot read the folder " + platform::ToNative(path) + "; its files were not all handled");
-  general_.Write(sender_, u"[%s]처리중에러  %s", {path, u"cannot read the folder"}, lgError);
 }
 
-void CliHost::RecordLost(const std::u16string& record) { lost_record_ = record; }
+bool CliHost::RecordsUnreadFolders() { return true; }
+
+bool CliHost::RecordLost(const std::u16string& record) {
+  lost_record_ = record;
+  return false;
+}
 
 }  // namespace morwick::cli

@@ -1,13 +1,14 @@
 // CliHost: the run engine's front end in the command-line tool. The folder
-// list is the one built from the command line; the bars and labels are
-// plain numbers behind the progress line; AddLog writes the line to the
-// general log, then prints it on standard output; a pump takes in a stop
-// signal, and StopRequested answers what the last pump saw, exactly as the
-// window's stop flag does.
+// list is the one built from the command line; the folder bar feeds the
+// progress line, and the file bar and the labels are shown nowhere (the
+// activity lines name every folder and file); AddLog prints the line on
+// standard output; a pump takes in a stop signal, and StopRequested answers
+// what the last pump saw, exactly as the window's stop flag does.
 //
 // A record that cannot be written stops the run as a stop signal does
 // (after the file in hand); lost_record() then names it. A folder that could
-// not be read is said on standard error and recorded in the general log.
+// not be read is said on standard error, and the run records it in the
+// general log.
 //
 // A stop signal is never discarded: the run clears the stop request when it
 // begins, but the next pump raises it again, so a signal that arrives while
@@ -16,7 +17,6 @@
 // Not thread-safe; everything runs on the one thread that calls RunFolders.
 #pragma once
 
-#include <array>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -56,13 +56,12 @@ class CliHost : public RunHost {
   // progress line (nullptr: none); `progress_shares_out` says that both go
   // to the same terminal, where each line is written above the progress
   // line. All must outlive the host.
-  CliHost(const TargetFolderList& folders, TLogFile& general, LineOutput* out,
-          ProgressMeter* progress, bool progress_shares_out);
+  CliHost(const TargetFolderList& folders, LineOutput* out, ProgressMeter* progress,
+          bool progress_shares_out);
 
   int FolderCount() override;
   std::u16string FolderAt(int index) override;
   std::optional<platform::FolderId> FolderIdAt(int index) override;
-  int ProgressPosition(RunProgressBar bar) override;
   void SetProgressPosition(RunProgressBar bar, int position) override;
   void SetProgressMax(RunProgressBar bar, int maximum) override;
   void SetLabelText(RunLabel label, const std::u16string& text) override;
@@ -74,31 +73,26 @@ class CliHost : public RunHost {
   void FileHandled(FileOutcome outcome, const std::u16string& old_path,
                    const std::u16string& new_path) override;
   void FolderTroubled(FolderTrouble trouble, const std::u16string& path) override;
-  void RecordLost(const std::u16string& record) override;
+  bool RecordsUnreadFolders() override;
+  bool RecordLost(const std::u16string& record) override;
 
   const RunTally& tally() const { return tally_; }
   // The record whose loss stopped the run; nothing when none was lost.
   const std::optional<std::u16string>& lost_record() const { return lost_record_; }
 
  private:
-  struct Bar {
-    int position = 0;
-    int maximum = 0;
-  };
-  Bar& BarOf(RunProgressBar bar);
   // Writes `line` on standard error, above the progress line.
   void Complain(const std::string& line);
 
   const TargetFolderList& folders_;
-  TLogFile& general_;
   LineOutput* out_;
   ProgressMeter* progress_;
   bool progress_shares_out_;
   TMorwickCli sender_;
-  const std::u16string sender_name_;  // sender_'s class name
-  std::string line_bytes_;            // room for the activity line being printed
-  std::array<Bar, 2> bars_{};
-  bool stop_flag_ = false;  // FStopWorkFlag
+  std::string line_bytes_;  // room for the activity line being printed
+  int folders_begun_ = 0;   // the folder bar
+  int folders_total_ = 0;
+  bool stop_flag_ = false;
   std::optional<std::u16string> lost_record_;
   RunTally tally_;
 };

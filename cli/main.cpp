@@ -57,13 +57,6 @@ double SecondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-std::u16string Question(RunDirection direction, int folder_count) {
-  const char16_t* format = direction == RunDirection::kTransform
-                               ? u"총 %d 개의 폴더내 모든 파일의 확장자를 변형하시겠습니까?"
-                               : u"총 %d 개의 폴더내 모든 파일의 확장자를 복원하시겠습니까?";
-  return FormatText(format, {folder_count});
-}
-
 bool IsYes(const std::string& answer) {
   std::string word;
   for (char c : answer) {
@@ -146,8 +139,8 @@ int RunEngine(const CliOptions& options, const RunWork& work, RunLogs logs,
   std::optional<ProgressMeter> progress;
   if (IsTerminal(kStderr)) progress.emplace(kStderr, start);
 
-  CliHost host(work.folders, logs.general, options.quiet ? nullptr : &out,
-               progress ? &*progress : nullptr, IsTerminal(kStdout));
+  CliHost host(work.folders, options.quiet ? nullptr : &out, progress ? &*progress : nullptr,
+               IsTerminal(kStdout));
   bool escaped = false;
   try {
     if (work.undo_plan != nullptr) {
@@ -204,11 +197,9 @@ bool LogsOpen(TLogFile& general, TLogFile& processing) {
 
 int RunForReal(const CliOptions& options, const RunWork& work) {
   const Clock::time_point start = Clock::now();
-  TLogFile general(lgInfomation, u"", LogEnvironment(options));
-  TLogFile processing(lgInfomation, u"", LogEnvironment(options));
-  processing.ChangeSuffix(u"처리결과");
-  if (!LogsOpen(general, processing)) return kExitUsage;
-  return RunEngine(options, work, RunLogs{general, processing}, platform::RealFileSystem(), start);
+  const DayLogs logs = OpenDayLogs(LogEnvironment(options));
+  if (!LogsOpen(*logs.general, *logs.processing)) return kExitUsage;
+  return RunEngine(options, work, logs.Logs(), platform::RealFileSystem(), start);
 }
 
 // The dry run, or the question and the run.
@@ -378,7 +369,8 @@ int Main(const std::vector<std::string>& args) {
     return kExitStopped;
   }
 
-  return AskAndRun(options, RunWork{folders}, Question(options.direction, folders.Count()), start);
+  return AskAndRun(options, RunWork{folders},
+                   ConfirmationQuestion(options.direction, folders.Count()), start);
 }
 
 }  // namespace

@@ -19,7 +19,9 @@ namespace morwick {
 
 namespace {
 
-constexpr std::u16string_view kStopLine = u"작업중지!!!";
+const std::u16string kStartLine = u"작업시작";
+const std::u16string kStopLine = u"작업중지!!!";
+constexpr std::u16string_view kLostRecordLine = u"로그기록실패!!! ";
 // Recorded for a file whose handling raised something that is neither the
 // core's exception nor a standard one, and so carries no message.
 constexpr std::u16string_view kUnknownExceptionMessage = u"Unknown exception";
@@ -27,6 +29,7 @@ constexpr std::u16string_view kNotTheListedMessage =
     u"not the folder that was listed (replaced after it was listed); not entered";
 constexpr std::u16string_view kMovedAwayMessage =
     u"the folder was moved during its run; its remaining files were not moved";
+constexpr std::u16string_view kNotReadMessage = u"cannot read the folder";
 
 // The records' function names and formats, made once rather than for every
 // file.
@@ -45,7 +48,7 @@ struct FilePaths {
   FormatArgs moved_args;  // the "SUCC" record's arguments, borrowed from the two paths
 };
 
-bool TakesPart(RunDirection direction, const std::u16string& name) {
+bool PassesTest(RunDirection direction, const std::u16string& name) {
   return direction == RunDirection::kTransform ? PassesForwardTest(name) : PassesReverseTest(name);
 }
 
@@ -60,15 +63,6 @@ std::u16string CountLine(RunDirection direction, bool undo, int moved) {
   if (undo) return FormatText(u"%d건 되돌림처리", {moved});
   return FormatText(direction == RunDirection::kTransform ? u"%d건 변형처리" : u"%d건 복원처리",
                     {moved});
-}
-
-void RaiseProgress(RunHost& host, RunProgressBar bar) {
-  host.SetProgressPosition(bar, host.ProgressPosition(bar) + 1);
-}
-
-void ResetProgressBars(RunHost& host) {
-  host.SetProgressPosition(RunProgressBar::kPath, 0);
-  host.SetProgressPosition(RunProgressBar::kFile, 0);
 }
 
 // The folder whose files are being handled, and what its run has learnt of it.
@@ -90,19 +84,37 @@ class Run {
         logs_(logs),
         disk_(disk),
         plan_(plan),
+        sender_name_(host.Sender().ClassName()),
         lost_at_start_(LostRecords()) {}
 
+  // "작업시작", the stop request cleared, then every listed folder; the
+  // bars are reset however it ends.
+  void Whole() {
+    AddLine(kStartLine);
+    // After the line above: a stop handled in that line's pump is discarded.
+    host_.ClearStopRequest();
+    try {
+      AllFolders();
+    } catch (...) {
+      ResetProgressBars();
+      throw;
+    }
+    ResetProgressBars();
+  }
+
+ private:
   void AllFolders() {
-    ResetProgressBars(host_);
+    ResetProgressBars();
     host_.SetProgressMax(RunProgressBar::kPath, host_.FolderCount());
     host_.SetProgressMax(RunProgressBar::kFile, 0);
     const int folder_count = host_.FolderCount();
     for (int index = 0; index < folder_count; ++index) {
+      host_.SetProgressPosition(RunProgressBar::kPath, index + 1);
       ListedFolder(index);
       NoteLostRecord();
       host_.PumpEvents();
       if (host_.StopRequested()) {
-        host_.AddLog(std::u16string(kStopLine));
+        AddLine(kStopLine);
         break;
       }
     }
@@ -111,24 +123,24 @@ class Run {
   // One folder's files, through `folder` (null when it could not be opened:
   // then every move fails, each with its record and line). Returns the
   // number moved.
-  int Files(platform::RunFolder* folder, const std::u16string& PathName,
-            const FileNameList& FileList) {
+  int Files(platform::RunFolder* folder, const std::u16string& folder_path,
+            const FileNameList& names) {
     host_.PumpEvents();
     moved_ = 0;
     host_.SetProgressPosition(RunProgressBar::kFile, 0);
-    host_.SetProgressMax(RunProgressBar::kFile, static_cast<int>(FileList.size()));
-    host_.SetLabelText(RunLabel::kPath, PathName);
-    FolderInHand open{folder, &PathName, folder != nullptr && HoldsLogs(*folder)};
-    for (std::size_t index = 0; index < FileList.size(); ++index) {
-      const std::u16string& name = FileList[index];
-      RaiseProgress(host_, RunProgressBar::kFile);
+    host_.SetProgressMax(RunProgressBar::kFile, static_cast<int>(names.size()));
+    host_.SetLabelText(RunLabel::kPath, folder_path);
+    FolderInHand open{folder, &folder_path, folder != nullptr && HoldsLogs(*folder)};
+    for (std::size_t index = 0; index < names.size(); ++index) {
+      const std::u16string& name = names[index];
+      host_.SetProgressPosition(RunProgressBar::kFile, static_cast<int>(index) + 1);
       host_.SetLabelText(RunLabel::kFileName, name);
       host_.PumpEvents();
       planned_to_ = moves_ != nullptr ? &(*moves_)[index].to_name : nullptr;
       HandleFileGuarded(open, name);
       NoteLostRecord();
       if (host_.StopRequested()) {
-        host_.AddLog(std::u16string(kStopLine));
+        AddLine(kStopLine);
         break;
       }
     }
@@ -136,35 +148,52 @@ class Run {
     return moved_;
   }
 
- private:
+  void ResetProgressBars() {
+    host_.SetProgressPosition(RunProgressBar::kPath, 0);
+    host_.SetProgressPosition(RunProgressBar::kFile, 0);
+  }
+
+  // One activity line: its copy in the general log under the host's sender,
+  // the host shows it, then a pump.
+  void AddLine(const std::u16string& line) {
+    logs_.general.Write(sender_name_, line, lgInfomation);
+    host_.AddLog(line);
+    host_.PumpEvents();
+  }
+
   // One entry of the folder list: entered only when it is the folder listed.
   void ListedFolder(int index) {
-    RaiseProgress(host_, RunProgressBar::kPath);
-    const std::u16string SelPath = platform::WithTrailingDelimiter(host_.FolderAt(index));
-    std::unique_ptr<platform::RunFolder> folder = disk_.OpenFolder(SelPath);
+    const std::u16string folder_path = platform::WithTrailingDelimiter(host_.FolderAt(index));
+    std::unique_ptr<platform::RunFolder> folder = disk_.OpenFolder(folder_path);
     if (folder == nullptr) {
-      host_.FolderTroubled(FolderTrouble::kNotRead, SelPath);
+      NotRead(folder_path);
       return;
     }
     const std::optional<platform::FolderId> listed = host_.FolderIdAt(index);
     if (!listed || *listed != folder->Id()) {
-      host_.AddLog(SelPath + u" - FAIL");
-      RecordError(SelPath, kNotTheListedMessage);
-      host_.FolderTroubled(FolderTrouble::kNotTheListed, SelPath);
+      AddLine(folder_path + u" - FAIL");
+      RecordError(folder_path, kNotTheListedMessage);
+      host_.FolderTroubled(FolderTrouble::kNotTheListed, folder_path);
       return;
     }
-    FolderFiles(*folder, index, SelPath);
+    FolderFiles(*folder, index, folder_path);
     if (!file_list_.empty()) {
-      host_.AddLog(SelPath);
-      const int moved = Files(folder.get(), SelPath, file_list_);
-      host_.AddLog(CountLine(direction_, plan_ != nullptr, moved));
+      AddLine(folder_path);
+      const int moved = Files(folder.get(), folder_path, file_list_);
+      AddLine(CountLine(direction_, plan_ != nullptr, moved));
     }
     moves_ = nullptr;
   }
 
+  // A listed folder that could not be read, in whole or in part.
+  void NotRead(const std::u16string& folder_path) {
+    host_.FolderTroubled(FolderTrouble::kNotRead, folder_path);
+    if (host_.RecordsUnreadFolders()) RecordError(folder_path, kNotReadMessage);
+  }
+
   // The names the folder's run goes through: its listing, or the plan's
   // moves for entry `index`.
-  void FolderFiles(platform::RunFolder& folder, int index, const std::u16string& SelPath) {
+  void FolderFiles(platform::RunFolder& folder, int index, const std::u16string& folder_path) {
     if (plan_ != nullptr) {
       moves_ = static_cast<std::size_t>(index) < plan_->size() ? &(*plan_)[index] : nullptr;
       file_list_.clear();
@@ -174,9 +203,7 @@ class Run {
       return;
     }
     // A listing that failed part way still gives its files their run.
-    if (folder.ListFiles(file_list_) == platform::ListOutcome::kFailed) {
-      host_.FolderTroubled(FolderTrouble::kNotRead, SelPath);
-    }
+    if (folder.ListFiles(file_list_) == platform::ListOutcome::kFailed) NotRead(folder_path);
   }
 
   bool HoldsLogs(platform::RunFolder& folder) {
@@ -200,14 +227,13 @@ class Run {
   //
   // A planned move has passed its test already; a file that is no longer
   // there to move is skipped, as the runs skip a file they leave alone.
-  FileOutcome HandleFile(FolderInHand& folder, const std::u16string& OrgFileName) {
+  FileOutcome HandleFile(FolderInHand& folder, const std::u16string& name) {
     const std::u16string& old_path = paths_.old_path;
-    if (planned_to_ == nullptr && !TakesPart(direction_, OrgFileName)) return Skipped();
-    const std::u16string NewFileName = planned_to_ != nullptr
-                                           ? *planned_to_
-                                           : NewFileNameFor(direction_, OrgFileName, logs_);
-    paths_.new_path.assign(*folder.path).append(NewFileName);
-    const platform::MoveError error = Move(folder, OrgFileName, NewFileName);
+    if (planned_to_ == nullptr && !PassesTest(direction_, name)) return Skipped();
+    const std::u16string new_name =
+        planned_to_ != nullptr ? *planned_to_ : NewFileNameFor(direction_, name, logs_);
+    paths_.new_path.assign(*folder.path).append(new_name);
+    const platform::MoveError error = Move(folder, name, new_name);
     if (error == platform::MoveError::kSourceMissing && planned_to_ != nullptr) {
       paths_.new_path.clear();
       return Skipped();
@@ -215,21 +241,21 @@ class Run {
     if (error != platform::MoveError::kNone) {
       logs_.processing.Write(kMoveFailedName, old_path, lgInfomation);
       paths_.line.assign(old_path).append(u" - FAIL");
-      host_.AddLog(paths_.line);
+      AddLine(paths_.line);
       return FileOutcome::kMoveFailed;
     }
     paths_.moved_args.clear();
     paths_.moved_args.push_back(FormatArg::Borrowed(old_path));
     paths_.moved_args.push_back(FormatArg::Borrowed(paths_.new_path));
     logs_.processing.Write(kMovedName, kMovedFormat, paths_.moved_args, lgInfomation);
-    host_.AddLog(old_path);
+    AddLine(old_path);
     ++moved_;
     return FileOutcome::kMoved;
   }
 
   FileOutcome Skipped() {
     paths_.line.assign(paths_.old_path).append(u" - SKIP");
-    host_.AddLog(paths_.line);
+    AddLine(paths_.line);
     logs_.processing.Write(kSkippedName, paths_.old_path, lgInfomation);
     return FileOutcome::kSkipped;
   }
@@ -261,18 +287,18 @@ class Run {
 
   // One file under its own guard: whatever it raises is recorded in the
   // general log and the run goes on with the next file.
-  void HandleFileGuarded(FolderInHand& folder, const std::u16string& OrgFileName) {
-    paths_.old_path.assign(*folder.path).append(OrgFileName);
+  void HandleFileGuarded(FolderInHand& folder, const std::u16string& name) {
+    paths_.old_path.assign(*folder.path).append(name);
     paths_.new_path.clear();
     FileOutcome outcome = FileOutcome::kRaised;
     try {
-      outcome = HandleFile(folder, OrgFileName);
+      outcome = HandleFile(folder, name);
     } catch (const Exception& error) {
-      RecordError(OrgFileName, error.Message());
+      RecordError(name, error.Message());
     } catch (const std::exception& error) {
-      RecordError(OrgFileName, platform::FromUtf8(error.what()));
+      RecordError(name, platform::FromUtf8(error.what()));
     } catch (...) {
-      RecordError(OrgFileName, kUnknownExceptionMessage);
+      RecordError(name, kUnknownExceptionMessage);
     }
     host_.FileHandled(outcome, paths_.old_path, paths_.new_path);
   }
@@ -288,7 +314,7 @@ class Run {
     lost_told_ = true;
     std::u16string record = logs_.processing.LastLostRecord();
     if (record.empty()) record = logs_.general.LastLostRecord();
-    host_.RecordLost(record);
+    if (host_.RecordLost(record)) AddLine(std::u16string(kLostRecordLine) + record);
   }
 
   const RunDirection direction_;
@@ -296,6 +322,7 @@ class Run {
   const RunLogs logs_;
   platform::FileSystem& disk_;
   const std::vector<FolderMoves>* const plan_;
+  const std::u16string sender_name_;  // the host's sender's class name, taken once
   const FolderMoves* moves_ = nullptr;         // the plan's moves for the folder in hand
   const std::u16string* planned_to_ = nullptr;  // the planned new name of the file in hand
   const std::uint64_t lost_at_start_;
@@ -307,41 +334,31 @@ class Run {
 
 }  // namespace
 
-namespace {
-
-void RunAllFolders(Run& run, RunHost& host) {
-  host.AddLog(u"작업시작");
-  // After the line above: a stop handled in that line's pump is discarded.
-  host.ClearStopRequest();
-  try {
-    run.AllFolders();
-  } catch (...) {
-    ResetProgressBars(host);
-    throw;
-  }
-  ResetProgressBars(host);
-}
-
-}  // namespace
-
 void RunFolders(RunDirection direction, RunHost& host, RunLogs logs, platform::FileSystem& disk) {
   // Made first, so that a start line that cannot be recorded counts as lost.
   Run run(direction, host, logs, disk);
-  RunAllFolders(run, host);
+  run.Whole();
 }
 
 void RunPlannedMoves(const std::vector<FolderMoves>& plan, RunHost& host, RunLogs logs,
                      platform::FileSystem& disk) {
   Run run(RunDirection::kRestore, host, logs, disk, &plan);
-  RunAllFolders(run, host);
+  run.Whole();
 }
 
-int RunFolderFiles(RunDirection direction, RunHost& host, RunLogs logs,
-                   const std::u16string& PathName, const FileNameList& FileList) {
-  platform::FileSystem& disk = platform::RealFileSystem();
-  Run run(direction, host, logs, disk);
-  const std::unique_ptr<platform::RunFolder> folder = disk.OpenFolder(PathName);
-  return run.Files(folder.get(), PathName, FileList);
+DayLogs OpenDayLogs(const TLogFile::Environment& environment) {
+  DayLogs logs;
+  logs.general = std::make_unique<TLogFile>(lgInfomation, u"", environment);
+  logs.processing = std::make_unique<TLogFile>(lgInfomation, u"", environment);
+  logs.processing->ChangeSuffix(u"처리결과");
+  return logs;
+}
+
+std::u16string ConfirmationQuestion(RunDirection direction, int folder_count) {
+  return FormatText(direction == RunDirection::kTransform
+                        ? u"총 %d 개의 폴더내 모든 파일의 확장자를 변형하시겠습니까?"
+                        : u"총 %d 개의 폴더내 모든 파일의 확장자를 복원하시겠습니까?",
+                    {folder_count});
 }
 
 }  // namespace morwick

@@ -7,18 +7,17 @@
 // PumpEvents is where the front end's own events (a stop click) run.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "log/log_file.h"
 #include "platform/dir_enum.h"
 #include "platform/file_system.h"
 #include "transform/folder_scan.h"
 
 namespace morwick {
-
-class TLogFile;
-class TObject;
 
 enum class RunDirection { kTransform, kRestore };
 enum class RunProgressBar { kPath, kFile };
@@ -41,17 +40,20 @@ class RunHost {
   // The identity the entry's folder had when it was listed; nothing when it
   // could not be read then. The run enters only the folder it names.
   virtual std::optional<platform::FolderId> FolderIdAt(int index) = 0;
-  virtual int ProgressPosition(RunProgressBar bar) = 0;
+  // The bars count what the run has begun: the folders of the list and the
+  // files of the folder in hand. Each position is the run's own count.
   virtual void SetProgressPosition(RunProgressBar bar, int position) = 0;
   virtual void SetProgressMax(RunProgressBar bar, int maximum) = 0;
   virtual void SetLabelText(RunLabel label, const std::u16string& text) = 0;
-  // One activity line: written to the general log, shown, then a pump.
+  // Shows one activity line. The run has written its copy to the general
+  // log already, and pumps right after.
   virtual void AddLog(const std::u16string& line) = 0;
   // Handles every front-end event already waiting, then returns.
   virtual void PumpEvents() = 0;
   virtual bool StopRequested() = 0;
   virtual void ClearStopRequest() = 0;
-  // The sender named in a per-file exception record (the window: "TForm1").
+  // The sender named in the run's general-log records: the activity lines'
+  // copies and the error records (the window: "TForm1"). Asked once a run.
   virtual const TObject& Sender() = 0;
   // Told after each file's handling; the window ignores it, the
   // command-line tool counts outcomes.
@@ -63,21 +65,45 @@ class RunHost {
   // Told when a listed folder was not gone through whole. A folder that is
   // not the one listed, or that moved away, has had its FAIL line and its
   // general-log error record already; one that could not be read has had
-  // nothing, which the window keeps so.
+  // its error record only where RecordsUnreadFolders says so.
   virtual void FolderTroubled(FolderTrouble trouble, const std::u16string& path) {
     (void)trouble;
     (void)path;
   }
+  // Whether a listed folder that could not be read gets an error record in
+  // the general log ("cannot read the folder"): the command-line tool's
+  // habit; the window records none.
+  virtual bool RecordsUnreadFolders() { return false; }
   // Told once per run, after the file or line in hand, at the first record
   // of either log that did not reach its file: `record` names the day file
-  // and the record.
-  virtual void RecordLost(const std::u16string& record) { (void)record; }
+  // and the record. Returns whether the run says so in an activity line,
+  // "로그기록실패!!! " and the record (the window does; the command-line
+  // tool stops the run instead).
+  virtual bool RecordLost(const std::u16string& record) {
+    (void)record;
+    return false;
+  }
 };
 
 struct RunLogs {
   TLogFile& general;
   TLogFile& processing;
 };
+
+// The two day logs the runs write, at lgInfomation in `environment`: the
+// general log, then the processing-result log, whose suffix "처리결과"
+// opens its day file (header block first) at once. A day file that cannot
+// be opened is no error here: each log tries again at its next record.
+struct DayLogs {
+  std::unique_ptr<TLogFile> general;
+  std::unique_ptr<TLogFile> processing;
+  RunLogs Logs() const { return RunLogs{*general, *processing}; }
+};
+DayLogs OpenDayLogs(const TLogFile::Environment& environment);
+
+// The question a run is confirmed by, for `folder_count` listed folders:
+// "총 %d 개의 폴더내 모든 파일의 확장자를 변형하시겠습니까?" (or "복원하시겠습니까?").
+std::u16string ConfirmationQuestion(RunDirection direction, int folder_count);
 
 // StartWork / StartRestoreWork: "작업시작", clears the stop request, then each
 // listed folder's files. An exception outside a file's own guard (an entry
@@ -111,10 +137,5 @@ using FolderMoves = std::vector<NameMove>;
 // "%d건 되돌림처리".
 void RunPlannedMoves(const std::vector<FolderMoves>& plan, RunHost& host, RunLogs logs,
                      platform::FileSystem& disk = platform::RealFileSystem());
-
-// ChangeFileExt / RestroeFileExt: one folder's files, on the real disk;
-// `PathName` ends with the path delimiter. Returns the number of files moved.
-int RunFolderFiles(RunDirection direction, RunHost& host, RunLogs logs,
-                   const std::u16string& PathName, const FileNameList& FileList);
 
 }  // namespace morwick

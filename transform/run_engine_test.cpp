@@ -69,29 +69,31 @@ class WindowSender : public TObject {
 
 enum class ThrowKind { kCore, kStandard, kOther };
 
-// Stands in for the window: records every call the engine makes, writes each
-// activity line to the general log before it "shows" it, as the window does,
-// and lets a test act inside the pumps.
+// Stands in for the window: records every call the engine makes, shows the
+// activity lines and the bars and labels as plain values, and lets a test
+// act inside the pumps.
 class TestHost : public RunHost {
  public:
-  explicit TestHost(TLogFile& general) : general_(general) {}
 
   std::vector<std::u16string> folders;
   // The identities the folders had when listed; a folder without one is
   // taken as listed at the moment the run asks.
   std::map<int, std::optional<platform::FolderId>> listed_ids;
   bool stop = false;
-  // AddLog of this line sets the stop flag in its pump (a click handled there).
+  // Showing this line sets the stop flag (a click handled in its pump).
   std::optional<std::u16string> stop_at_line;
-  // AddLog of this line throws after the general log has it (a full view).
+  // AddLog of this line throws (a full view); the run has recorded it already.
   std::optional<std::u16string> throw_at_line;
   ThrowKind throw_kind = ThrowKind::kCore;
   // Runs inside every pump; PreviousCall() tells which point of the run it is.
   std::function<void(TestHost&)> on_pump;
+  bool records_unread_folders = false;
+  bool shows_lost_records = false;
 
   std::vector<std::string> calls;
   std::vector<std::u16string> activity;  // oldest first
   std::vector<std::tuple<FileOutcome, std::string, std::string>> handled;
+  int pumps = 0;
   int position[2] = {-1, -1};
   int maximum[2] = {-1, -1};
   std::u16string label[2];
@@ -118,10 +120,6 @@ class TestHost : public RunHost {
     if (listed != listed_ids.end()) return listed->second;
     return platform::GetFolderId(folders.at(static_cast<std::size_t>(index)));
   }
-  int ProgressPosition(RunProgressBar bar) override {
-    calls.push_back(std::string("Position ") + BarName(bar));
-    return position[BarIndex(bar)];
-  }
   void SetProgressPosition(RunProgressBar bar, int value) override {
     calls.push_back(std::string("SetPosition ") + BarName(bar) + " " + std::to_string(value));
     position[BarIndex(bar)] = value;
@@ -137,14 +135,13 @@ class TestHost : public RunHost {
   }
   void AddLog(const std::u16string& line) override {
     calls.push_back("AddLog " + U8(line));
-    general_.Write(sender_, line, lgInfomation);
     if (throw_at_line == line) Throw();
     activity.push_back(line);
-    if (stop_at_line == line) stop = true;
-    PumpEvents();
+    if (stop_at_line == line) stop = true;  // as if clicked in the pump after it
   }
   void PumpEvents() override {
     calls.push_back("Pump");
+    ++pumps;
     if (on_pump) on_pump(*this);
   }
   bool StopRequested() override {
@@ -166,7 +163,11 @@ class TestHost : public RunHost {
   void FolderTroubled(FolderTrouble trouble, const std::u16string& path) override {
     troubles.emplace_back(trouble, U8(path));
   }
-  void RecordLost(const std::u16string& record) override { lost.push_back(U8(record)); }
+  bool RecordsUnreadFolders() override { return records_unread_folders; }
+  bool RecordLost(const std::u16string& record) override {
+    lost.push_back(U8(record));
+    return shows_lost_records;
+  }
 
  private:
   void Throw() {
@@ -180,7 +181,6 @@ class TestHost : public RunHost {
     }
   }
 
-  TLogFile& general_;
   WindowSender sender_;
 };
 
@@ -222,8 +222,7 @@ class RunEngineTest : public ::testing::Test {
  protected:
   RunEngineTest()
       : general_(lgInfomation, u"", LogEnvironment()),
-        processing_(lgInfomation, u"처리결과", LogEnvironment()),
-        host_(general_) {}
+        processing_(lgInfomation, u"처리결과", LogEnvironment()) {}
 
   ~RunEngineTest() override {
     for (const auto& folder : immutable_) SetImmutable(folder, false);
@@ -499,59 +498,128 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
-// The steps of one folder, in order
+// The pumps of a run: what the bars and labels show in each, and which loop
+// sees a stop handled there
 
-class RunStepsTest : public RunEngineTest, public ::testing::WithParamInterface<RunDirection> {};
+// The bars and labels as a pump finds them; -1 for a bar not set yet.
+struct Shown {
+  int path_position, path_maximum, file_position, file_maximum;
+  const char* path_label;  // "C" or "D": that folder's path with its delimiter
+  const char* file_label;
+  friend bool operator==(const Shown&, const Shown&) = default;
+};
 
-TEST_P(RunStepsTest, OneFileFolderGoesThroughEveryStepInOrder) {
-  const bool transform = GetParam() == RunDirection::kTransform;
-  const std::string name = transform ? "memo.txt" : "memo^txtcv++";
-  tree_.WriteFile("C/" + name, "x");
-  List({"C"});
-  Run(GetParam());
-  const std::string count_line = transform ? "1건 변형처리" : "1건 복원처리";
-  const std::vector<std::string> expected = {"AddLog 작업시작",
-                                             "Pump",
-                                             "ClearStop",
-                                             "SetPosition path 0",
-                                             "SetPosition file 0",
-                                             "FolderCount",
-                                             "SetMax path 1",
-                                             "SetMax file 0",
-                                             "FolderCount",
-                                             "Position path",
-                                             "SetPosition path 1",
-                                             "FolderAt 0",
-                                             "AddLog " + Dir("C"),
-                                             "Pump",
-                                             "Pump",  // at the start of the folder's files
-                                             "SetPosition file 0",
-                                             "SetMax file 1",
-                                             "Label path " + Dir("C"),
-                                             "Position file",
-                                             "SetPosition file 1",
-                                             "Label file " + name,
-                                             "Pump",  // before the file's decision
-                                             "AddLog " + Dir("C") + name,
-                                             "Pump",
-                                             "FileHandled",
-                                             "StopRequested",
-                                             "SetPosition file 0",
-                                             "AddLog " + count_line,
-                                             "Pump",
-                                             "Pump",  // after the folder
-                                             "StopRequested",
-                                             "SetPosition path 0",
-                                             "SetPosition file 0"};
-  EXPECT_EQ(host_.calls, expected);
-  EXPECT_EQ(NamesIn("C"), std::set<std::string>{transform ? "memo^txtcv++" : "memo.txt"});
+// Which loop sees a stop handled in a pump, and what the activity then
+// shows: discarded (the run goes through), the file loop then the folder
+// loop (two stop lines around the count line), the folder loop alone.
+enum class SeenBy { kNone, kFileLoop, kFolderLoop };
+
+struct PumpRow {
+  const char* name;
+  int pump;  // 1 for the run's first pump
+  Shown shown;
+  SeenBy seen_by;
+  bool first_folder_done;  // the stop comes after the first folder's count line
+};
+void PrintTo(const PumpRow& row, std::ostream* out) { *out << row.name; }
+
+// Two listed folders of one file each: C, then D.
+const PumpRow kPumpRows[] = {
+    {"StartLine", 1, {-1, -1, -1, -1, "", ""}, SeenBy::kNone, false},
+    {"FirstFolderLine", 2, {1, 2, 0, 0, "", ""}, SeenBy::kFileLoop, false},
+    {"StartOfFirstFolderFiles", 3, {1, 2, 0, 0, "", ""}, SeenBy::kFileLoop, false},
+    {"BeforeTheFileDecision", 4, {1, 2, 1, 1, "C", "c.txt"}, SeenBy::kFileLoop, false},
+    {"FileLine", 5, {1, 2, 1, 1, "C", "c.txt"}, SeenBy::kFileLoop, false},
+    {"FirstCountLine", 6, {1, 2, 0, 1, "C", "c.txt"}, SeenBy::kFolderLoop, false},
+    {"AfterTheFirstFolder", 7, {1, 2, 0, 1, "C", "c.txt"}, SeenBy::kFolderLoop, false},
+    {"SecondFolderLine", 8, {2, 2, 0, 1, "C", "c.txt"}, SeenBy::kFileLoop, true},
+    {"BeforeTheSecondFileDecision", 10, {2, 2, 1, 1, "D", "d.txt"}, SeenBy::kFileLoop, true},
+    {"AfterTheLastFolder", 13, {2, 2, 0, 1, "D", "d.txt"}, SeenBy::kFolderLoop, true},
+};
+
+class RunPumpTest : public RunEngineTest, public ::testing::WithParamInterface<PumpRow> {
+ protected:
+  std::string Label(const char* folder) const { return *folder == '\0' ? "" : Dir(folder); }
+};
+
+TEST_P(RunPumpTest, ShowsTheRunsStateAndSeesAStopWhereItSays) {
+  const PumpRow& row = GetParam();
+  tree_.WriteFile("C/c.txt", "c");
+  tree_.WriteFile("D/d.txt", "d");
+  List({"C", "D"});
+  std::optional<Shown> shown;
+  std::string path_label;
+  std::string file_label;
+  host_.on_pump = [&](TestHost& host) {
+    if (host.pumps != row.pump) return;
+    shown = Shown{host.position[0], host.maximum[0], host.position[1], host.maximum[1], "", ""};
+    path_label = U8(host.label[0]);
+    file_label = U8(host.label[1]);
+    host.stop = true;
+  };
+  Run(RunDirection::kTransform);
+
+  ASSERT_TRUE(shown.has_value()) << "the run had fewer pumps";
+  EXPECT_EQ(shown->path_position, row.shown.path_position);
+  EXPECT_EQ(shown->path_maximum, row.shown.path_maximum);
+  EXPECT_EQ(shown->file_position, row.shown.file_position);
+  EXPECT_EQ(shown->file_maximum, row.shown.file_maximum);
+  EXPECT_EQ(path_label, Label(row.shown.path_label));
+  EXPECT_EQ(file_label, row.shown.file_label);
+
+  std::vector<std::string> expected = {"작업시작", Dir("C"), P("C/c.txt")};
+  const std::vector<std::string> second = {Dir("D"), P("D/d.txt")};
+  const std::string count = "1건 변형처리";
+  switch (row.seen_by) {
+    case SeenBy::kNone:
+      expected.insert(expected.end(), {count, Dir("D"), P("D/d.txt"), count});
+      break;
+    case SeenBy::kFileLoop:
+      if (row.first_folder_done) {
+        expected.insert(expected.end(), {count, Dir("D"), P("D/d.txt")});
+      }
+      expected.insert(expected.end(), {"작업중지!!!", count, "작업중지!!!"});
+      break;
+    case SeenBy::kFolderLoop:
+      expected.push_back(count);
+      if (row.first_folder_done) expected.insert(expected.end(), {Dir("D"), P("D/d.txt"), count});
+      expected.push_back("작업중지!!!");
+      break;
+  }
+  EXPECT_EQ(Activity(), expected);
+  // Each line is in the general log, in order, sent by the host's sender.
+  std::vector<std::string> copies;
+  for (const std::string& line : expected) copies.push_back(ActivityCopy(line));
+  EXPECT_EQ(GeneralRecords(), InLog(copies));
+  // The file in hand is always finished; the second folder is entered only
+  // when the first saw no stop.
+  EXPECT_EQ(NamesIn("C"), std::set<std::string>{"c^txtcv++"});
+  const bool second_moved = row.seen_by == SeenBy::kNone || row.first_folder_done;
+  EXPECT_EQ(NamesIn("D"), std::set<std::string>{second_moved ? "d^txtcv++" : "d.txt"});
+  EXPECT_EQ(host_.position[0], 0);
+  EXPECT_EQ(host_.position[1], 0);
+  // A stop that was seen stays asked for: the run does not clear it at its end.
+  EXPECT_EQ(host_.stop, row.seen_by != SeenBy::kNone);
 }
 
-INSTANTIATE_TEST_SUITE_P(Directions, RunStepsTest,
-                         ::testing::Values(RunDirection::kTransform, RunDirection::kRestore),
-                         [](const auto& info) {
-                           return info.param == RunDirection::kTransform ? "Transform" : "Restore";
-                         });
+INSTANTIATE_TEST_SUITE_P(Rows, RunPumpTest, ::testing::ValuesIn(kPumpRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A run without a stop pumps at each of those points and nowhere else: at
+// its start line, and for each folder with files at its line, at the start
+// of its files, before each file's decision, at each file's line, at its
+// count line and after it.
+TEST_F(RunEngineTest, ARunPumpsAtEachLineBeforeEachDecisionAndAfterEachFolder) {
+  tree_.WriteFile("C/c1.txt", "c");
+  tree_.WriteFile("C/c2.txt", "c");
+  tree_.WriteFile("D/d.txt", "d");
+  List({"C", "D"});
+  Run(RunDirection::kRestore);
+  const int c = 1 + 1 + 2 * 2 + 1 + 1;  // folder line, start of files, 2 files, count, after
+  const int d = 1 + 1 + 2 * 1 + 1 + 1;
+  EXPECT_EQ(host_.pumps, 1 + c + d);
+  EXPECT_EQ(Activity().back(), "0건 복원처리");
+}
 
 // ---------------------------------------------------------------------------
 // Moves that fail: nothing is ever overwritten or lost
@@ -1148,6 +1216,40 @@ TEST_F(RunFaultTest, FolderThatCannotBeOpenedIsToldToTheHostAndTouchedNot) {
             (std::vector<std::pair<FolderTrouble, std::string>>{{FolderTrouble::kNotRead, Dir("C")}}));
 }
 
+// Whether an unread folder gets an error record is the host's habit: the
+// window's none, the command-line tool's one per folder, whether it could
+// not be opened at all or its listing broke off.
+TEST_F(RunFaultTest, AnUnreadFolderIsRecordedOnlyForAHostThatRecordsThem) {
+  tree_.WriteFile("C/a.txt", "a");
+  tree_.WriteFile("D/b.txt", "b");
+  tree_.WriteFile("D/c.txt", "c");
+  List({"C", "D"});
+  disk_.unopenable.insert(Dir16("C"));
+  disk_.listing_fails_after[Dir16("D")] = 1;
+  const std::string not_read = "cannot read the folder";
+  for (const bool records : {false, true}) {
+    SCOPED_TRACE(records ? "records them" : "records none");
+    host_.records_unread_folders = records;
+    const std::size_t before = GeneralRecords().size();
+    RunOnFaults(RunDirection::kTransform);
+    const std::vector<std::string> general = GeneralRecords();
+    const std::vector<std::string> run(general.begin() + static_cast<std::ptrdiff_t>(before),
+                                       general.end());
+    const auto count = [&](const std::string& record) {
+      return std::count(run.begin(), run.end(), LogBytes(record));
+    };
+    EXPECT_EQ(count(FolderError("C", not_read)), records ? 1 : 0);
+    EXPECT_EQ(count(FolderError("D", not_read)), records ? 1 : 0);
+    // D's record comes as its listing fails: before its folder line.
+    if (records) {
+      const auto at = std::find(run.begin(), run.end(), LogBytes(FolderError("D", not_read)));
+      ASSERT_NE(at, run.end());
+      ASSERT_NE(at + 1, run.end());
+      EXPECT_EQ(*(at + 1), LogBytes(ActivityCopy(Dir("D"))));
+    }
+  }
+}
+
 // The folder at a listed path is no longer the one listed (another folder,
 // or a link to one, was put there after the list was made): it is not
 // entered. One FAIL line, one general-log error record naming it; the next
@@ -1248,6 +1350,29 @@ TEST_F(RunEngineTest, LostRecordsAreToldOncePerRun) {
   ASSERT_EQ(host_.lost.size(), 1u);
   EXPECT_NE(host_.lost[0].find("SUCC"), std::string::npos) << host_.lost[0];
   EXPECT_EQ(NamesIn("C").size(), 3u);
+}
+
+// A host that shows a lost record gets one activity line for it, after the
+// line of the file whose record was lost, and the line has its copy in the
+// general log like every other.
+TEST_F(RunEngineTest, ALostRecordIsShownOnceWhereTheHostAsks) {
+  for (const char* name : {"a.txt", "b.txt"}) tree_.WriteFile(std::string("C/") + name, name);
+  List({"C"});
+  auto faults = std::make_shared<testing::AppendFaults>();
+  TLogFile::Environment environment = LogEnvironment();
+  environment.new_writer = testing::FaultyWriters(faults);
+  TLogFile processing(lgInfomation, u"처리결과", environment);
+  ASSERT_TRUE(processing.EnsureOpen());
+  faults->failing_writes = 1000;
+  host_.shows_lost_records = true;
+  const std::vector<std::string> order = ScanOrder("C");
+  RunFolders(RunDirection::kTransform, host_, RunLogs{general_, processing});
+  ASSERT_EQ(host_.lost.size(), 1u);
+  const std::string line = "로그기록실패!!! " + host_.lost[0];
+  EXPECT_EQ(Activity(), (std::vector<std::string>{"작업시작", Dir("C"), Dir("C") + order[0], line,
+                                                  Dir("C") + order[1], "2건 변형처리"}));
+  const std::vector<std::string> general = GeneralRecords();
+  EXPECT_EQ(std::count(general.begin(), general.end(), LogBytes(ActivityCopy(line))), 1);
 }
 
 

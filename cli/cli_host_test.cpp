@@ -1,5 +1,5 @@
 // CliHost in-process: what a pump does with a stop signal, what AddLog
-// records and prints, and the outcome counts.
+// prints and what a run over the host records, and the outcome counts.
 #include "cli/cli_host.h"
 
 #include <fcntl.h>
@@ -62,7 +62,7 @@ class CliHostTest : public ::testing::Test {
 // The run clears the stop request right after its first line; a signal that
 // came before must still stop it at the next pump.
 TEST_F(CliHostTest, AStopSignalIsNeverDiscarded) {
-  CliHost host(folders_, *general_, nullptr, nullptr, false);
+  CliHost host(folders_, nullptr, nullptr, false);
   InstallStopSignals();
   host.PumpEvents();
   EXPECT_FALSE(host.StopRequested());
@@ -78,9 +78,21 @@ TEST_F(CliHostTest, AStopSignalIsNeverDiscarded) {
   ForgetStopSignalForTests();
 }
 
-// The printed bytes are UTF-8 (on POSIX a name's own bytes); the record is
-// in the log's encoding.
-TEST_F(CliHostTest, AddLogRecordsTheLineAndPrintsItsBytes) {
+// What a pipe got once its writing end is closed.
+std::string Drain(int fds[2]) {
+  CloseFd(fds[1]);
+  std::string bytes;
+  char buffer[256];
+  for (int n; (n = ReadSome(fds[0], buffer, sizeof buffer)) > 0;) {
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  CloseFd(fds[0]);
+  return bytes;
+}
+
+// The printed bytes are UTF-8 (on POSIX a name's own bytes). The host only
+// prints: the line's record is the run's to write.
+TEST_F(CliHostTest, AddLogPrintsTheLinesBytesAndRecordsNothing) {
 #ifdef _WIN32
   const std::u16string name = u"C:\\srv\\보고서.txt";
   const std::string name_bytes = "C:\\srv\\보고서.txt";
@@ -93,24 +105,43 @@ TEST_F(CliHostTest, AddLogRecordsTheLineAndPrintsItsBytes) {
   ASSERT_EQ(MakePipe(fds), 0);
   {
     LineOutput out(fds[1], true);
-    CliHost host(folders_, *general_, &out, nullptr, false);
+    CliHost host(folders_, &out, nullptr, false);
     host.AddLog(u"작업시작");
     host.AddLog(name);
-    // Each line has its record in the general log, sent by the tool.
-    EXPECT_THAT(WithoutStamps(ReadDayLogs(tree_.Path("logs")).general),
-                ::testing::ElementsAre(Record('I', "TMorwickCli", "작업시작"),
-                                       Record('I', "TMorwickCli", name_bytes)));
   }
-  CloseFd(fds[1]);
-  char buffer[256];
-  const int n = ReadSome(fds[0], buffer, sizeof buffer);
-  CloseFd(fds[0]);
-  ASSERT_GT(n, 0);
-  EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(n)), "작업시작\n" + name_bytes + "\n");
+  EXPECT_EQ(Drain(fds), "작업시작\n" + name_bytes + "\n");
+  EXPECT_TRUE(ReadDayLogs(tree_.Path("logs")).general.empty());
+}
+
+// A run over the host prints each activity line once and records each in
+// the general log, in the same order, sent by the tool.
+TEST_F(CliHostTest, ARunPrintsEachLineAndRecordsItUnderTheToolsName) {
+  tree_.WriteFile("store/보고서.hwp");
+  AddFolderTree(folders_, tree_.Text("store"));
+  TLogFile::Environment environment;
+  environment.log_folder = tree_.Text("logs") + platform::kPathDelimiter;
+  TLogFile processing(lgInfomation, u"처리결과", environment);
+  const std::string folder = platform::ToUtf8(tree_.Text("store") + platform::kPathDelimiter);
+  const std::vector<std::string> lines = {"작업시작", folder, folder + "보고서.hwp", "1건 변형처리"};
+  int fds[2];
+  ASSERT_EQ(MakePipe(fds), 0);
+  {
+    LineOutput out(fds[1], true);
+    CliHost host(folders_, &out, nullptr, false);
+    RunFolders(RunDirection::kTransform, host, RunLogs{*general_, processing});
+  }
+  std::string printed;
+  std::vector<std::string> records;
+  for (const std::string& line : lines) {
+    printed += platform::ToNative(platform::FromUtf8(line)) + "\n";
+    records.push_back(Record('I', "TMorwickCli", line));
+  }
+  EXPECT_EQ(Drain(fds), printed);
+  EXPECT_EQ(WithoutStamps(ReadDayLogs(tree_.Path("logs")).general), records);
 }
 
 TEST_F(CliHostTest, CountsEachOutcome) {
-  CliHost host(folders_, *general_, nullptr, nullptr, false);
+  CliHost host(folders_, nullptr, nullptr, false);
   for (FileOutcome outcome :
        {FileOutcome::kMoved, FileOutcome::kMoved, FileOutcome::kMoveFailed, FileOutcome::kSkipped,
         FileOutcome::kRaised, FileOutcome::kSkipped, FileOutcome::kSkipped}) {
@@ -146,7 +177,7 @@ TEST_P(CliHostInexactTest, CountsTheFilesTheLogCannotHoldExactly) {
 #else
   const int expected = row.posix;
 #endif
-  CliHost host(folders_, *general_, nullptr, nullptr, false);
+  CliHost host(folders_, nullptr, nullptr, false);
   host.FileHandled(row.new_path.empty() ? FileOutcome::kSkipped : FileOutcome::kMoved, row.old_path,
                    row.new_path);
   EXPECT_EQ(host.tally().logged_inexactly, expected);
@@ -174,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CliHostTest, FolderEntriesComeFromTheListAndOutsideItThrow) {
   folders_.Append(u"/a");
   folders_.Append(u"/a/b");
-  CliHost host(folders_, *general_, nullptr, nullptr, false);
+  CliHost host(folders_, nullptr, nullptr, false);
   EXPECT_EQ(host.FolderCount(), 2);
   EXPECT_EQ(host.FolderAt(1), u"/a/b");
   EXPECT_THROW(host.FolderAt(2), Exception);
@@ -194,7 +225,7 @@ TEST_F(CliHostTest, AFolderThatCannotBeReadIsReportedAndCounted) {
   TLogFile::Environment environment;
   environment.log_folder = tree_.Text("logs") + platform::kPathDelimiter;
   TLogFile processing(lgInfomation, u"처리결과", environment);
-  CliHost host(folders_, *general_, nullptr, nullptr, false);
+  CliHost host(folders_, nullptr, nullptr, false);
 
   ::testing::internal::CaptureStderr();
   RunFolders(RunDirection::kTransform, host, RunLogs{*general_, processing}, disk);
@@ -224,7 +255,7 @@ TEST_F(CliHostTest, ALostRecordStopsTheRunAfterTheFileInHand) {
   ASSERT_TRUE(processing.EnsureOpen());
   // The day file is open; from now on no record reaches it.
   faults->failing_writes = 1000;
-  CliHost host(folders_, *general_, nullptr, nullptr, false);
+  CliHost host(folders_, nullptr, nullptr, false);
 
   RunFolders(RunDirection::kTransform, host, RunLogs{*general_, processing});
 
