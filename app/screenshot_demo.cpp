@@ -15,19 +15,12 @@
 #include <fstream>
 
 #include "ui/form1.h"
+#include "ui/form1_access.h"
 #include "ui/handler_guard.h"
 #include "ui/line_views.h"
 #include "ui/morwick_wn.h"
 
 namespace morwick {
-
-struct TForm1Access {
-  static void AddPickedFolder(TForm1& form, const std::u16string& path) {
-    form.AddPickedFolder(path);
-  }
-  static void StartWork(TForm1& form) { form.StartWork(); }
-  static void FlushActivity(TForm1& form) { form.activity_model_->Flush(); }
-};
 
 namespace {
 

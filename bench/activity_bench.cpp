@@ -1,5 +1,6 @@
-// What one activity line costs as the lines pile up: the window's AddLog
-// (general log record, the activity view, then a pump) for a million lines,
+// What one activity line costs as the lines pile up: what a run does for
+// each (its general-log record, the window's AddLog into the activity view,
+// then a pump) for a million lines,
 // on whatever Qt platform is chosen (offscreen by default), with the window
 // shown. Prints the mean cost per line around the 1st, 100,000th and
 // 1,000,000th line (over 10,000 lines each) and the slowest single line,
@@ -17,16 +18,12 @@
 #include <vector>
 
 #include "ui/form1.h"
+#include "ui/form1_access.h"
 #include "ui/handler_guard.h"
 #include "ui/line_views.h"
 #include "ui/morwick_wn.h"
 
 namespace morwick {
-
-struct TForm1Access {
-  static RunHost& Host(TForm1& form) { return form; }
-  static ActivityLogModel& Activity(TForm1& form) { return *form.activity_model_; }
-};
 
 namespace {
 
@@ -99,8 +96,14 @@ int main(int argc, char** argv) {
     if (mark <= total) windows.push_back({mark - 9999, mark});
 
   RunHost& host = TForm1Access::Host(*Form1);
-  Measure("AddLog (general log record + view + pump)", total, windows,
-          [&](long long line) { host.AddLog(SampleLine(line)); });
+  const std::u16string sender = host.Sender().ClassName();
+  Measure("activity line (general log record + AddLog + pump)", total, windows,
+          [&](long long line) {
+            const std::u16string text = SampleLine(line);
+            GvLogFileObj->Write(sender, text, lgInfomation);
+            host.AddLog(text);
+            host.PumpEvents();
+          });
 
   ActivityLogModel view_only(ActivityLogModel::kDefaultCapacity);
   TLineListView list(nullptr, 0);

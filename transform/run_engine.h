@@ -1,7 +1,9 @@
 // The run engine: the transform run and the restore run are one folder loop
 // and one file loop with the direction as their parameter. The engine reaches
 // its front end (the window, the command-line tool, a test) only through
-// RunHost.
+// RunHost, and keeps the run's counts itself: it writes every record, the
+// general-log copy of each activity line included, and the host shows what
+// it is told, pumps, and answers whether a stop is asked.
 //
 // Single-threaded: every call happens on the caller's thread, and the host's
 // PumpEvents is where the front end's own events (a stop click) run.
@@ -105,8 +107,8 @@ DayLogs OpenDayLogs(const TLogFile::Environment& environment);
 // "총 %d 개의 폴더내 모든 파일의 확장자를 변형하시겠습니까?" (or "복원하시겠습니까?").
 std::u16string ConfirmationQuestion(RunDirection direction, int folder_count);
 
-// StartWork / StartRestoreWork: "작업시작", clears the stop request, then each
-// listed folder's files. An exception outside a file's own guard (an entry
+// The transform or the restore run over the host's folder list: "작업시작",
+// the stop request cleared, then each listed folder's files. An exception outside a file's own guard (an entry
 // read past the end of a list that shrank) leaves this function, after the
 // progress bars are reset.
 //

@@ -1334,39 +1334,42 @@ TEST_F(RunEngineTest, TheRunsOwnDayFilesAreNeverRenamed) {
   EXPECT_EQ(outcomes[Dir("logs") + "a.txt"], FileOutcome::kMoved);
 }
 
+// Runs over C with a processing log whose day file is open (its header
+// block written) but takes no record from then on.
+class LostRecordTest : public RunEngineTest {
+ protected:
+  void RunLosingProcessingRecords() {
+    auto faults = std::make_shared<testing::AppendFaults>();
+    TLogFile::Environment environment = LogEnvironment();
+    environment.new_writer = testing::FaultyWriters(faults);
+    TLogFile processing(lgInfomation, u"처리결과", environment);
+    ASSERT_TRUE(processing.EnsureOpen());
+    faults->failing_writes = 1000;
+    RunFolders(RunDirection::kTransform, host_, RunLogs{general_, processing});
+  }
+};
+
 // A record that does not reach its file is told to the host once per run,
 // whichever log lost it and however many more are lost.
-TEST_F(RunEngineTest, LostRecordsAreToldOncePerRun) {
+TEST_F(LostRecordTest, LostRecordsAreToldOncePerRun) {
   for (const char* name : {"a.txt", "b.txt", "c.txt"}) tree_.WriteFile(std::string("C/") + name, name);
   List({"C"});
-  // The day file opens with its header block; no record reaches it.
-  auto faults = std::make_shared<testing::AppendFaults>();
-  TLogFile::Environment environment = LogEnvironment();
-  environment.new_writer = testing::FaultyWriters(faults);
-  TLogFile processing(lgInfomation, u"처리결과", environment);
-  ASSERT_TRUE(processing.EnsureOpen());
-  faults->failing_writes = 1000;
-  RunFolders(RunDirection::kTransform, host_, RunLogs{general_, processing});
+  RunLosingProcessingRecords();
   ASSERT_EQ(host_.lost.size(), 1u);
   EXPECT_NE(host_.lost[0].find("SUCC"), std::string::npos) << host_.lost[0];
   EXPECT_EQ(NamesIn("C").size(), 3u);
+  EXPECT_EQ(Activity().size(), 6u) << "no line says so where the host does not ask";
 }
 
 // A host that shows a lost record gets one activity line for it, after the
 // line of the file whose record was lost, and the line has its copy in the
 // general log like every other.
-TEST_F(RunEngineTest, ALostRecordIsShownOnceWhereTheHostAsks) {
+TEST_F(LostRecordTest, ALostRecordIsShownOnceWhereTheHostAsks) {
   for (const char* name : {"a.txt", "b.txt"}) tree_.WriteFile(std::string("C/") + name, name);
   List({"C"});
-  auto faults = std::make_shared<testing::AppendFaults>();
-  TLogFile::Environment environment = LogEnvironment();
-  environment.new_writer = testing::FaultyWriters(faults);
-  TLogFile processing(lgInfomation, u"처리결과", environment);
-  ASSERT_TRUE(processing.EnsureOpen());
-  faults->failing_writes = 1000;
   host_.shows_lost_records = true;
   const std::vector<std::string> order = ScanOrder("C");
-  RunFolders(RunDirection::kTransform, host_, RunLogs{general_, processing});
+  RunLosingProcessingRecords();
   ASSERT_EQ(host_.lost.size(), 1u);
   const std::string line = "로그기록실패!!! " + host_.lost[0];
   EXPECT_EQ(Activity(), (std::vector<std::string>{"작업시작", Dir("C"), Dir("C") + order[0], line,

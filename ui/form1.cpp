@@ -18,7 +18,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "log/format.h"
 #include "platform/error.h"
 #include "ui/handler_guard.h"
 #include "ui/line_views.h"
@@ -30,9 +29,6 @@ namespace {
 
 constexpr char16_t kCaption[] = u"Corvane  그룹웨어 파일확장자변형유틸 - 랜섬웨어 대응용도";
 constexpr char16_t kNoFoldersMessage[] = u"작업대상폴더가 추가되지 않았습니다";
-constexpr char16_t kTransformQuestion[] =
-    u"총 %d 개의 폴더내 모든 파일의 확장자를 변형하시겠습니까?";
-constexpr char16_t kRestoreQuestion[] = u"총 %d 개의 폴더내 모든 파일의 확장자를 복원하시겠습니까?";
 
 constexpr QSize kRestoredClientSize(974, 631);
 constexpr int kTopBandHeight = 102;
@@ -410,10 +406,8 @@ void TForm1::ConfirmRun(RunDirection direction) {
     ShowPlainMessage(Text(kNoFoldersMessage));
     return;
   }
-  const char16_t* question =
-      direction == RunDirection::kTransform ? kTransformQuestion : kRestoreQuestion;
   QMessageBox box(QMessageBox::NoIcon, ExecutableFileName(),
-                  QString::fromStdU16String(FormatText(question, {Folders().Count()})),
+                  QString::fromStdU16String(ConfirmationQuestion(direction, Folders().Count())),
                   QMessageBox::Yes | QMessageBox::No, this);
   box.setTextFormat(Qt::PlainText);
   box.setDefaultButton(QMessageBox::Yes);
@@ -432,26 +426,16 @@ RunLogs TForm1::Logs() const {
 }
 
 template <typename Run>
-auto TForm1::ShownAfterwards(Run run) {
+void TForm1::ShownAfterwards(Run run) {
   struct ShowOnExit {
     TForm1& form;
     ~ShowOnExit() { form.ShowRunState(); }
   } show_on_exit{*this};
-  return run();
+  run();
 }
 
 void TForm1::StartWork() {
   ShownAfterwards([this] { RunFolders(RunDirection::kTransform, *this, Logs()); });
-}
-
-int TForm1::ChangeFileExt(const std::u16string& PathName, const FileNameList& FileList) {
-  return ShownAfterwards(
-      [&] { return RunFolderFiles(RunDirection::kTransform, *this, Logs(), PathName, FileList); });
-}
-
-int TForm1::RestroeFileExt(const std::u16string& PathName, const FileNameList& FileList) {
-  return ShownAfterwards(
-      [&] { return RunFolderFiles(RunDirection::kRestore, *this, Logs(), PathName, FileList); });
 }
 
 void TForm1::StartRestoreWork() {
@@ -467,14 +451,13 @@ std::u16string TForm1::FolderAt(int index) { return Folders().At(index); }
 std::optional<platform::FolderId> TForm1::FolderIdAt(int index) { return Folders().IdAt(index); }
 
 // The window goes on as its log rules say (the record is dropped, the day
-// file opened again at the next record), but the operator is told once.
-void TForm1::RecordLost(const std::u16string& record) { AddLog(u"로그기록실패!!! " + record); }
+// file opened again at the next record), but the operator is told once, in
+// an activity line.
+bool TForm1::RecordLost(const std::u16string&) { return true; }
 
 TProgressBar* TForm1::Bar(RunProgressBar bar) const {
   return bar == RunProgressBar::kPath ? pgbPath : pgbFile;
 }
-
-int TForm1::ProgressPosition(RunProgressBar bar) { return std::max(0, Bar(bar)->value()); }
 
 // The bars and labels take a run's state at once and draw it in the pumps,
 // at most every kRunStateIntervalMs, and when the run ends.
@@ -487,7 +470,7 @@ void TForm1::SetProgressPosition(RunProgressBar bar, int position) {
 void TForm1::SetProgressMax(RunProgressBar bar, int maximum) {
   maximum = std::max(0, maximum);
   (bar == RunProgressBar::kPath ? path_maximum_ : file_maximum_) = maximum;
-  const int position = ProgressPosition(bar);
+  const int position = std::max(0, Bar(bar)->value());
   // A range of 0..0 would make QProgressBar draw a busy indicator; 0..1 at
   // position 0 draws the empty bar the native control shows.
   Bar(bar)->setMaximum(std::max(1, maximum));
@@ -507,9 +490,7 @@ void TForm1::ShowRunState() {
 }
 
 void TForm1::AddLog(const std::u16string& Msg) {
-  if (GvLogFileObj != nullptr) GvLogFileObj->Write(*this, Msg, lgInfomation);
   activity_model_->Add(QString::fromStdU16String(Msg));
-  PumpEvents();
 }
 
 void TForm1::PumpEvents() {

@@ -103,18 +103,17 @@ class TForm1 : public QWidget, public TObject, public RunHost {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  friend struct TForm1Access;  // tests and the screenshot demo
+  friend struct TForm1Access;  // tests, the activity benchmark and the screenshot demo
 
   // RunHost: the window state the runs read and drive.
   int FolderCount() override;
   std::u16string FolderAt(int index) override;
   std::optional<platform::FolderId> FolderIdAt(int index) override;
-  void RecordLost(const std::u16string& record) override;
-  int ProgressPosition(RunProgressBar bar) override;
+  bool RecordLost(const std::u16string& record) override;
   void SetProgressPosition(RunProgressBar bar, int position) override;
   void SetProgressMax(RunProgressBar bar, int maximum) override;
   void SetLabelText(RunLabel label, const std::u16string& text) override;
-  // The general log first, then a new first line of reLog, then the pump.
+  // A new first line of reLog.
   void AddLog(const std::u16string& Msg) override;
   // Handles every event already waiting, then returns.
   void PumpEvents() override;
@@ -125,8 +124,6 @@ class TForm1 : public QWidget, public TObject, public RunHost {
   // The runs, thin over the core's run engine. Each one leaves the bars and
   // labels drawn as it left them, however it ends.
   void StartWork();
-  int ChangeFileExt(const std::u16string& PathName, const FileNameList& FileList);
-  int RestroeFileExt(const std::u16string& PathName, const FileNameList& FileList);
   void StartRestoreWork();
   void ConfirmRun(RunDirection direction);
   RunLogs Logs() const;
@@ -158,8 +155,9 @@ class TForm1 : public QWidget, public TObject, public RunHost {
   void ShowRunState();
   // Runs `run`, then ShowRunState, also when `run` throws.
   template <typename Run>
-  auto ShownAfterwards(Run run);
+  void ShownAfterwards(Run run);
 
+  // Set by the stop button, cleared by each run at its start.
   bool FStopWorkFlag = false;
   bool close_requested_ = false;
   // Holds the folder list: the window's children, which may read it until
@@ -167,6 +165,7 @@ class TForm1 : public QWidget, public TObject, public RunHost {
   FolderListModel* folder_model_ = nullptr;
   ActivityLogModel* activity_model_ = nullptr;
   QString last_picked_;
+  // The maxima the runs set; a bar itself never holds 0 (see SetProgressMax).
   int path_maximum_ = 100;
   int file_maximum_ = 100;
   // Since the bars and labels were last drawn.

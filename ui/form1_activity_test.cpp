@@ -1,5 +1,6 @@
-// AddLog (the general log first, then the top of the activity view, then
-// the pump) and the stop button while no run is going.
+// The activity view (AddLog puts a line on top; a run records each line in
+// the general log before the window shows it, then pumps) and the stop
+// button while no run is going.
 #include <gtest/gtest.h>
 
 #include <QListView>
@@ -18,7 +19,21 @@ QString GeneralRecord(const QString& message) {
   return InLogEncoding("[10:20:30 400]I:TForm1              :" + message);
 }
 
-TEST_F(ActivityTest, TwentyLinesLastOnTopEachRecordedInGeneralLogInOrder) {
+class RunActivityTest : public ActivityTest {
+ protected:
+  // A transform run over one listed folder without files: its only line is
+  // "작업시작".
+  void RunOverAnEmptyFolder() {
+    tree_.MakeFolder("empty");
+    TForm1Access::AddPickedFolder(form(), tree_.Text("empty"));
+    TForm1Access::StartWork(form());
+  }
+  testing::TempFolder tree_;
+};
+
+// The window only shows a line: lines it is given outside a run leave no
+// record of their own.
+TEST_F(ActivityTest, TwentyLinesLastOnTopAndNoRecordOfTheirOwn) {
   for (int i = 1; i <= 20; ++i) host().AddLog(QStringLiteral("line %1").arg(i).toStdU16String());
 
   const QStringList shown = TForm1Access::ActivityLines(form());
@@ -26,28 +41,20 @@ TEST_F(ActivityTest, TwentyLinesLastOnTopEachRecordedInGeneralLogInOrder) {
   EXPECT_EQ(shown.first(), "line 20");
   EXPECT_EQ(shown.last(), "line 1");
   EXPECT_EQ(form().reLog->model()->index(0, 0).data().toString(), "line 20");
-
-  const QStringList general = ReadLogLines(LogFile(kGeneralLogName));
-  ASSERT_EQ(general.size(), 22);  // header block, then the records
-  EXPECT_EQ(general[0], QString(88, QLatin1Char('*')));
-  for (int i = 1; i <= 20; ++i)
-    EXPECT_EQ(general[i + 1], GeneralRecord(QStringLiteral("line %1").arg(i)));
+  EXPECT_FALSE(std::filesystem::exists(LogFile(kGeneralLogName)));
 }
 
-TEST_F(ActivityTest, EmptyLineGivesEmptyTopLineAndRecordWithEmptyMessage) {
+TEST_F(ActivityTest, EmptyLineGivesEmptyTopLine) {
   host().AddLog(u"before");
   host().AddLog(u"");
 
   EXPECT_EQ(TForm1Access::ActivityLines(form()), QStringList({"", "before"}));
-  const QStringList general = ReadLogLines(LogFile(kGeneralLogName));
-  ASSERT_EQ(general.size(), 4);
-  EXPECT_EQ(general[3], GeneralRecord(""));
 }
 
-// The line is in the general log and held for the view before the pump;
-// the view itself draws it in a later pump (reading the held lines hands
-// them to it), so this does not say that it was drawn.
-TEST_F(ActivityTest, LineIsLoggedAndHeldForTheViewBeforeThePumpRuns) {
+// In the pump after a run's line, the line is in the general log and held
+// for the view; the view itself draws it in a later pump (reading the held
+// lines hands them to it), so this does not say that it was drawn.
+TEST_F(RunActivityTest, LineIsLoggedAndHeldForTheViewBeforeThePumpRuns) {
   QStringList log_during_pump;
   QStringList view_during_pump;
   bool pumped = false;
@@ -57,9 +64,9 @@ TEST_F(ActivityTest, LineIsLoggedAndHeldForTheViewBeforeThePumpRuns) {
     view_during_pump = TForm1Access::ActivityLines(form());
   });
 
-  host().AddLog(u"작업시작");
+  RunOverAnEmptyFolder();
 
-  ASSERT_TRUE(pumped) << "AddLog ends with a pump";
+  ASSERT_TRUE(pumped) << "the start line is followed by a pump";
   ASSERT_FALSE(log_during_pump.isEmpty());
   EXPECT_EQ(log_during_pump.last(), GeneralRecord("작업시작"));
   EXPECT_EQ(view_during_pump, QStringList({"작업시작"}));
@@ -68,8 +75,8 @@ TEST_F(ActivityTest, LineIsLoggedAndHeldForTheViewBeforeThePumpRuns) {
 // The bytes of a Hangul activity line in the general log: UTF-8 on POSIX;
 // on Windows the ANSI code page's, which holds Hangul under 949 and has "?"
 // for each syllable under 1252.
-TEST_F(ActivityTest, HangulLineReachesGeneralLogInTheLogsEncoding) {
-  host().AddLog(u"작업시작");
+TEST_F(RunActivityTest, HangulLineReachesGeneralLogInTheLogsEncoding) {
+  RunOverAnEmptyFolder();
 
   std::string message;
 #ifdef _WIN32
@@ -92,11 +99,12 @@ TEST_F(ActivityTest, HangulLineReachesGeneralLogInTheLogsEncoding) {
   EXPECT_EQ(bytes.substr(bytes.size() - record.size()), record);
 }
 
-TEST_F(ActivityTest, GeneralLogFileCreatedOnlyWithFirstLine) {
+TEST_F(RunActivityTest, GeneralLogFileCreatedOnlyWithARunsFirstLine) {
   EXPECT_FALSE(std::filesystem::exists(LogFile(kGeneralLogName)));
   EXPECT_TRUE(std::filesystem::exists(LogFile(kProcessingLogName)));
-  host().AddLog(u"first");
+  RunOverAnEmptyFolder();
   EXPECT_TRUE(std::filesystem::exists(LogFile(kGeneralLogName)));
+  EXPECT_EQ(ReadLogLines(LogFile(kGeneralLogName)).size(), 3);  // header block, "작업시작"
 }
 
 TEST_F(ActivityTest, StopClickWithNoRunSetsFlagAndLeavesNoTrace) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "transform/run_engine.h"
 #include "ui/form1.h"
 #include "ui/handler_guard.h"
 #include "ui/shell.h"
@@ -21,7 +22,6 @@ TLogFile* GvLogProcObj = nullptr;
 
 namespace {
 
-constexpr char16_t kProcessingResultSuffix[] = u"처리결과";
 // What the shell-open functions answer, without a message, when anything
 // inside them throws (ShellExecuteW's ERROR_BAD_FORMAT).
 constexpr int kResultOnException = 11;
@@ -62,9 +62,9 @@ std::u16string AsciiLowerCase(std::u16string text) {
 }  // namespace
 
 void InitializeMorwickWN(const TLogFile::Environment& environment) {
-  GvLogFileObj = new TLogFile(lgInfomation, u"", environment);
-  GvLogProcObj = new TLogFile(lgInfomation, u"", environment);
-  GvLogProcObj->ChangeSuffix(kProcessingResultSuffix);
+  DayLogs logs = OpenDayLogs(environment);
+  GvLogFileObj = logs.general.release();
+  GvLogProcObj = logs.processing.release();
 }
 
 void FinalizeMorwickWN() {

@@ -498,6 +498,54 @@ TEST_F(RunGuiTest, AfterEachRunBarsAtZeroLabelsShowLastFolderWithFilesAndLastFil
   EXPECT_EQ(form().LFileName->text(), "inner^txtcv++") << "the name the file had when handled";
 }
 
+// What the bars stand at, as the run has set them (drawn or still kept).
+struct BarsShown {
+  int path_position, path_maximum, file_position, file_maximum;
+  friend bool operator==(const BarsShown&, const BarsShown&) = default;
+  friend void PrintTo(const BarsShown& bars, std::ostream* out) {
+    *out << "path " << bars.path_position << "/" << bars.path_maximum << ", file "
+         << bars.file_position << "/" << bars.file_maximum;
+  }
+};
+
+// Every state the bars go through in a run, read in each of its pumps: the
+// folder bar counts the listed folders begun, the file bar the files begun
+// of the folder in hand, each reset at the end; a maximum of 0 shows as the
+// empty bar (0 of 1); the maxima stay as last set.
+TEST_F(RunGuiTest, BarsCountFoldersAndFilesInEveryPumpAndEndAtZero) {
+  tree_.WriteFile("bars/a.txt", "a");
+  tree_.WriteFile("bars/b.txt", "b");
+  tree_.WriteFile("bars/sub/c.txt", "c");
+  ListFolder("bars");
+  ASSERT_EQ(ShownFolders(), QStringList({QPath(tree_, "bars"), QPath(tree_, "bars/sub")}));
+  const auto now = [this] {
+    return BarsShown{form().pgbPath->value(), form().pgbPath->maximum(), form().pgbFile->value(),
+                     form().pgbFile->maximum()};
+  };
+  std::vector<BarsShown> seen;
+  QTimer sampler;
+  sampler.setInterval(0);
+  QObject::connect(&sampler, &QTimer::timeout, [&] {
+    if (seen.empty() || !(seen.back() == now())) seen.push_back(now());
+  });
+  sampler.start();
+  ClickAnsweringYes(form().Button2);
+  sampler.stop();
+
+  ASSERT_TRUE(Exists("bars/sub/c^txtcv++"));
+  EXPECT_EQ(seen, (std::vector<BarsShown>{{0, 100, 0, 100},
+                                          {1, 2, 0, 1},
+                                          {1, 2, 1, 2},
+                                          {1, 2, 2, 2},
+                                          {1, 2, 0, 2},
+                                          {2, 2, 0, 2},
+                                          {2, 2, 1, 1},
+                                          {2, 2, 0, 1}}));
+  EXPECT_EQ(now(), (BarsShown{0, 2, 0, 1}));
+  // The drawn bars agree once the run is over.
+  EXPECT_EQ(form().pgbPath->QProgressBar::value(), 0);
+  EXPECT_EQ(form().pgbFile->QProgressBar::value(), 0);
+}
 
 // ---- a log that stops taking records ----
 

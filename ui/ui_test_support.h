@@ -1,7 +1,7 @@
 // Helpers for the window's tests: the clock time the window's logs see, an
-// answerer for modal dialogs, a window fixture, and the window's private
-// parts that tests read. The temporary folder and the clock are the ones
-// every layer's tests share.
+// answerer for modal dialogs and a window fixture; the window's private
+// parts come from form1_access.h. The temporary folder and the clock are
+// the ones every layer's tests share.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -31,6 +31,7 @@
 #include "platform/testing/temp_folder.h"
 #include "transform/folder_list.h"
 #include "ui/form1.h"
+#include "ui/form1_access.h"
 #include "ui/line_views.h"
 #include "ui/morwick_wn.h"
 #include "ui/panels.h"
@@ -41,18 +42,6 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 }
 
 namespace morwick {
-
-// The window's private state, as the tests (and the screenshot demo) see it.
-struct TForm1Access {
-  static RunHost& Host(TForm1& form) { return form; }
-  static QStringList ActivityLines(TForm1& form) { return form.activity_model_->Lines(); }
-  static bool StopFlag(const TForm1& form) { return form.FStopWorkFlag; }
-  static std::optional<std::u16string> PickFolder(TForm1& form) { return form.PickFolder(); }
-  static void AddPickedFolder(TForm1& form, const std::u16string& path) {
-    form.AddPickedFolder(path);
-  }
-  static const TargetFolderList& Folders(const TForm1& form) { return form.Folders(); }
-};
 
 // The platform's path delimiter ("/" on POSIX, "\\" on Windows) as the
 // window shows it.
