@@ -281,7 +281,7 @@ class Run {
   // An error record of the general log about `subject` (a file's name or a
   // folder's path), in the one layout both have.
   void RecordError(const std::u16string& subject, std::u16string_view message) {
-    logs_.general.Write(host_.Sender(), kFileExceptionFormat, {subject, std::u16string(message)},
+    logs_.general.Write(sender_name_, kFileExceptionFormat, {subject, std::u16string(message)},
                         lgError);
   }
 
