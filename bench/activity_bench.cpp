@@ -1,10 +1,10 @@
 // What one activity line costs as the lines pile up: what a run does for
 // each (its general-log record, the window's AddLog into the activity view,
-// then a pump) for a million lines,
-// on whatever Qt platform is chosen (offscreen by default), with the window
-// shown. Prints the mean cost per line around the 1st, 100,000th and
-// 1,000,000th line (over 10,000 lines each) and the slowest single line,
-// and the same for the view alone (no log record).
+// then a pump) for a million lines, on whatever Qt platform is chosen
+// (offscreen by default), with the window shown. Prints the mean cost per
+// line around the 1st, 100,000th and 1,000,000th line (over 10,000 lines
+// each) and the slowest single line, and the same for the view alone (no
+// log record).
 //
 // Usage: morwick_ui_activity_bench [lines]   (default 1000000)
 #include <QCoreApplication>
