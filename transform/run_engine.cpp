@@ -187,8 +187,8 @@ class Run {
 
   // A listed folder that could not be read, in whole or in part.
   void NotRead(const std::u16string& folder_path) {
-    host_.FolderTroubled(FolderTrouble::kNotRead, folder_path);
     if (host_.RecordsUnreadFolders()) RecordError(folder_path, kNotReadMessage);
+    host_.FolderTroubled(FolderTrouble::kNotRead, folder_path);
   }
 
   // The names the folder's run goes through: its listing, or the plan's

@@ -67,7 +67,7 @@ class RunHost {
   // Told when a listed folder was not gone through whole. A folder that is
   // not the one listed, or that moved away, has had its FAIL line and its
   // general-log error record already; one that could not be read has had
-  // its error record only where RecordsUnreadFolders says so.
+  // its error record where RecordsUnreadFolders asks for one.
   virtual void FolderTroubled(FolderTrouble trouble, const std::u16string& path) {
     (void)trouble;
     (void)path;
