@@ -1374,8 +1374,14 @@ TEST_F(LostRecordTest, ALostRecordIsShownOnceWhereTheHostAsks) {
   const std::string line = "로그기록실패!!! " + host_.lost[0];
   EXPECT_EQ(Activity(), (std::vector<std::string>{"작업시작", Dir("C"), Dir("C") + order[0], line,
                                                   Dir("C") + order[1], "2건 변형처리"}));
+  // One copy in the general log for each line, the lost record's too.
+  EXPECT_EQ(GeneralRecords().size(), Activity().size());
+#ifndef _WIN32
+  // The record itself, where its bytes are the text's UTF-8 (LogBytes has no
+  // code-page bytes for a path of this test's temporary folder).
   const std::vector<std::string> general = GeneralRecords();
   EXPECT_EQ(std::count(general.begin(), general.end(), LogBytes(ActivityCopy(line))), 1);
+#endif
 }
 
 
