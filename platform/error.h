@@ -5,6 +5,7 @@
 
 #include <exception>
 #include <string>
+#include <string_view>
 
 namespace morwick {
 
@@ -20,5 +21,13 @@ class Exception : public std::exception {
   std::u16string message_;
   std::string narrow_;
 };
+
+// The message of the exception being handled, for the guards that turn
+// whatever a piece of work raised into a record or an error box: an
+// Exception's own message, another std::exception's what() read as UTF-8,
+// and `unknown` for anything else that was thrown (or when no exception is
+// being handled). Meant to be called inside a catch block; throws nothing
+// but std::bad_alloc.
+std::u16string CurrentExceptionMessage(std::u16string_view unknown = u"Unknown exception");
 
 }  // namespace morwick
