@@ -1,7 +1,9 @@
 // Path helpers shared by the scan, the walk, the runs and the logs.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace morwick::platform {
 
@@ -32,5 +34,10 @@ std::u16string CurrentFolder();
 // and "C:x" under the current folder of drive C:, which Windows keeps; a
 // UNC path stays one; a text the system cannot resolve comes back as given.
 std::u16string FullFolderPath(const std::u16string& text, const std::u16string& current_folder);
+
+// Where the file name of `path` starts: just after its last kPathDelimiter
+// (on Windows also after a drive's ":"), or 0 when it has none. The folder
+// part, delimiter included, is what comes before.
+std::size_t FileNameStart(std::u16string_view path);
 
 }  // namespace morwick::platform
