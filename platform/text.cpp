@@ -13,11 +13,15 @@
 // give), write through a pointer and cut the output to its length at the
 // end; runs of ASCII, which is what names and records mostly are, go
 // through a loop of their own.
+//
+// The log encoding is each system's own: text_posix.cpp, text_win32.cpp.
 #include "platform/text.h"
 
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+
+#include "platform/text_units.h"
 
 namespace morwick::platform {
 namespace {
@@ -87,10 +91,6 @@ char* PutUtf8(char* out, char32_t code_point) {
   }
   return out;
 }
-
-bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-bool IsByteEscape(char16_t unit) { return unit >= 0xDC80 && unit <= 0xDCFF; }
 
 // One unit that is not ASCII (or a pair starting at `i`); returns the next
 // position to read.
@@ -201,10 +201,6 @@ std::size_t CopyAsciiRunOf(std::basic_string_view<In> input, std::size_t i, Out*
   return i;
 }
 
-std::size_t CopyAsciiRun(std::u16string_view text, std::size_t i, char*& out) {
-  return CopyAsciiRunOf(text, i, out);
-}
-
 std::size_t WidenAsciiRun(std::string_view bytes, std::size_t pos, char16_t*& out) {
   return CopyAsciiRunOf(bytes, pos, out);
 }
@@ -231,6 +227,10 @@ std::string Encode(std::u16string_view text, bool restore_escapes) {
 }
 
 }  // namespace
+
+std::size_t CopyAsciiRun(std::u16string_view text, std::size_t i, char*& out) {
+  return CopyAsciiRunOf(text, i, out);
+}
 
 // Every byte gives at most one code unit (a four-byte sequence gives two), so
 // the input's length bounds the output.
@@ -271,25 +271,5 @@ std::size_t PutNative(std::u16string_view text, char* out) {
 std::u16string FromUtf8(std::string_view utf8) { return FromNative(utf8); }
 
 std::string ToUtf8(std::u16string_view text) { return Encode(text, false); }
-
-#ifndef _WIN32
-std::string ToLogEncoding(std::u16string_view text) { return ToNative(text); }
-
-std::size_t PutLogEncoding(std::u16string_view text, char* out) { return PutNative(text, out); }
-
-std::u16string FromLogEncoding(std::string_view bytes) { return FromNative(bytes); }
-
-bool LogEncodingHolds(std::u16string_view text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char16_t unit = text[i];
-    if (IsHighSurrogate(unit) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
-      ++i;
-    } else if ((IsHighSurrogate(unit) || IsLowSurrogate(unit)) && !IsByteEscape(unit)) {
-      return false;
-    }
-  }
-  return true;
-}
-#endif
 
 }  // namespace morwick::platform

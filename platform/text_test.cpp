@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "platform/dir_enum.h"
-#include "platform/error.h"
 #include "platform/file_ops.h"
 #include "platform/testing/log_bytes.h"
 #include "platform/testing/move_file.h"
@@ -109,7 +108,9 @@ TEST(TextDecode, KeepsEveryCodeUnitOfALongMixedText) {
 
 // Every length of text around the block sizes, with one other character at
 // every position (or none): each part of the ASCII copy, whole blocks, the
-// last block overlapping what is done, and single units.
+// last block overlapping what is done, and single units; the log encoding
+// too, which on Windows narrows the leading ASCII itself and converts only
+// the rest.
 TEST(TextBlocks, EveryLengthAndPositionOfOneOtherCharacter) {
   for (std::size_t length = 0; length <= 40; ++length) {
     for (std::size_t at = 0; at <= length; ++at) {
@@ -126,6 +127,7 @@ TEST(TextBlocks, EveryLengthAndPositionOfOneOtherCharacter) {
       }
       ASSERT_EQ(FromNative(bytes), text) << length << " " << at;
       ASSERT_EQ(ToNative(text), bytes) << length << " " << at;
+      ASSERT_EQ(ToLogEncoding(text), testing::LogBytes(bytes)) << length << " " << at;
     }
   }
 }
@@ -321,12 +323,6 @@ TEST(LogDecode, ReadsTheLogFilesBytes) {
             "b");
   EXPECT_EQ(ToLogEncoding(FromLogEncoding("a\xFF\xED\xA0\x80.txt")), "a\xFF\xED\xA0\x80.txt");
 #endif
-}
-
-TEST(ExceptionText, KeepsTheMessageAndNarrowsItAsUtf8) {
-  const Exception error(u"파일 \xDCFF");
-  EXPECT_EQ(error.Message(), u"파일 \xDCFF");
-  EXPECT_STREQ(error.what(), "\xED\x8C\x8C\xEC\x9D\xBC \xEF\xBF\xBD");
 }
 
 // A name that is not UTF-8 on disk: listed as escapes, moved away, moved

@@ -1,16 +1,25 @@
+// The log encoding on Windows: the system's ANSI code page.
 #include <windows.h>
 
 #include "platform/text.h"
+#include "platform/text_units.h"
 
 namespace morwick::platform {
 
+// Every ANSI code page gives ASCII as itself and converts each character on
+// its own, so the ASCII a text starts with (all of it, for nearly every
+// piece of a record) is narrowed without a call, and only the rest is
+// converted; the bytes are those of converting the whole.
 std::size_t PutLogEncoding(std::u16string_view text, char* out) {
-  if (text.empty()) return 0;
-  const auto* wide = reinterpret_cast<const wchar_t*>(text.data());
-  const int length = static_cast<int>(text.size());
-  const int room = static_cast<int>(text.size() * kMaxEncodedBytesPerUnit);
-  const int size = WideCharToMultiByte(CP_ACP, 0, wide, length, out, room, nullptr, nullptr);
-  return size > 0 ? static_cast<std::size_t>(size) : 0;
+  char* put = out;
+  const std::size_t ascii = CopyAsciiRun(text, 0, put);
+  if (ascii == text.size()) return ascii;
+  const std::u16string_view rest = text.substr(ascii);
+  const auto* wide = reinterpret_cast<const wchar_t*>(rest.data());
+  const int length = static_cast<int>(rest.size());
+  const int room = static_cast<int>(rest.size() * kMaxEncodedBytesPerUnit);
+  const int size = WideCharToMultiByte(CP_ACP, 0, wide, length, put, room, nullptr, nullptr);
+  return size > 0 ? ascii + static_cast<std::size_t>(size) : 0;
 }
 
 // Every ANSI code page gives ASCII as itself, so only the rest is looked
