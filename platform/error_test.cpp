@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -50,8 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Bytes that are no UTF-8 stay as their escapes, as a name's do.
         CaughtRow{"StandardExceptionWithBytesThatAreNoUtf8",
                   [] { throw std::runtime_error("a\xFF"); }, u"a\xDCFF"},
-        CaughtRow{"DerivedStandardException", [] { throw std::bad_alloc(); },
-                  platform::FromUtf8(std::bad_alloc().what())},
+        CaughtRow{"DerivedStandardException", [] { throw std::out_of_range("index 9"); },
+                  u"index 9"},
         CaughtRow{"OtherThrownValueGivesTheCallersText", [] { throw 7; }, u"nothing to tell"},
         CaughtRow{"ThrownTextIsNoMessage", [] { throw "text"; }, u"nothing to tell"}),
     [](const auto& info) { return std::string(info.param.name); });
