@@ -2,7 +2,13 @@
 //
 // Each directive is parsed whole first (so that an error message can quote
 // it), then its "*" values and its own argument are taken in order: index,
-// width, precision, value. Numbers are produced as ASCII and widened.
+// width, precision, value. Numbers are produced as ASCII and widened. What
+// a directive gives is appended to the output in place, padding included.
+//
+// A log record is filled for every file a run handles, nearly always with a
+// bare "%s" and a text argument: that directive is appended at once, with
+// no parsing; it gives what the full way gives, and any fault (no argument,
+// one that is no text) still goes the full way, which names it.
 //
 // Choices where the directive syntax leaves room:
 // - x and p print upper-case digits; u, x and p show a negative integer as
@@ -53,8 +59,6 @@ struct Directive {
   DirectiveNumber precision;
   char16_t type = 0;  // lower case
 };
-
-std::u16string Widen(std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
 [[noreturn]] void Fail(std::u16string_view before, std::u16string_view text,
                        std::u16string_view after) {
@@ -190,26 +194,41 @@ std::string Grouped(double value, int decimals) {
 
 class Formatter {
  public:
-  Formatter(std::u16string_view format, const FormatArgs& args) : format_(format), args_(args) {}
+  Formatter(std::u16string_view format, FormatArgList args, std::u16string& out)
+      : format_(format), args_(args), out_(out) {}
 
-  std::u16string Run() {
-    while (pos_ < format_.size()) {
-      std::size_t percent = format_.find(u'%', pos_);
-      if (percent == std::u16string_view::npos) percent = format_.size();
-      out_.append(format_.substr(pos_, percent - pos_));
-      pos_ = percent;
-      if (pos_ < format_.size()) HandleDirective();
+  void Run() {
+    const std::size_t start = out_.size();
+    try {
+      while (pos_ < format_.size()) {
+        std::size_t percent = format_.find(u'%', pos_);
+        if (percent == std::u16string_view::npos) percent = format_.size();
+        out_.append(format_.substr(pos_, percent - pos_));
+        pos_ = percent;
+        if (pos_ < format_.size()) HandleDirective();
+      }
+    } catch (...) {
+      out_.resize(start);
+      throw;
     }
-    return std::move(out_);
   }
 
  private:
   void HandleDirective() {
     std::size_t start = pos_++;
-    if (pos_ < format_.size() && format_[pos_] == u'%') {
+    const char16_t next = Peek();
+    if (next == u'%') {
       out_.push_back(u'%');
       ++pos_;
       return;
+    }
+    if ((next == u's' || next == u'S') && next_arg_ < args_.size()) {
+      if (const std::u16string* text = args_[next_arg_].text()) {
+        out_.append(*text);
+        ++next_arg_;
+        ++pos_;
+        return;
+      }
     }
     Directive d = Parse(start);
     Emit(d);
@@ -301,30 +320,37 @@ class Formatter {
     if (!d.has_precision || (precision && *precision < 0)) precision.reset();
     if (d.has_precision && !d.precision.present) precision = 0;
 
-    std::u16string text = Convert(d, NextArg(d), precision);
-    if (static_cast<long long>(text.size()) < width) {
-      std::size_t pad = static_cast<std::size_t>(width) - text.size();
-      text.insert(left ? text.size() : 0, pad, u' ');
+    const std::size_t at = out_.size();
+    Put(d, NextArg(d), precision);
+    const std::size_t shown = out_.size() - at;
+    if (static_cast<long long>(shown) < width) {
+      const std::size_t pad = static_cast<std::size_t>(width) - shown;
+      out_.insert(left ? out_.size() : at, pad, u' ');
     }
-    out_ += text;
   }
 
-  static std::u16string Convert(const Directive& d, const FormatArg& argument,
-                                std::optional<long long> precision) {
+  // Appends what `argument` gives for `d`, before any padding.
+  void Put(const Directive& d, const FormatArg& argument, std::optional<long long> precision) {
     const FormatArg::Value& arg = argument.value();
     if (d.type == u's') {
       const std::u16string* text = argument.text();
       if (text == nullptr) Incompatible(d);
-      if (precision && static_cast<std::size_t>(*precision) < text->size()) {
-        return text->substr(0, static_cast<std::size_t>(*precision));
+      std::u16string_view shown = *text;
+      if (precision && static_cast<std::size_t>(*precision) < shown.size()) {
+        shown = shown.substr(0, static_cast<std::size_t>(*precision));
       }
-      return *text;
+      out_.append(shown);
+      return;
     }
+    std::string ascii;
     if (const auto* integer = std::get_if<std::int64_t>(&arg)) {
-      return Widen(Integer(d, *integer, precision));
+      ascii = Integer(d, *integer, precision);
+    } else if (const auto* real = std::get_if<double>(&arg)) {
+      ascii = Float(d, *real, precision);
+    } else {
+      Incompatible(d);
     }
-    if (const auto* real = std::get_if<double>(&arg)) return Widen(Float(d, *real, precision));
-    Incompatible(d);
+    out_.append(ascii.begin(), ascii.end());
   }
 
   static std::string Integer(const Directive& d, std::int64_t value,
@@ -369,16 +395,22 @@ class Formatter {
   }
 
   std::u16string_view format_;
-  const FormatArgs& args_;
+  FormatArgList args_;
+  std::u16string& out_;
   std::size_t pos_ = 0;
   std::size_t next_arg_ = 0;
-  std::u16string out_;
 };
 
 }  // namespace
 
-std::u16string FormatText(std::u16string_view format, const FormatArgs& args) {
-  return Formatter(format, args).Run();
+std::u16string FormatText(std::u16string_view format, FormatArgList args) {
+  std::u16string text;
+  FormatInto(format, args, text);
+  return text;
+}
+
+void FormatInto(std::u16string_view format, FormatArgList args, std::u16string& out) {
+  Formatter(format, args, out).Run();
 }
 
 }  // namespace morwick

@@ -8,7 +8,10 @@
 // Widths and precisions count UTF-16 code units.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -51,6 +54,23 @@ class FormatArg {
 
 using FormatArgs = std::vector<FormatArg>;
 
+// The arguments of one filling, where the caller holds them: a FormatArgs,
+// or a braced list at the call ({path, count}), which costs no allocation
+// (with Borrowed texts, no copy either). A view: it lives no longer than
+// what it views, which for a braced list is the call's full expression.
+class FormatArgList {
+ public:
+  FormatArgList() = default;
+  FormatArgList(const FormatArgs& args) : args_(args) {}
+  FormatArgList(std::initializer_list<FormatArg> args) : args_(args.begin(), args.size()) {}
+
+  std::size_t size() const { return args_.size(); }
+  const FormatArg& operator[](std::size_t index) const { return args_[index]; }
+
+ private:
+  std::span<const FormatArg> args_;
+};
+
 // Fills `format` with `args` in order. Throws morwick::Exception with a
 // message naming the fault when a directive does not fit its argument, an
 // argument is missing, or a directive is malformed:
@@ -58,6 +78,10 @@ using FormatArgs = std::vector<FormatArg>;
 //   No argument for format '%s'
 //   Format '%q' invalid: unknown directive type   (also: "the text ends
 //   inside the directive", "index missing before ':'", "number too large")
-std::u16string FormatText(std::u16string_view format, const FormatArgs& args);
+std::u16string FormatText(std::u16string_view format, FormatArgList args);
+// The same appended to `out`, for callers that keep a buffer from text to
+// text: once it has grown, a filling costs no allocation. On a throw, `out`
+// holds what it held before.
+void FormatInto(std::u16string_view format, FormatArgList args, std::u16string& out);
 
 }  // namespace morwick

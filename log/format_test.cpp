@@ -192,5 +192,62 @@ INSTANTIATE_TEST_SUITE_P(
                    u"Format '%9999999999' invalid: number too large"}),
     CaseName);
 
+// FormatInto fills after what the buffer holds, in place: a record's
+// message is filled into a buffer kept from record to record.
+struct IntoCase {
+  const char* name;
+  std::u16string before;  // what the buffer held
+  std::u16string format;
+  FormatArgs args;
+  std::u16string expected;  // what it holds afterwards
+};
+
+void PrintTo(const IntoCase& c, std::ostream* os) { *os << c.name; }
+
+class FormatIntoAppends : public testing::TestWithParam<IntoCase> {};
+
+TEST_P(FormatIntoAppends, AfterWhatTheBufferHeld) {
+  const IntoCase& c = GetParam();
+  std::u16string out = c.before;
+  FormatInto(c.format, c.args, out);
+  EXPECT_EQ(platform::ToUtf8(out), platform::ToUtf8(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FormatIntoAppends,
+    testing::Values(
+        IntoCase{"EmptyBuffer", u"", u"[%s]", {u"a"}, u"[a]"},
+        IntoCase{"AfterEarlierText", u"처리: ", u"[%s] >> [%s]", {u"a", u"b"}, u"처리: [a] >> [b]"},
+        // Padding goes in front of the directive's own text, never in front
+        // of what the buffer held.
+        IntoCase{"RightAlignedAfterEarlierText", u"x", u"%4d|", {7}, u"x   7|"},
+        IntoCase{"LeftAlignedAfterEarlierText", u"x", u"%-4s|", {u"ab"}, u"xab  |"},
+        IntoCase{"EmptyFormatLeavesTheBuffer", u"kept", u"", {}, u"kept"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A filling that fails takes nothing it had appended: the buffer holds
+// what it held before, also when the fault comes after a directive that
+// was filled.
+TEST(FormatIntoFails, LeavesTheBufferAsItWas) {
+  for (const std::u16string format : {u"[%s] %d", u"[%s] %s %s", u"%5s %q", u"%s %"}) {
+    std::u16string out = u"before";
+    EXPECT_THROW(FormatInto(format, {u"name", u"x"}, out), Exception) << platform::ToUtf8(format);
+    EXPECT_EQ(platform::ToUtf8(out), "before") << platform::ToUtf8(format);
+  }
+}
+
+// The arguments as a braced list at the call: borrowed texts are read where
+// the caller holds them, and the directives take them as they take owned
+// ones.
+TEST(FormatArgList, BracedListWithBorrowedTexts) {
+  const std::u16string from = u"보고서^hwpcv++";
+  const std::u16string to = u"보고서.hwp";
+  EXPECT_EQ(FormatText(u"[%s] > {%s]", {FormatArg::Borrowed(from), FormatArg::Borrowed(to)}),
+            u"[보고서^hwpcv++] > {보고서.hwp]");
+  EXPECT_EQ(FormatText(u"%-12.3s|%d", {FormatArg::Borrowed(from), 3}), u"보고서         |3");
+  EXPECT_EQ(FormatText(u"%1:s %0:s", {FormatArg::Borrowed(from), FormatArg::Borrowed(to)}),
+            u"보고서.hwp 보고서^hwpcv++");
+}
+
 }  // namespace
 }  // namespace morwick
