@@ -11,14 +11,14 @@
 // another process appends to the same day file.
 //
 // A run writes two or three records for every file it handles, so a record
-// is built without FormatText, straight in the log encoding: the stamp's
-// digits, the level mark, the function-name field (cut or padded to 20
-// UTF-16 code units, as "%-20.20s" gives it) and the message are appended,
-// each piece encoded on its own, to a byte buffer the object keeps, and the
-// clock is read once per record. Encoding piece by piece gives the bytes of
-// the whole line, since the pieces meet at ASCII characters (a surrogate pair
-// cannot be split between them); the bytes are exactly those the record
-// layouts give.
+// is built straight in the log encoding: the stamp, the level mark, the
+// function-name field (cut or padded to 20 UTF-16 code units, as "%-20.20s"
+// gives it) and the message are appended, each piece encoded on its own, to
+// a byte buffer the object keeps, and the clock is read once per record.
+// Encoding piece by piece gives the bytes of the whole line, since the
+// pieces meet at ASCII characters (a surrogate pair cannot be split between
+// them); the bytes are exactly those the record layouts give. A message
+// with format arguments is filled into a text buffer the object keeps too.
 //
 // A record that does not reach the file (no file could be opened, the writer
 // refused it) is counted as lost, and its text is built once more in UTF-16,
@@ -28,7 +28,6 @@
 #include <algorithm>
 #include <exception>
 #include <utility>
-#include <variant>
 
 #include "log/civil_date.h"
 #include "platform/dir_enum.h"
@@ -44,7 +43,6 @@ const std::array<std::u16string_view, 4> GvLogLevelString = {u" ", u"E", u"I", u
 
 namespace {
 
-constexpr int kDefaultAutoDeleteDay = 31;
 // Openings delete old files automatically only above this age limit.
 constexpr int kAutoDeleteThreshold = 10;
 constexpr int kMinDeleteDays = 3;
@@ -57,13 +55,9 @@ constexpr char16_t kLineEnd[] = u"\r\n";
 constexpr std::string_view kLineEndBytes = "\r\n";
 constexpr std::size_t kFunctionNameWidth = 20;
 constexpr std::size_t kDateLength = 10;  // "YYYY-MM-DD"
-
-// Where the folder part of an executable's path ends.
-#ifdef _WIN32
-constexpr char16_t kFolderEnd[] = u"\\:";
-#else
-constexpr char16_t kFolderEnd[] = u"/";
-#endif
+// "[HH:NN:SS ZZZ]", with the system's time separator as its second and
+// fourth argument.
+constexpr std::u16string_view kStampFormat = u"[%.2d%s%.2d%s%.2d %.3d]";
 
 std::int64_t DayNumber(const platform::LocalDateTime& time) {
   return DaysFromCivil(time.year, time.month, time.day);
@@ -73,117 +67,10 @@ std::u16string DateText(const platform::LocalDateTime& time) {
   return FormatIsoDate(CivilDate{time.year, time.month, time.day});
 }
 
-// As "%.Nd" fills it: the sign, then the magnitude's digits, zero-padded to
-// at least `min_digits` (at most 10). Returns the number of characters
-// written; `Char` is a UTF-16 unit or a byte of the log encoding, in which
-// digits and "-" are ASCII alike.
-template <typename Char>
-std::size_t PutDecimal(Char* out, int value, std::size_t min_digits) {
-  Char digits[16];
-  std::size_t count = 0;
-  unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
-  do {
-    digits[count++] = static_cast<Char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  Char* const begin = out;
-  if (value < 0) *out++ = static_cast<Char>('-');
-  for (std::size_t pad = count; pad < min_digits; ++pad) *out++ = static_cast<Char>('0');
-  while (count > 0) *out++ = digits[--count];
-  return static_cast<std::size_t>(out - begin);
-}
-
-// "[HH:NN:SS ZZZ]" for `now`, appended to `line`: UTF-16 text for the header
-// block (which FormatText fills), bytes of the log encoding for a record
-// (built once per millisecond, see AppendRecordStamp).
-template <typename Char>
-void AppendStamp(std::basic_string<Char>& line, const platform::LocalDateTime& now,
-                 std::basic_string_view<Char> separator) {
-  Char number[16];
-  line.push_back(static_cast<Char>('['));
-  line.append(number, PutDecimal(number, now.hour, 2));
-  line.append(separator);
-  line.append(number, PutDecimal(number, now.minute, 2));
-  line.append(separator);
-  line.append(number, PutDecimal(number, now.second, 2));
-  line.push_back(static_cast<Char>(' '));
-  line.append(number, PutDecimal(number, now.millisecond, 3));
-  line.push_back(static_cast<Char>(']'));
-}
-
-// Appends `text` in the log encoding. The short pieces of a record (the
-// level mark, the function name) are ASCII nearly always, which is the same
-// byte in every log encoding: those are narrowed here at once.
+// Appends `text` in the log encoding.
 void AppendText(RecordBuffer& bytes, std::u16string_view text) {
-  constexpr std::size_t kShortPiece = 32;
-  if (text.size() <= kShortPiece) {
-    char narrow[kShortPiece];
-    char16_t any = 0;
-    for (std::size_t k = 0; k < text.size(); ++k) {
-      any |= text[k];
-      narrow[k] = static_cast<char>(text[k]);
-    }
-    if (any < 0x80) {
-      bytes.Append(std::string_view(narrow, text.size()));
-      return;
-    }
-  }
   char* const room = bytes.Room(text.size() * platform::kMaxEncodedBytesPerUnit);
   bytes.Commit(platform::PutLogEncoding(text, room));
-}
-
-// "%-20.20s": the first 20 code units of `name`, padded with blanks, in the
-// log encoding.
-void AppendFunctionNameField(RecordBuffer& bytes, std::u16string_view name) {
-  const std::size_t shown = std::min(name.size(), kFunctionNameWidth);
-  AppendText(bytes, name.substr(0, shown));
-  bytes.AppendRepeated(kFunctionNameWidth - shown, ' ');
-}
-
-// The text argument of the next "%s", or null when there is none.
-const std::u16string* NextText(const FormatArgs& args, std::size_t& next_arg) {
-  if (next_arg >= args.size()) return nullptr;
-  return args[next_arg++].text();
-}
-
-// Fills `format` into `out` when its only directives are "%s" (either case)
-// and "%%" and every "%s" has a text argument: then the result is FormatText's,
-// and filling cannot fail. Returns false, `out` undefined, for anything else,
-// which FormatText then fills (or refuses). A first pass checks the format
-// and measures the result, so that the second writes it in one piece.
-bool FillPlainly(std::u16string_view format, const FormatArgs& args, std::u16string& out) {
-  std::size_t length = 0;
-  std::size_t next_arg = 0;
-  for (std::size_t pos = 0; pos < format.size(); ++pos) {
-    if (format[pos] != u'%') {
-      ++length;
-      continue;
-    }
-    const char16_t type = ++pos < format.size() ? format[pos] : u'\0';
-    if (type == u'%') {
-      ++length;
-    } else if (type == u's' || type == u'S') {
-      const std::u16string* text = NextText(args, next_arg);
-      if (text == nullptr) return false;
-      length += text->size();
-    } else {
-      return false;
-    }
-  }
-  out.resize(length);
-  char16_t* put = out.data();
-  next_arg = 0;
-  for (std::size_t pos = 0; pos < format.size(); ++pos) {
-    if (format[pos] != u'%') {
-      *put++ = format[pos];
-    } else if (format[++pos] == u'%') {
-      *put++ = u'%';
-    } else {
-      const std::u16string& text = *NextText(args, next_arg);
-      put = std::copy(text.begin(), text.end(), put);
-    }
-  }
-  return true;
 }
 
 // The two ends a record line is laid out into (TLogFile::LayOut): the bytes
@@ -193,7 +80,7 @@ class RecordBytes {
   explicit RecordBytes(RecordBuffer& bytes) : bytes_(bytes) {}
   void Text(std::u16string_view text) { AppendText(bytes_, text); }
   void Char(char ascii) { bytes_.Append(ascii); }
-  void Field(std::u16string_view name) { AppendFunctionNameField(bytes_, name); }
+  void Blanks(std::size_t count) { bytes_.AppendRepeated(count, ' '); }
 
  private:
   RecordBuffer& bytes_;
@@ -204,11 +91,7 @@ class RecordText {
   explicit RecordText(std::u16string& text) : text_(text) {}
   void Text(std::u16string_view text) { text_.append(text); }
   void Char(char ascii) { text_.push_back(static_cast<char16_t>(ascii)); }
-  void Field(std::u16string_view name) {
-    const std::size_t shown = std::min(name.size(), kFunctionNameWidth);
-    text_.append(name.substr(0, shown));
-    text_.append(kFunctionNameWidth - shown, u' ');
-  }
+  void Blanks(std::size_t count) { text_.append(count, u' '); }
 
  private:
   std::u16string& text_;
@@ -237,29 +120,19 @@ bool IsDayFileName(std::u16string_view name) {
 #endif
 }
 
-std::u16string MessageOf(const std::exception& error) {
-  if (const auto* own = dynamic_cast<const Exception*>(&error)) return own->Message();
-  return platform::FromUtf8(error.what());
-}
-
 }  // namespace
 
 TLogFile::TLogFile(TLogLevel LogLevel, std::u16string Suffix)
     : TLogFile(LogLevel, std::move(Suffix), Environment()) {}
 
+// GetLogPath reads only FEnvironment, which is set by then.
 TLogFile::TLogFile(TLogLevel LogLevel, std::u16string Suffix, Environment environment)
     : FEnvironment(std::move(environment)),
-      FClock(FEnvironment.clock != nullptr ? FEnvironment.clock : &platform::SystemClock()) {
-  FAutoDeleteDay = kDefaultAutoDeleteDay;
-  FFileName.clear();
-  FSuffix = std::move(Suffix);
-  FLogLevel = LogLevel;
-  FFilepath = GetLogPath();
-  FOpenFlag = false;
-  FAppVersion.clear();
-  FTimeSeparator = platform::TimeSeparator();
-  FTimeSeparatorBytes = platform::ToLogEncoding(FTimeSeparator);
-}
+      FClock(FEnvironment.clock != nullptr ? FEnvironment.clock : &platform::SystemClock()),
+      FLogLevel(LogLevel),
+      FFilepath(GetLogPath()),
+      FSuffix(std::move(Suffix)),
+      FTimeSeparator(platform::TimeSeparator()) {}
 
 TLogFile::~TLogFile() { CloseLogFile(); }
 
@@ -269,8 +142,7 @@ std::u16string TLogFile::GetLogPath() const {
   const std::u16string executable = FEnvironment.executable_path.empty()
                                         ? platform::ExecutablePath()
                                         : FEnvironment.executable_path;
-  const std::size_t folder_end = executable.find_last_of(kFolderEnd);
-  const std::size_t name_start = folder_end == std::u16string::npos ? 0 : folder_end + 1;
+  const std::size_t name_start = platform::FileNameStart(executable);
   const std::u16string name = executable.substr(name_start);
   const std::size_t dot = name.find(u'.');
   const std::u16string leading = dot == std::u16string::npos ? u"" : name.substr(0, dot);
@@ -309,10 +181,10 @@ std::u16string TLogFile::LastLostRecord() const {
 
 platform::LocalDateTime TLogFile::Now() const { return FClock->Now(); }
 
-std::u16string TLogFile::TimeStamp() const {
-  std::u16string stamp;
-  AppendStamp<char16_t>(stamp, Now(), FTimeSeparator);
-  return stamp;
+void TLogFile::AppendStamp(std::u16string& text, const platform::LocalDateTime& now) const {
+  const FormatArg separator = FormatArg::Borrowed(FTimeSeparator);
+  FormatInto(kStampFormat,
+             {now.hour, separator, now.minute, separator, now.second, now.millisecond}, text);
 }
 
 // A run writes several records within one millisecond: the stamp of the
@@ -320,12 +192,14 @@ std::u16string TLogFile::TimeStamp() const {
 void TLogFile::AppendRecordStamp(const platform::LocalDateTime& now) {
   if (!FStampValid || now.hour != FStampTime.hour || now.minute != FStampTime.minute ||
       now.second != FStampTime.second || now.millisecond != FStampTime.millisecond) {
+    FStamp.clear();
+    AppendStamp(FStamp, now);
     FStampBytes.clear();
-    AppendStamp<char>(FStampBytes, now, FTimeSeparatorBytes);
+    AppendText(FStampBytes, FStamp);
     FStampTime = now;
     FStampValid = true;
   }
-  FBytes.Append(FStampBytes);
+  FBytes.Append(FStampBytes.view());
 }
 
 // ---- Openings -------------------------------------------------------------
@@ -339,12 +213,12 @@ bool TLogFile::CheckFile(platform::LocalDateTime& now) {
     return true;
   }
   if (FOpenFlag && FFileCreateDay == DayNumber(now)) return true;
-  if (!CreateFile()) return false;
+  if (!OpenDayFile()) return false;
   now = Now();
   return true;
 }
 
-bool TLogFile::CreateFile() {
+bool TLogFile::OpenDayFile() {
   try {
     if (!FFileName.empty()) CloseLogFile();
     const platform::LocalDateTime today = Now();
@@ -360,10 +234,11 @@ bool TLogFile::CreateFile() {
     const int pid = FEnvironment.process_id ? *FEnvironment.process_id : platform::ProcessId();
     // A file that ends inside a line (a record of some writer cut short)
     // gets its line ended first, so that the block starts a line of its own.
-    const std::u16string header =
-        std::u16string(FLogFile->EndsMidLine() ? kLineEnd : u"") +
-        std::u16string(kHeaderStars, u'*') + kLineEnd +
-        FormatText(u"%s Application Log(Pid:%d)(Ver %s)", {TimeStamp(), pid, FAppVersion});
+    std::u16string header = std::u16string(FLogFile->EndsMidLine() ? kLineEnd : u"") +
+                            std::u16string(kHeaderStars, u'*') + kLineEnd;
+    AppendStamp(header, Now());
+    FormatInto(u" Application Log(Pid:%d)(Ver %s)", {pid, FormatArg::Borrowed(FAppVersion)},
+               header);
     if (!WriteRecord(header)) {
       FLogFile->Close();
       FLogFile.reset();
@@ -399,7 +274,7 @@ bool TLogFile::WriteLine() {
 void TLogFile::ChangeSuffix(const std::u16string& Suffix) {
   if (Suffix == FSuffix) return;
   FSuffix = Suffix;
-  CreateFile();
+  OpenDayFile();
 }
 
 void TLogFile::DeleteOldLogFile(int ADelDay) {
@@ -440,7 +315,11 @@ void TLogFile::LayOut(Out& out, const RecordLine& line) {
     out.Text(line.lead);
     out.Char(':');
     if (line.fun_name != nullptr) {
-      out.Field(*line.fun_name);
+      // "%-20.20s": the name's first 20 code units, padded with blanks.
+      const std::u16string_view name = *line.fun_name;
+      const std::size_t shown = std::min(name.size(), kFunctionNameWidth);
+      out.Text(name.substr(0, shown));
+      out.Blanks(kFunctionNameWidth - shown);
       out.Char(':');
     }
   }
@@ -458,7 +337,7 @@ void TLogFile::NoteLostRecord(const RecordLine& line, const platform::LocalDateT
   ++FLostRecords;
   try {
     std::u16string text = FFileName + u": ";
-    AppendStamp<char16_t>(text, now, FTimeSeparator);
+    AppendStamp(text, now);
     RecordText out(text);
     LayOut(out, line);
     FLastLostRecord = std::move(text);
@@ -483,7 +362,7 @@ void TLogFile::WriteLevelLine(TLogLevel LogLevel, const std::u16string* FunName,
     // The record is lost as if its write had failed.
   }
   NoteLostRecord(line, now);
-  if (opened) CreateFile();
+  if (opened) OpenDayFile();
 }
 
 void TLogFile::WriteLog(const std::u16string& FunName, const std::u16string& Msg,
@@ -496,16 +375,16 @@ void TLogFile::WriteLog2(const std::u16string& Msg, TLogLevel LogLevel) {
 }
 
 void TLogFile::WriteFormatted(const std::u16string& FunName, const std::u16string& FormatStr,
-                              const FormatArgs& Args, TLogLevel LogLevel) {
+                              FormatArgList Args, TLogLevel LogLevel) {
   try {
-    if (!FillPlainly(FormatStr, Args, FMessage)) {
-      try {
-        FMessage = FormatText(FormatStr, Args);
-      } catch (const std::exception& error) {
-        WriteLog(ClassName(),
-                 FormatText(u"Write(%s,%s):%s", {FunName, FormatStr, MessageOf(error)}), lgError);
-        return;
-      }
+    try {
+      FMessage.clear();
+      FormatInto(FormatStr, Args, FMessage);
+    } catch (const std::exception&) {
+      WriteLog(ClassName(),
+               FormatText(u"Write(%s,%s):%s", {FunName, FormatStr, CurrentExceptionMessage()}),
+               lgError);
+      return;
     }
     WriteLog(FunName, FMessage, LogLevel);
   } catch (...) {
@@ -515,14 +394,15 @@ void TLogFile::WriteFormatted(const std::u16string& FunName, const std::u16strin
 }
 
 void TLogFile::WriteMessageLine(const std::u16string& SendRecvGbn, const std::u16string& text,
-                                const FormatArgs* Args) {
+                                const FormatArgList* Args) {
   try {
     try {
       platform::LocalDateTime now;
       const bool opened = CheckFile(now);
       const std::u16string* message = &text;
       if (Args != nullptr) {
-        if (!FillPlainly(text, *Args, FMessage)) FMessage = FormatText(text, *Args);
+        FMessage.clear();
+        FormatInto(text, *Args, FMessage);
         message = &FMessage;
       }
       const RecordLine line{true, SendRecvGbn, nullptr, *message};
@@ -535,8 +415,9 @@ void TLogFile::WriteMessageLine(const std::u16string& SendRecvGbn, const std::u1
         NoteLostRecord(line, now);
         throw Exception(u"Cannot write to the log file " + FFileName);
       }
-    } catch (const std::exception& error) {
-      WriteLog(ClassName(), FormatText(u"WriteMsg(%s):%s", {text, MessageOf(error)}), lgError);
+    } catch (const std::exception&) {
+      WriteLog(ClassName(), FormatText(u"WriteMsg(%s):%s", {text, CurrentExceptionMessage()}),
+               lgError);
     }
   } catch (...) {
     // As in WriteFormatted: nothing leaves the logger.
@@ -559,19 +440,19 @@ void TLogFile::Write(const TObject& Sender, const std::u16string& Msg, TLogLevel
 }
 
 void TLogFile::Write(const std::u16string& FunName, const std::u16string& FormatStr,
-                     const FormatArgs& Args, TLogLevel LogLevel) {
+                     FormatArgList Args, TLogLevel LogLevel) {
   std::lock_guard lock(FCriticalSection);
   WriteFormatted(FunName, FormatStr, Args, LogLevel);
 }
 
-void TLogFile::Write(const TObject& Sender, const std::u16string& FormatStr, const FormatArgs& Args,
+void TLogFile::Write(const TObject& Sender, const std::u16string& FormatStr, FormatArgList Args,
                      TLogLevel LogLevel) {
   std::lock_guard lock(FCriticalSection);
   WriteFormatted(Sender.ClassName(), FormatStr, Args, LogLevel);
 }
 
 void TLogFile::WriteMsg(const std::u16string& SendRecvGbn, const std::u16string& FormatStr,
-                        const FormatArgs& Args) {
+                        FormatArgList Args) {
   std::lock_guard lock(FCriticalSection);
   WriteMessageLine(SendRecvGbn, FormatStr, &Args);
 }

@@ -112,12 +112,15 @@ class TLogFile : public TObject {
   void Write(const std::u16string& Msg, TLogLevel LogLevel);
   void Write(const std::u16string& FunName, const std::u16string& Msg, TLogLevel LogLevel);
   void Write(const TObject& Sender, const std::u16string& Msg, TLogLevel LogLevel);
-  void Write(const std::u16string& FunName, const std::u16string& FormatStr, const FormatArgs& Args,
+  // `Args` is a FormatArgs or a braced list at the call; a record written
+  // for every file passes its texts Borrowed, in a braced list, and costs no
+  // allocation.
+  void Write(const std::u16string& FunName, const std::u16string& FormatStr, FormatArgList Args,
              TLogLevel LogLevel);
-  void Write(const TObject& Sender, const std::u16string& FormatStr, const FormatArgs& Args,
+  void Write(const TObject& Sender, const std::u16string& FormatStr, FormatArgList Args,
              TLogLevel LogLevel);
   void WriteMsg(const std::u16string& SendRecvGbn, const std::u16string& FormatStr,
-                const FormatArgs& Args);
+                FormatArgList Args);
   void WriteMsg(const std::u16string& SendRecvGbn, const std::u16string& Msg);
 
   // Switches to another file-name suffix and opens its file at once (header
@@ -138,9 +141,9 @@ class TLogFile : public TObject {
   // one the test was made with, or, after an opening, a fresh one, so that
   // no record is stamped before the header block above it.
   bool CheckFile(platform::LocalDateTime& now);
-  // Closes the current file and opens today's (appending), header block
-  // first; then the automatic deletion pass. Never throws.
-  bool CreateFile();
+  // Closes the current file and opens today's, appending to it, header
+  // block first; then the automatic deletion pass. Never throws.
+  bool OpenDayFile();
   // Releases the file; FOpenFlag is false afterwards in every case.
   void CloseLogFile();
   // The record lines with and without the function-name field. Filtered by
@@ -149,7 +152,9 @@ class TLogFile : public TObject {
   void WriteLog2(const std::u16string& Msg, TLogLevel LogLevel);
 
   platform::LocalDateTime Now() const;
-  std::u16string TimeStamp() const;
+  // Appends "[HH:NN:SS ZZZ]" for `now` to `text`: the stamp of the header
+  // block, of every record and of a lost one's text.
+  void AppendStamp(std::u16string& text, const platform::LocalDateTime& now) const;
   // Appends the stamp of `now` to the record in FBytes.
   void AppendRecordStamp(const platform::LocalDateTime& now);
   // Hands one record (all its physical lines and the final CR LF) to the
@@ -168,8 +173,8 @@ class TLogFile : public TObject {
     std::u16string_view message;
   };
   // Lays `line` out after its stamp into `out`, which takes text pieces,
-  // single ASCII characters and the function name's field: the one layout
-  // behind the record's bytes and behind the text of a lost one.
+  // single ASCII characters and runs of blanks: the one layout behind the
+  // record's bytes and behind the text of a lost one.
   template <typename Out>
   static void LayOut(Out& out, const RecordLine& line);
   // Builds the record in FBytes, stamped with `now`.
@@ -183,10 +188,10 @@ class TLogFile : public TObject {
   // The Write variants with format arguments; a format that cannot be
   // filled becomes an exception record instead.
   void WriteFormatted(const std::u16string& FunName, const std::u16string& FormatStr,
-                      const FormatArgs& Args, TLogLevel LogLevel);
+                      FormatArgList Args, TLogLevel LogLevel);
   // Both WriteMsg variants; `Args` is null when `text` is the message itself.
   void WriteMessageLine(const std::u16string& SendRecvGbn, const std::u16string& text,
-                        const FormatArgs* Args);
+                        const FormatArgList* Args);
 
   Environment FEnvironment;
   const platform::Clock* FClock;
@@ -201,20 +206,21 @@ class TLogFile : public TObject {
   mutable std::mutex FCriticalSection;
   bool FOpenFlag = false;
   std::u16string FAppVersion;
-  int FAutoDeleteDay = 31;
+  int FAutoDeleteDay = 31;  // days; see SetAutoDeleteDay
 
   // Taken once: a record is built on every file a run handles.
   std::u16string FTimeSeparator;
-  std::string FTimeSeparatorBytes;  // in the log encoding
   // The message of a record whose caller gave a format, and the bytes of
   // the record being built; kept between records (under the lock) so that a
   // record costs no allocation once they have grown to a record's length.
   std::u16string FMessage;
   RecordBuffer FBytes;
-  // The last record stamp made, and the time it shows.
+  // The last record stamp made, the time it shows, and its bytes in the log
+  // encoding.
   bool FStampValid = false;
   platform::LocalDateTime FStampTime;
-  std::string FStampBytes;
+  std::u16string FStamp;
+  RecordBuffer FStampBytes;
 
   // Records lost since construction, and the last one's text (see
   // LastLostRecord).
