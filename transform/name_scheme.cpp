@@ -3,11 +3,8 @@
 // characters here and nothing is folded or normalised.
 #include "transform/name_scheme.h"
 
-#include <exception>
-
 #include "log/log_file.h"
 #include "platform/error.h"
-#include "platform/text.h"
 
 namespace morwick {
 namespace {
@@ -37,17 +34,13 @@ std::u16string RestoreName(std::u16string_view name) {
 }
 
 // The restore writes this record for every file it handles: the format is
-// made once, and the two names are borrowed into a list this thread keeps,
-// so that the record costs no allocation.
+// made once, and the two names are borrowed in a braced list, so that the
+// record costs no allocation.
 void WriteMappingRecord(TLogFile& log, const std::u16string& from, const std::u16string& to) {
   static const std::u16string kNoFunctionName;
   static const std::u16string kMappingFormat = u"[%s] > {%s]";
-  thread_local FormatArgs args;
-  args.clear();  // what a call that raised left behind refers to dead strings
-  args.push_back(FormatArg::Borrowed(from));
-  args.push_back(FormatArg::Borrowed(to));
-  log.Write(kNoFunctionName, kMappingFormat, args, lgInfomation);
-  args.clear();
+  log.Write(kNoFunctionName, kMappingFormat, {FormatArg::Borrowed(from), FormatArg::Borrowed(to)},
+            lgInfomation);
 }
 
 }  // namespace
@@ -98,12 +91,11 @@ std::u16string GfReverseCorvaneServerChangeFileExt(const std::u16string& AFileNa
       mapped = true;
       if (log != nullptr) WriteMappingRecord(*log, AFileName, restored);
     }
-  } catch (const Exception& error) {
-    if (log != nullptr) log->Write(u"", error.Message(), lgError);
-  } catch (const std::exception& error) {
-    if (log != nullptr) log->Write(u"", platform::FromUtf8(error.what()), lgError);
   } catch (...) {
-    if (log != nullptr) log->Write(u"", u"Unknown exception while restoring a file name", lgError);
+    if (log != nullptr) {
+      log->Write(u"", CurrentExceptionMessage(u"Unknown exception while restoring a file name"),
+                 lgError);
+    }
   }
   if (mapped) return restored;
   return AFileName;
