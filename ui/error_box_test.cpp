@@ -1,10 +1,12 @@
-// The application title, the error box's full-stop rule, and the handler
-// boundary that shows what escapes a handler and lets the program go on.
+// The error box's full-stop rule, and the handler boundary that shows what
+// escapes a handler and lets the program go on.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <functional>
 #include <stdexcept>
+#include <string>
 
 #include "platform/error.h"
 #include "ui/handler_guard.h"
@@ -12,32 +14,6 @@
 
 namespace morwick {
 namespace {
-
-struct TitleRow {
-  const char* name;
-  const char* executable;
-  const char* title;
-  friend void PrintTo(const TitleRow& row, std::ostream* out) { *out << row.name; }
-};
-
-class ApplicationTitleTest : public ::testing::TestWithParam<TitleRow> {};
-
-TEST_P(ApplicationTitleTest, CutAtFirstDotFirstCharacterKeptRestLowered) {
-  EXPECT_EQ(ApplicationTitleFor(QString::fromUtf8(GetParam().executable)).toStdString(),
-            GetParam().title);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Rows, ApplicationTitleTest,
-    ::testing::Values(TitleRow{"two_dots_cut_at_the_first", "/opt/Tools/Sample.Tool.exe", "Sample"},
-                      TitleRow{"capitals_after_the_first_lowered", "/opt/Tools/MyTool.exe",
-                               "Mytool"},
-                      TitleRow{"no_extension", "/usr/bin/Morwick", "Morwick"},
-                      TitleRow{"small_first_letter_stays_small", "/usr/bin/morwick", "morwick"},
-                      TitleRow{"all_capitals", "/x/ABC.EXE", "Abc"},
-                      TitleRow{"hangul_name", "/x/변환도구.exe", "변환도구"},
-                      TitleRow{"name_starting_with_dot_is_empty", "/x/.hidden", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 struct FullStopRow {
   const char* name;
@@ -85,13 +61,37 @@ TEST_F(HandlerBoundaryTest, ExceptionShownInModalErrorBoxWithTitleAndFullStop) {
   EXPECT_TRUE(modal_.Unexpected().isEmpty());
 }
 
-TEST_F(HandlerBoundaryTest, StandardExceptionShownWithItsMessage) {
+// What the box says for each kind of thrown value.
+struct ThrownRow {
+  const char* name;
+  std::function<void()> handler;
+  const char* shown;
+  friend void PrintTo(const ThrownRow& row, std::ostream* out) { *out << row.name; }
+};
+
+class HandlerBoundaryThrownTest : public HandlerBoundaryTest,
+                                  public ::testing::WithParamInterface<ThrownRow> {};
+
+TEST_P(HandlerBoundaryThrownTest, BoxShowsTheMessageOfWhatWasThrown) {
   MessageBoxSeen seen;
   modal_.PressInMessageBox(QMessageBox::Ok, &seen);
-  RunHandler([] { throw std::runtime_error("disk full"); });
-  EXPECT_EQ(seen.text.toStdString(), "disk full.");
+  RunHandler(GetParam().handler);
+  EXPECT_EQ(modal_.Unanswered(), 0);
+  EXPECT_EQ(seen.text.toStdString(), GetParam().shown);
+  EXPECT_EQ(RunningHandlers(), 0);
   EXPECT_TRUE(modal_.Unexpected().isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, HandlerBoundaryThrownTest,
+    ::testing::Values(ThrownRow{"StandardExceptionShownWithItsMessage",
+                                [] { throw std::runtime_error("disk full"); }, "disk full."},
+                      // what() is read as UTF-8, as the core's own messages narrow.
+                      ThrownRow{"StandardExceptionWithKoreanMessage",
+                                [] { throw std::runtime_error("디스크 가득"); }, "디스크 가득."},
+                      ThrownRow{"OtherThrownValueShownAsUnknownException", [] { throw 42; },
+                                "Unknown exception."}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HandlerBoundaryTest, HandlerWithoutExceptionShowsNothing) {
   int calls = 0;

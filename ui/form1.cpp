@@ -19,6 +19,7 @@
 #include <algorithm>
 
 #include "platform/error.h"
+#include "ui/application_title.h"
 #include "ui/handler_guard.h"
 #include "ui/line_views.h"
 #include "ui/morwick_wn.h"

@@ -17,14 +17,6 @@
 
 namespace morwick {
 
-// The title of the application: the executable's file name without its
-// folder, cut at its first ".", its first character kept and every later
-// one in lower case ("/opt/Sample.Tool.exe" -> "Sample").
-QString ApplicationTitleFor(const QString& executable_path);
-QString ApplicationTitle();
-// The executable's file name with its extension, without its folder.
-QString ExecutableFileName();
-
 // The error box's text: `message` with a full stop appended when the code
 // of its last character is greater than that of "." (after a letter or a
 // digit, not after a closing bracket or a full stop).

@@ -10,8 +10,8 @@
 #include <optional>
 
 #include "transform/run_engine.h"
+#include "ui/application_title.h"
 #include "ui/form1.h"
-#include "ui/handler_guard.h"
 #include "ui/shell.h"
 
 namespace morwick {
