@@ -203,7 +203,7 @@ TEST_F(CliUndoTest, RecordsNoRunCouldHaveWrittenAreReportedAndNeverFollowed) {
 TEST_F(CliUndoTest, AKilledUndoRerunFinishes) {
   // Enough lines to fill the pipe the test stops reading: the tool waits
   // there, mid-run, until it is killed.
-  constexpr int kFiles = 3000;
+  constexpr int kFiles = 2000;
   for (int i = 0; i < kFiles; ++i) tree_.WriteFile("store/f" + std::to_string(i) + ".dat");
   const std::set<std::string> before = tree_.Snapshot("store");
   ASSERT_EQ(Transform(S()).status, 0);

@@ -6,7 +6,6 @@
 // into buffers the run keeps.
 #include "transform/run_engine.h"
 
-#include <exception>
 
 #include "log/format.h"
 #include "log/log_file.h"
@@ -22,9 +21,6 @@ namespace {
 const std::u16string kStartLine = u"작업시작";
 const std::u16string kStopLine = u"작업중지!!!";
 constexpr std::u16string_view kLostRecordLine = u"로그기록실패!!! ";
-// Recorded for a file whose handling raised something that is neither the
-// core's exception nor a standard one, and so carries no message.
-constexpr std::u16string_view kUnknownExceptionMessage = u"Unknown exception";
 constexpr std::u16string_view kNotTheListedMessage =
     u"not the folder that was listed (replaced after it was listed); not entered";
 constexpr std::u16string_view kMovedAwayMessage =
@@ -293,12 +289,8 @@ class Run {
     FileOutcome outcome = FileOutcome::kRaised;
     try {
       outcome = HandleFile(folder, name);
-    } catch (const Exception& error) {
-      RecordError(name, error.Message());
-    } catch (const std::exception& error) {
-      RecordError(name, platform::FromUtf8(error.what()));
     } catch (...) {
-      RecordError(name, kUnknownExceptionMessage);
+      RecordError(name, CurrentExceptionMessage());
     }
     host_.FileHandled(outcome, paths_.old_path, paths_.new_path);
   }
