@@ -12,6 +12,7 @@
 
 #include "cli/cli_host.h"
 #include "cli/console.h"
+#include "cli/exit_status.h"
 #include "cli/folder_args.h"
 #include "cli/options.h"
 #include "cli/progress.h"
@@ -30,11 +31,6 @@
 
 namespace morwick::cli {
 namespace {
-
-constexpr int kExitDone = 0;
-constexpr int kExitFailures = 1;
-constexpr int kExitUsage = 2;
-constexpr int kExitStopped = 130;
 
 using Clock = std::chrono::steady_clock;
 

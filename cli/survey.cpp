@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "cli/console.h"
+#include "cli/exit_status.h"
 #include "cli/folder_args.h"
 #include "cli/json.h"
 #include "cli/progress.h"
@@ -17,11 +18,6 @@
 
 namespace morwick::cli {
 namespace {
-
-constexpr int kExitDone = 0;
-constexpr int kExitUnreadable = 1;
-constexpr int kExitUsage = 2;
-constexpr int kExitStopped = 130;
 
 constexpr std::array<std::string_view, kSurveyKindCount> kKindNames = {
     "transform", "lossy",        "transformed",    "foreign",
@@ -371,7 +367,7 @@ int RunSurvey(const CliOptions& options) {
     Complain("stopped before the survey's end; the counts are those of the part surveyed");
     return kExitStopped;
   }
-  return report.unreadable.empty() ? kExitDone : kExitUnreadable;
+  return report.unreadable.empty() ? kExitDone : kExitFailures;
 }
 
 }  // namespace morwick::cli
