@@ -33,13 +33,7 @@ std::u16string Logged(std::u16string text) {
 
 // A folder path as the runs write it, with the platform's delimiter.
 std::u16string Folder(const std::u16string& generic) {
-  std::u16string path = generic;
-#ifdef _WIN32
-  for (char16_t& unit : path) {
-    if (unit == u'/') unit = u'\\';
-  }
-#endif
-  return path;
+  return morwick::testing::WithPlatformDelimiters(generic);
 }
 
 void WriteMove(TLogFile& log, const std::u16string& old_path, const std::u16string& new_path) {

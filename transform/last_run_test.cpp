@@ -19,13 +19,7 @@ namespace {
 const std::u16string kProcessingSuffix = u"처리결과";
 
 std::u16string Folder(const std::u16string& generic) {
-  std::u16string path = generic;
-#ifdef _WIN32
-  for (char16_t& unit : path) {
-    if (unit == u'/') unit = u'\\';
-  }
-#endif
-  return path;
+  return morwick::testing::WithPlatformDelimiters(generic);
 }
 
 // One program's two logs, written as a run writes them.

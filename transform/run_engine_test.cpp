@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "log/log_file.h"
+#include "log/testing/log_records.h"
 #include "platform/error.h"
 #include "platform/path.h"
 #include "platform/testing/fault_file_system.h"
@@ -240,20 +241,8 @@ class RunEngineTest : public ::testing::Test {
   // The record lines of a log, after their time stamps, as the file holds
   // them (compare with InLog); header blocks left out.
   static std::vector<std::string> Records(const TLogFile& log) {
-    std::vector<std::string> records;
-    if (log.FileName().empty()) return records;
-    const std::string bytes = ReadBytes(testing::FromText(log.FileName()));
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-      std::size_t end = bytes.find("\r\n", start);
-      if (end == std::string::npos) end = bytes.size();
-      const std::string line = bytes.substr(start, end - start);
-      if (line.size() > 15 && line[0] == '[' && line[13] == ']' && line[14] != ' ') {
-        records.push_back(line.substr(14));
-      }
-      start = end + 2;
-    }
-    return records;
+    if (log.FileName().empty()) return {};
+    return testing::ReadRecordLines(testing::FromText(log.FileName()));
   }
   std::vector<std::string> GeneralRecords() const { return Records(general_); }
   std::vector<std::string> ProcessingRecords() const { return Records(processing_); }

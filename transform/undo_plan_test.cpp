@@ -22,13 +22,7 @@ const std::u16string kProcessingFile = u"2017-11-13처리결과.Log";
 
 // A folder path as the runs write it, with the platform's delimiter.
 std::u16string Folder(const std::u16string& generic) {
-  std::u16string path = generic;
-#ifdef _WIN32
-  for (char16_t& unit : path) {
-    if (unit == u'/') unit = u'\\';
-  }
-#endif
-  return path;
+  return morwick::testing::WithPlatformDelimiters(generic);
 }
 
 bool CodePageHoldsHangul() {

@@ -74,6 +74,17 @@ inline std::filesystem::path FromText(const std::u16string& text) {
 #endif
 }
 
+// The core's text of a path written with "/" (as the tests spell paths of
+// a log's records, which need not exist), with the platform's delimiter.
+inline std::u16string WithPlatformDelimiters(std::u16string generic) {
+#ifdef _WIN32
+  for (char16_t& unit : generic) {
+    if (unit == u'/') unit = u'\\';
+  }
+#endif
+  return generic;
+}
+
 // Whether the system counts the entry at `path` as hidden: a name that
 // begins with "." on POSIX, the hidden attribute on Windows (whatever the
 // name).
