@@ -2,29 +2,13 @@
 
 #include <cstdio>
 
+#include "platform/text.h"
+
 namespace morwick::cli {
 namespace {
 
 bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
-void PutUtf8(char32_t code_point, std::string& out) {
-  if (code_point < 0x80) {
-    out.push_back(static_cast<char>(code_point));
-  } else if (code_point < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (code_point >> 6)));
-    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
-  } else if (code_point < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (code_point >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (code_point >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((code_point >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
-  }
-}
 
 void PutEscaped(char16_t unit, std::string& out) {
   switch (unit) {
@@ -49,6 +33,21 @@ void PutEscaped(char16_t unit, std::string& out) {
   char escape[8];
   std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(unit));
   out += escape;
+}
+
+bool NeedsEscape(char16_t unit) {
+  return unit < 0x20 || unit == u'"' || unit == u'\\' || unit == 0x7F;
+}
+
+bool HasLoneSurrogate(std::u16string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+      ++i;
+    } else if (IsHighSurrogate(text[i]) || IsLowSurrogate(text[i])) {
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -100,25 +99,19 @@ void JsonWriter::Key(std::string_view key) {
 
 bool JsonWriter::String(std::u16string_view text) {
   BeforeValue();
-  bool exact = true;
   text_.push_back('"');
+  // What needs an escape is ASCII, so the runs between escapes never split a
+  // surrogate pair, and each goes to UTF-8 whole (a lone surrogate as U+FFFD).
+  std::size_t run = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const char16_t unit = text[i];
-    if (unit < 0x20 || unit == u'"' || unit == u'\\' || unit == 0x7F) {
-      PutEscaped(unit, text_);
-    } else if (IsHighSurrogate(unit) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
-      PutUtf8(0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (text[i + 1] - 0xDC00),
-              text_);
-      ++i;
-    } else if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
-      PutUtf8(0xFFFD, text_);
-      exact = false;
-    } else {
-      PutUtf8(unit, text_);
-    }
+    if (!NeedsEscape(text[i])) continue;
+    text_ += platform::ToUtf8(text.substr(run, i - run));
+    PutEscaped(text[i], text_);
+    run = i + 1;
   }
+  text_ += platform::ToUtf8(text.substr(run));
   text_.push_back('"');
-  return exact;
+  return !HasLoneSurrogate(text);
 }
 
 void JsonWriter::Number(long long value) {
