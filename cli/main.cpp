@@ -27,6 +27,7 @@
 #include "platform/would_move.h"
 #include "transform/folder_list.h"
 #include "transform/run_engine.h"
+#include "transform/last_run.h"
 #include "transform/undo_plan.h"
 
 namespace morwick::cli {

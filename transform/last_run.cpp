@@ -12,7 +12,7 @@
 #include "platform/file_ops.h"
 #include "platform/path.h"
 #include "platform/text.h"
-#include "transform/undo_plan.h"
+#include "transform/last_run.h"
 
 namespace morwick {
 namespace {

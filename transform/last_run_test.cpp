@@ -11,7 +11,7 @@
 #include "log/log_test_support.h"
 #include "platform/path.h"
 #include "platform/text.h"
-#include "transform/undo_plan.h"
+#include "transform/last_run.h"
 
 namespace morwick::logtest {
 namespace {
