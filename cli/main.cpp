@@ -3,6 +3,7 @@
 // button enters a picked folder; then the window's run engine goes over it,
 // with the same outcomes, activity lines and records in the same two day
 // logs. See UsageText for the command line and the exit statuses.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -29,6 +30,7 @@
 #include "transform/run_engine.h"
 #include "transform/last_run.h"
 #include "transform/undo_plan.h"
+#include "transform/undo_scope.h"
 
 namespace morwick::cli {
 namespace {
@@ -272,27 +274,27 @@ void DescribeLastRun(const LastRun& run) {
   }
   if (run.folders.size() > 5) text += "\n  ...";
   WriteAll(kStderr, text + "\n");
-  if (run.left_out > 0) {
-    Complain(std::to_string(run.left_out) +
-             " records of that time lie under another program's header and are left out");
-  }
 }
 
-// The plan for the logs the command line names, or for the last run.
-// Nothing, with the reason said, when a log cannot be read.
-std::optional<UndoPlan> ReadUndoPlan(const CliOptions& options) {
-  if (options.last) {
-    const std::u16string folder = LogFolder(options);
-    std::optional<LastRun> run = FindLastRun(folder);
-    if (!run) {
-      Complain("no run is recorded in the day logs of " + Native(folder));
-      return std::nullopt;
-    }
-    DescribeLastRun(*run);
-    return PlanUndo(run->records);
-  }
+// Whether two spellings of a log's path name one file: compared as full
+// paths (letter case ignored on Windows, as the system does).
+std::u16string LogPathKey(const std::string& arg) {
+  std::u16string full = platform::FullFolderPath(platform::FromNative(arg), platform::CurrentFolder());
+#ifdef _WIN32
+  full = FoldLetterCase(full);
+#endif
+  return full;
+}
+
+// The processing logs --log names, each read once however often it is
+// named. Nothing, with the reason said, when one cannot be read.
+std::optional<std::vector<LogSource>> ReadNamedLogs(const CliOptions& options) {
   std::vector<LogSource> logs;
-  for (const std::string& arg : options.folders) {
+  std::vector<std::u16string> keys;
+  for (const std::string& arg : options.undo_logs) {
+    const std::u16string key = LogPathKey(arg);
+    if (std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
+    keys.push_back(key);
     LogSource log{platform::FromNative(arg), {}};
     if (!platform::ReadWholeFile(log.name, log.bytes)) {
       Complain("cannot read the processing log " + arg);
@@ -300,34 +302,84 @@ std::optional<UndoPlan> ReadUndoPlan(const CliOptions& options) {
     }
     logs.push_back(std::move(log));
   }
-  return PlanUndo(logs);
+  return logs;
 }
 
-std::u16string UndoQuestion(const UndoPlan& plan) {
+// The plan for the logs the command line names, or for the last run.
+// Nothing, with the reason said, when a log cannot be read.
+std::optional<UndoPlan> ReadUndoPlan(const CliOptions& options) {
+  if (options.last) {
+    const std::u16string folder = LogFolder(options);
+    LastRunSearch search = FindLastRun(folder);
+    if (!search.unclear.empty()) {
+      Complain("the day logs of " + Native(folder) +
+               " cannot tell which records are the last run's: " + search.unclear +
+               "; name the processing log with --log instead");
+      return std::nullopt;
+    }
+    if (!search.run) {
+      Complain("no run is recorded in the day logs of " + Native(folder));
+      return std::nullopt;
+    }
+    DescribeLastRun(*search.run);
+    return PlanUndo(search.run->records);
+  }
+  std::optional<std::vector<LogSource>> logs = ReadNamedLogs(options);
+  if (!logs) return std::nullopt;
+  return PlanUndo(*logs);
+}
+
+std::u16string UndoQuestion(int folder_count, int move_count) {
   return FormatText(u"총 %d 개의 폴더내 %d 개 파일의 이름을 되돌리시겠습니까?",
-                    {static_cast<int>(plan.folders.size()), plan.MoveCount()});
+                    {folder_count, move_count});
+}
+
+// The planned folders that lie in the named folders, each with the
+// identity its run enters it by; the moves of every other folder are
+// reported as not undone, with the reason, and counted in `refused`.
+void ConfineToNamedFolders(const UndoPlan& plan, const UndoScope& scope,
+                           TargetFolderList& folders, std::vector<FolderMoves>& moves,
+                           int& refused) {
+  for (const PlannedFolder& folder : plan.folders) {
+    const ScopedFolder scoped = scope.Judge(folder.path);
+    if (scoped.verdict == ScopeVerdict::kInside) {
+      folders.Append(scoped.path, scoped.id);
+      moves.push_back(folder.moves);
+      continue;
+    }
+    const int count = static_cast<int>(folder.moves.size());
+    Complain("not undone: " + std::to_string(count) + (count == 1 ? " move" : " moves") +
+             " in " + OneLine(folder.path) + ": " + ScopeVerdictText(scoped.verdict));
+    refused += count;
+  }
 }
 
 int Undo(const CliOptions& options, Clock::time_point start) {
+  const FolderArgs checked = CheckFolderArgs(options.folders);
+  if (!checked.errors.empty()) {
+    for (const std::string& error : checked.errors) Complain(error);
+    Complain("nothing renamed");
+    return kExitUsage;
+  }
   const std::optional<UndoPlan> plan = ReadUndoPlan(options);
   if (!plan) {
     Complain("nothing renamed");
     return kExitUsage;
   }
   ReportRefused(plan->refused);
-  const int refused = static_cast<int>(plan->refused.size());
-  if (plan->MoveCount() == 0) {
-    Complain("nothing to undo: the logs record no move that is not undone already");
-    return refused > 0 ? kExitFailures : kExitDone;
-  }
+  int refused = static_cast<int>(plan->refused.size());
   TargetFolderList folders;
   std::vector<FolderMoves> moves;
-  for (const PlannedFolder& folder : plan->folders) {
-    folders.Append(folder.path);
-    moves.push_back(folder.moves);
+  ConfineToNamedFolders(*plan, UndoScope(checked.paths), folders, moves, refused);
+  int move_count = 0;
+  for (const FolderMoves& folder : moves) move_count += static_cast<int>(folder.size());
+  if (move_count == 0) {
+    Complain("nothing to undo: the logs record no move in the folders named that is not undone "
+             "already");
+    return refused > 0 ? kExitFailures : kExitDone;
   }
   const RunWork work{folders, &moves, refused};
-  return AskAndRun(options, work, UndoQuestion(*plan), start);
+  return AskAndRun(options, work, UndoQuestion(folders.Count(), move_count), start);
 }
 
 int Main(const std::vector<std::string>& args) {

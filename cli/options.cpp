@@ -100,6 +100,12 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       options.survey_json = true;
     } else if (undo && arg == "--last") {
       options.last = true;
+    } else if (undo && arg == "--log") {
+      if (i + 1 >= args.size() || args[i + 1].empty()) return Fail("--log needs a PROCESSING_LOG");
+      options.undo_logs.push_back(args[++i]);
+    } else if (undo && arg.rfind("--log=", 0) == 0) {
+      if (arg.size() == 6) return Fail("--log needs a PROCESSING_LOG");
+      options.undo_logs.push_back(arg.substr(6));
     } else if (arg[1] == '-') {
       if (!ApplyLongFlag(arg, options)) return Fail("unknown option '" + arg + "'");
     } else {
@@ -113,10 +119,15 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
   if (options.log_dir && options.log_dir->empty()) return Fail("--log-dir needs a folder");
   if (const std::string error = SurveyOptionsError(options); !error.empty()) return Fail(error);
   if (undo) {
-    if (options.last && !options.folders.empty()) {
-      return Fail("give either --last or PROCESSING_LOG files, not both");
+    if (options.last && !options.undo_logs.empty()) {
+      return Fail("give either --last or --log PROCESSING_LOG, not both");
     }
-    if (!options.last && options.folders.empty()) return Fail("no PROCESSING_LOG given (or --last)");
+    if (!options.last && options.undo_logs.empty()) {
+      return Fail("no --log PROCESSING_LOG given (or --last)");
+    }
+    if (options.folders.empty()) {
+      return Fail("no FOLDER given: undo acts only inside the folders named");
+    }
     return ParseResult{options, ""};
   }
   if (options.folders.empty()) return Fail("no FOLDER given");
@@ -144,9 +155,9 @@ constexpr const char* kLogEncodingText = "";
 #endif
 
 #ifdef _WIN32
-#define MORWICK_SURVEY_EXAMPLE_FOLDER "D:\\store"
+#define MORWICK_EXAMPLE_FOLDER "D:\\store"
 #else
-#define MORWICK_SURVEY_EXAMPLE_FOLDER "/srv/attach"
+#define MORWICK_EXAMPLE_FOLDER "/srv/attach"
 #endif
 // The survey's paragraph, the last of the help.
 constexpr const char* kSurveyText = R"(
@@ -173,7 +184,7 @@ folders. It prints each KIND's count and first 5 full paths, then a total.
   A name is {"path": "..."}; a path that is no valid Unicode (a POSIX name
   that is not UTF-8) has U+FFFD for each unit it cannot hold and
   "path_hex": its bytes as stored, in hex (Windows: UTF-16LE).
-Example, before a restore: morwick-cli survey --list foreign )" MORWICK_SURVEY_EXAMPLE_FOLDER R"(
+Example, before a restore: morwick-cli survey --list foreign )" MORWICK_EXAMPLE_FOLDER R"(
 Exit status of survey: 0 every folder read; 1 a folder could not be read
 (named on standard error); 2 usage or folder error; 130 stopped.
 )";
@@ -186,7 +197,7 @@ std::string UsageText() {
   morwick-cli restore   [-y|--yes] [-n|--dry-run] [--log-dir DIR] [-q|--quiet] FOLDER...
   morwick-cli survey    [--json | --list KIND] FOLDER...
   morwick-cli undo      [-y|--yes] [-n|--dry-run] [--log-dir DIR] [-q|--quiet]
-                        (--last | PROCESSING_LOG...)
+                        (--last | --log PROCESSING_LOG [--log ...]) FOLDER...
   morwick-cli --help | --version
 
 transform renames every plain file that has an extension, in each FOLDER and
@@ -196,18 +207,24 @@ Nothing is ever overwritten: a file whose new name is taken keeps its name
 and is reported as FAIL.
 
 undo puts back exactly what runs did, and nothing else: for each "SUCC"
-record ([old] >> [new]) of the processing-result logs named, newest first,
-it moves the file from its new name back to its old one. --last takes the
-last run recorded in the day logs of the log folder instead (it says which
-run before asking). A file no longer at its new name is skipped ("- SKIP");
-one whose old name is taken keeps its name ("- FAIL"). A record that is not
-a move inside one folder between two names the transformed-name scheme
-relates (anyone can write a log, and a file name can hold a line break), or
-that is cut short or not held exactly by the log's encoding, is reported as
-"not undone" and left alone. An undo writes its own records like a run, so
-it can itself be undone; given the same logs again, it finds nothing to do.
-  morwick-cli undo --last
-  morwick-cli undo --dry-run LogFiles/2026-12-16처리결과.Log
+record ([old] >> [new]) of the processing-result logs named by --log,
+newest first, it moves the file from its new name back to its old one.
+--last takes the last run recorded in the day logs of the log folder
+instead (it says which run before asking, and refuses when the logs cannot
+tell that run's records from another program's). It acts only inside the
+FOLDERs and the folders below them reached without a link; a record of
+any other folder is "not undone" ("outside the folders named", "reached
+through a link"). A file no longer at its new name is skipped ("- SKIP");
+one whose old name is taken keeps its name ("- FAIL"). A record that is
+not a move inside one folder between two names the transformed-name scheme
+relates (anyone can write a log, and a file name can hold a line break),
+or that is cut short or not held exactly by the log's encoding, is
+reported as "not undone" and left alone. A file that is no processing
+log is refused, and nothing is renamed. An undo writes its own records
+like a run, so it can itself be undone; given the same logs again, it
+finds nothing to do.
+  morwick-cli undo --last )" MORWICK_EXAMPLE_FOLDER R"(
+  morwick-cli undo --dry-run --log LogFiles/2026-12-16처리결과.Log )" MORWICK_EXAMPLE_FOLDER R"(
 
 Options:
   -y, --yes          do not ask for confirmation; needed when standard input

@@ -1,7 +1,7 @@
 // The command line of morwick-cli:
 //   morwick-cli transform|restore [-y|--yes] [-n|--dry-run] [--log-dir DIR] [-q|--quiet] FOLDER...
 //   morwick-cli survey [--json | --list KIND] FOLDER...
-//   morwick-cli undo [-y] [-n] [--log-dir DIR] [-q] (--last | PROCESSING_LOG...)
+//   morwick-cli undo [-y] [-n] [--log-dir DIR] [-q] (--last | --log PROCESSING_LOG...) FOLDER...
 //   morwick-cli --help | --version
 // Options may stand before, between or after the folders; "--" ends them, so
 // that a folder whose name begins with "-" can be named. Short options may
@@ -31,7 +31,10 @@ struct CliOptions {
   bool survey = false;
   bool survey_json = false;
   std::optional<std::string> survey_list;
-  bool last = false;  // undo: the last run of the day logs instead of PROCESSING_LOG files
+  // undo: the last run of the day logs, or the processing-result logs named
+  // by --log (in the order given); `folders` are the folders it may act in.
+  bool last = false;
+  std::vector<std::string> undo_logs;
 };
 
 struct ParseResult {

@@ -101,25 +101,35 @@ TEST(ParseTest, HelpEndsTheReadingOfTheCommandLine) {
             CliOptions::Action::kHelp);
 }
 
-TEST(ParseTest, UndoTakesLogsOrLastAndNothingElse) {
-  ParseResult logs = ParseCommandLine({"undo", "-yn", "--log-dir", "L", "a.Log", "b.Log"});
+TEST(ParseTest, UndoTakesLogsOrLastAndTheFoldersItMayActIn) {
+  ParseResult logs =
+      ParseCommandLine({"undo", "-yn", "--log", "a.Log", "--log-dir", "L", "store", "--log=b.Log"});
   ASSERT_TRUE(logs.options) << logs.error;
   EXPECT_EQ(logs.options->action, CliOptions::Action::kUndo);
   EXPECT_FALSE(logs.options->last);
   EXPECT_TRUE(logs.options->yes && logs.options->dry_run);
-  EXPECT_EQ(logs.options->folders, (std::vector<std::string>{"a.Log", "b.Log"}));
-  ParseResult last = ParseCommandLine({"undo", "--last"});
+  EXPECT_EQ(logs.options->undo_logs, (std::vector<std::string>{"a.Log", "b.Log"}));
+  EXPECT_EQ(logs.options->folders, (std::vector<std::string>{"store"}));
+  ParseResult last = ParseCommandLine({"undo", "--last", "s1", "s2"});
   ASSERT_TRUE(last.options) << last.error;
   EXPECT_TRUE(last.options->last);
+  EXPECT_TRUE(last.options->undo_logs.empty());
+  EXPECT_EQ(last.options->folders, (std::vector<std::string>{"s1", "s2"}));
 
   const struct {
     std::vector<std::string> args;
     const char* error;
   } refused[] = {
-      {{"undo"}, "no PROCESSING_LOG given"},
-      {{"undo", "--last", "a.Log"}, "either --last or PROCESSING_LOG"},
+      {{"undo", "store"}, "no --log PROCESSING_LOG given"},
+      {{"undo", "--last"}, "no FOLDER given"},
+      {{"undo", "--log", "a.Log"}, "no FOLDER given"},
+      {{"undo", "--last", "--log", "a.Log", "store"}, "either --last or --log"},
+      {{"undo", "store", "--log"}, "--log needs a PROCESSING_LOG"},
+      {{"undo", "--log=", "store"}, "--log needs a PROCESSING_LOG"},
+      {{"undo", "--log", "", "store"}, "--log needs a PROCESSING_LOG"},
       {{"transform", "--last", "a"}, "unknown option '--last'"},
-      {{"undo", "--json", "a.Log"}, "--json and --list are options of survey"},
+      {{"transform", "--log", "a.Log", "a"}, "unknown option '--log'"},
+      {{"undo", "--json", "--last", "a"}, "--json and --list are options of survey"},
   };
   for (const auto& row : refused) {
     ParseResult result = ParseCommandLine(row.args);

@@ -59,5 +59,10 @@ struct FolderId {
 
 // The id of the folder at `path`, or nothing when it cannot be read.
 std::optional<FolderId> GetFolderId(const std::u16string& path);
+// The same, but only when the entry at `path` is a folder itself and not a
+// link to one (POSIX: a symbolic link; Windows: any reparse point, so a
+// junction or a mount point too); nothing for a link, whatever it leads to.
+// Links in the folder part of `path` are followed.
+std::optional<FolderId> GetFolderIdNotFollowingLink(const std::u16string& path);
 
 }  // namespace morwick::platform

@@ -58,4 +58,14 @@ std::optional<FolderId> GetFolderId(const std::u16string& path) {
   return FolderId{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
+std::optional<FolderId> GetFolderIdNotFollowingLink(const std::u16string& path) {
+  auto native = NativePath(path);
+  if (!native) return std::nullopt;
+  // A trailing "/" would make lstat follow a link to a folder.
+  while (native->size() > 1 && native->back() == '/') native->pop_back();
+  struct stat info;
+  if (lstat(native->c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
+  return FolderId{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
 }  // namespace morwick::platform

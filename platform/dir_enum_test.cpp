@@ -181,6 +181,28 @@ TEST_F(DirEnumTest, FolderIdFollowsLinks) {
   EXPECT_EQ(GetFolderId(At(u"link")), one);
 }
 
+// The undo's walk below a named folder takes no link: a link to a folder
+// has no identity of its own here, while a link above the entry is followed.
+TEST_F(DirEnumTest, FolderIdNotFollowingLinkRefusesOnlyALinkAtThePath) {
+  folder_.MakeFolder("one/sub");
+  folder_.WriteFile("file", "x");
+  const auto one = GetFolderId(At(u"one"));
+  ASSERT_TRUE(one.has_value());
+  EXPECT_EQ(GetFolderIdNotFollowingLink(At(u"one")), one);
+  EXPECT_EQ(GetFolderIdNotFollowingLink(At(u"one") + kPathDelimiter), one);
+  EXPECT_FALSE(GetFolderIdNotFollowingLink(At(u"file")).has_value());
+  EXPECT_FALSE(GetFolderIdNotFollowingLink(At(u"absent")).has_value());
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: the fixture makes no symbolic links on Windows "
+                  "(MinGW's create_symlink is not implemented)";
+#endif
+  folder_.MakeLink("one", "link");
+  EXPECT_FALSE(GetFolderIdNotFollowingLink(At(u"link")).has_value());
+  EXPECT_FALSE(GetFolderIdNotFollowingLink(At(u"link") + kPathDelimiter).has_value());
+  EXPECT_EQ(GetFolderIdNotFollowingLink(At(u"link") + kPathDelimiter + u"sub"),
+            GetFolderId(At(u"one") + kPathDelimiter + u"sub"));
+}
+
 // A name that differs only in letter case names the same folder on Windows,
 // and no folder at all on POSIX.
 TEST_F(DirEnumTest, FolderIdOfANameInAnotherLetterCase) {

@@ -44,22 +44,40 @@ bool DirEnumerator::Next(DirEntry& entry) {
   return true;
 }
 
-std::optional<FolderId> GetFolderId(const std::u16string& path) {
+namespace {
+
+// The id of the folder `path` opens with `flags` added to
+// FILE_FLAG_BACKUP_SEMANTICS (which opens a folder); nothing when it is no
+// folder, or when `refused` is among its attributes.
+std::optional<FolderId> OpenedFolderId(const std::u16string& path, DWORD flags, DWORD refused) {
   const auto wide = WidePath(path);
   if (!wide) return std::nullopt;
-  // FILE_FLAG_BACKUP_SEMANTICS opens a folder; without
-  // FILE_FLAG_OPEN_REPARSE_POINT the handle is the folder a link leads to.
   const HANDLE handle =
       CreateFileW(wide->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
   BY_HANDLE_FILE_INFORMATION info{};
   const bool ok = GetFileInformationByHandle(handle, &info) != 0 &&
-                  (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+                  (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+                  (info.dwFileAttributes & refused) == 0;
   CloseHandle(handle);
   if (!ok) return std::nullopt;
   return FolderId{info.dwVolumeSerialNumber,
                   (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+}  // namespace
+
+// Without FILE_FLAG_OPEN_REPARSE_POINT the handle is the folder a link
+// leads to.
+std::optional<FolderId> GetFolderId(const std::u16string& path) {
+  return OpenedFolderId(path, 0, 0);
+}
+
+// With it, the handle is the entry itself: a junction or a symbolic link
+// shows FILE_ATTRIBUTE_REPARSE_POINT.
+std::optional<FolderId> GetFolderIdNotFollowingLink(const std::u16string& path) {
+  return OpenedFolderId(path, FILE_FLAG_OPEN_REPARSE_POINT, FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
 }  // namespace morwick::platform

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@ namespace morwick::testing {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -45,10 +47,14 @@ class CliUndoTest : public ::testing::Test {
   CliResult Transform(const std::string& folder) {
     return RunCli({"transform", "--yes", "--log-dir", Logs(), folder});
   }
-  // undo with `args` after the command and the log folder.
-  CliResult Undo(std::vector<std::string> args) {
+  // undo with `args` after the command and the log folder, acting in
+  // `folders` (the store).
+  CliResult Undo(std::vector<std::string> args, std::vector<std::string> folders = {}) {
     std::vector<std::string> all = {"undo", "--yes", "--log-dir", Logs()};
     all.insert(all.end(), args.begin(), args.end());
+    if (folders.empty()) folders.push_back(S());
+    all.push_back("--");
+    all.insert(all.end(), folders.begin(), folders.end());
     return RunCli(all);
   }
   // Today's processing-result log in logs/.
@@ -89,11 +95,11 @@ TEST_F(CliUndoTest, TransformThenUndoGivesBackEveryNameByteForByte) {
   // Where the logs cannot hold Hangul, the two Korean records are reported
   // and the dry run and the undo say so in their status.
   const bool korean_held = LogHolds("보고서");
-  const CliResult dry = Undo({"--dry-run", ProcessingLog()});
+  const CliResult dry = Undo({"--dry-run", "--log", ProcessingLog()});
   EXPECT_EQ(dry.status, korean_held ? 0 : 1) << dry.err;
   EXPECT_EQ(tree_.Snapshot("store"), transformed);
 
-  const CliResult undo = Undo({ProcessingLog()});
+  const CliResult undo = Undo({"--log", ProcessingLog()});
   EXPECT_EQ(undo.status, korean_held ? 0 : 1) << undo.err;
   EXPECT_EQ(undo.lines, dry.lines);
   if (korean_held) {
@@ -110,7 +116,7 @@ TEST_F(CliUndoTest, TransformThenUndoGivesBackEveryNameByteForByte) {
   }
 
   // The log now holds the undo's own records too: nothing is left to do.
-  const CliResult again = Undo({ProcessingLog()});
+  const CliResult again = Undo({"--log", ProcessingLog()});
   EXPECT_THAT(again.err, HasSubstr("nothing to undo"));
   EXPECT_EQ(again.status, korean_held ? 0 : 1) << again.err;
   EXPECT_EQ(tree_.Snapshot("store").count("report.docx"), 1u);
@@ -154,7 +160,7 @@ TEST_F(CliUndoTest, AnUndoOverAChangedStoreDoesOnlyWhatIsSafe) {
   std::filesystem::rename(FromBytes(S("a^txtcv++")), FromBytes(tree_.Path("elsewhere/a^txtcv++")));
   tree_.WriteFile("store/b.txt", "new file");
 
-  const CliResult undo = Undo({ProcessingLog()});
+  const CliResult undo = Undo({"--log", ProcessingLog()});
   EXPECT_EQ(undo.status, 1) << undo.err;
   EXPECT_EQ(tree_.Snapshot("store"), (std::set<std::string>{"b.txt", "b^txtcv++", "c.txt"}));
   EXPECT_EQ(tree_.ReadFile("store/b.txt"), "new file");
@@ -184,7 +190,7 @@ TEST_F(CliUndoTest, RecordsNoRunCouldHaveWrittenAreReportedAndNeverFollowed) {
   std::string bytes = tree_.ReadFile("forged.Log");
   tree_.WriteFile("forged.Log", bytes.substr(0, bytes.size() - 2));
 
-  const CliResult undo = Undo({tree_.Path("forged.Log")});
+  const CliResult undo = Undo({"--log", tree_.Path("forged.Log")});
   EXPECT_EQ(undo.status, 1) << undo.err;
   EXPECT_EQ(tree_.Snapshot("store"), (std::set<std::string>{"good.txt", "secret.txt"}));
   EXPECT_EQ(tree_.ReadFile("store/secret.txt"), "secret");
@@ -209,12 +215,12 @@ TEST_F(CliUndoTest, AKilledUndoRerunFinishes) {
   ASSERT_EQ(Transform(S()).status, 0);
   const std::string log = ProcessingLog();
   {
-    CliProcess killed({"undo", "--yes", "--log-dir", Logs(), log});
+    CliProcess killed({"undo", "--yes", "--log-dir", Logs(), "--log", log, S()});
     ASSERT_TRUE(killed.WaitForStdoutLines(50, std::chrono::seconds(60))) << killed.err();
   }  // killed here, mid-run
   ASSERT_NE(tree_.Snapshot("store"), before);
 
-  const CliResult rerun = Undo({log});
+  const CliResult rerun = Undo({"--log", log});
   EXPECT_EQ(rerun.status, 0) << rerun.err;
   EXPECT_EQ(tree_.Snapshot("store"), before);
   // Only a file moved in the instant before the kill, without its record,
@@ -222,13 +228,120 @@ TEST_F(CliUndoTest, AKilledUndoRerunFinishes) {
   EXPECT_THAT(rerun.err, ContainsPattern("skipped [01],"));
 }
 
+// undo acts only in the folders it is given: a record of another folder,
+// however it got into the log, is reported and left alone.
+TEST_F(CliUndoTest, ActsOnlyInTheFoldersNamed) {
+  tree_.WriteFile("store/a/one.txt");
+  tree_.WriteFile("store/b/two.txt");
+  ASSERT_EQ(Transform(S()).status, 0);
+
+  const CliResult undo = Undo({"--log", ProcessingLog()}, {S("a")});
+  EXPECT_EQ(undo.status, 1) << undo.err;
+  EXPECT_EQ(tree_.Snapshot("store"),
+            (std::set<std::string>{"a/", "a/one.txt", "b/", "b/two^txtcv++"}));
+  EXPECT_THAT(undo.err, HasSubstr("not undone: 1 move in " + S("b") + std::string(kDelimiter) +
+                                  ": outside the folders named"));
+  EXPECT_THAT(undo.err, HasSubstr("not undone 1"));
+}
+
+// The same log named twice, once in another spelling, is read once: its
+// records are not reported as undone already.
+TEST_F(CliUndoTest, TheSameLogNamedTwiceIsReadOnce) {
+  tree_.WriteFile("store/a.txt");
+  const std::set<std::string> before = tree_.Snapshot("store");
+  ASSERT_EQ(Transform(S()).status, 0);
+  const std::string log = ProcessingLog();
+  const std::size_t name_at = log.find_last_of(kDelimiter);
+  const std::string respelled =
+      log.substr(0, name_at) + std::string(kDelimiter) + "." + log.substr(name_at);
+
+  const CliResult undo = Undo({"--log", log, "--log", respelled, "--log", log});
+  EXPECT_EQ(undo.status, 0) << undo.err;
+  EXPECT_THAT(undo.err, Not(HasSubstr("not undone")));
+  EXPECT_EQ(tree_.Snapshot("store"), before);
+}
+
+// --last goes by the logs' structure, not their stamps: the records of a
+// run whose clock was set back (here, every record stamped before the
+// run's start) are still the run's.
+TEST_F(CliUndoTest, LastIgnoresTheStampsOfTheRecords) {
+  tree_.WriteFile("store/first/a.txt");
+  tree_.WriteFile("store/second/b.txt");
+  tree_.WriteFile("store/second/c.txt");
+  ASSERT_EQ(Transform(S("first")).status, 0);
+  ASSERT_EQ(Transform(S("second")).status, 0);
+  std::string bytes = ReadBytes(FromBytes(ProcessingLog()));
+  const std::size_t last_block = bytes.rfind("Application Log");
+  ASSERT_NE(last_block, std::string::npos);
+  const std::regex stamp("\r\n\\[[0-9][0-9].[0-9][0-9].[0-9][0-9] [0-9]{3}\\]");
+  bytes = bytes.substr(0, last_block) +
+          std::regex_replace(bytes.substr(last_block), stamp, "\r\n[00:00:00 000]");
+  WriteBytes(FromBytes(ProcessingLog()), bytes);
+
+  const CliResult undo = Undo({"--last"});
+  EXPECT_EQ(undo.status, 0) << undo.err;
+  EXPECT_EQ(tree_.Snapshot("store"), (std::set<std::string>{"first/", "first/a^txtcv++",
+                                                            "second/", "second/b.txt",
+                                                            "second/c.txt"}));
+}
+
+#ifndef _WIN32
+// Folders named so that a record of one of their files reads back as a
+// record of its own, of a move in a folder outside the store: the undo
+// never follows it, and --last, whose logs then hold records that are not
+// the run's, names the log to use instead.
+TEST_F(CliUndoTest, FolderNamesThatForgeARecordReachNothingOutside) {
+  tree_.WriteFile("outside/important.conf", "config");
+  const std::string out = tree_.Path("outside");
+  const std::string forged_stamp = "\r\n[23:59:59 999]I:SUCC                :[";
+  const std::string folder =
+      "store/e" + forged_stamp + out + "/important^confcv++] >> [" + out;
+  tree_.WriteFile(folder + "/important.conf]" + forged_stamp + "z.txt", "bait");
+  ASSERT_EQ(Transform(S()).status, 0);
+
+  const CliResult last = Undo({"--last"});
+  EXPECT_EQ(last.status, 2) << last.err;
+  EXPECT_THAT(last.err, HasSubstr("cannot tell which records are the last run's"));
+  EXPECT_THAT(last.err, HasSubstr("--log"));
+
+  const CliResult undo = Undo({"--log", ProcessingLog()});
+  EXPECT_EQ(undo.status, 1) << undo.err;
+  EXPECT_THAT(undo.err, HasSubstr("in " + out + "/: outside the folders named"));
+  EXPECT_EQ(tree_.Snapshot("outside"), std::set<std::string>{"important.conf"});
+  EXPECT_EQ(tree_.ReadFile("outside/important.conf"), "config");
+}
+
+// A folder of the store replaced by a link to a folder outside it, between
+// a run and its undo: nothing is followed through the link.
+TEST_F(CliUndoTest, AFolderReplacedByALinkIsNotFollowed) {
+  tree_.WriteFile("store/d/x^txtcv++", "store file");
+  ASSERT_EQ(RunCli({"restore", "--yes", "--log-dir", Logs(), S("d")}).status, 0);
+  tree_.WriteFile("outside/x.txt", "outside file");
+  std::filesystem::rename(FromBytes(S("d")), FromBytes(tree_.Path("moved-d")));
+  tree_.MakeLink("../outside", "store/d");
+
+  const CliResult undo = Undo({"--last"});
+  EXPECT_EQ(undo.status, 1) << undo.err;
+  EXPECT_THAT(undo.err, HasSubstr("reached through a link"));
+  EXPECT_EQ(tree_.Snapshot("outside"), std::set<std::string>{"x.txt"});
+  EXPECT_EQ(tree_.ReadFile("outside/x.txt"), "outside file");
+}
+#endif
+
 TEST_F(CliUndoTest, RefusesAMissingLogAndAnEmptyCommand) {
-  const CliResult missing = Undo({tree_.Path("no-such.Log")});
+  tree_.MakeFolder("store");
+  const CliResult missing = Undo({"--log", tree_.Path("no-such.Log")});
   EXPECT_EQ(missing.status, 2);
   EXPECT_THAT(missing.err, HasSubstr("cannot read the processing log"));
-  const CliResult nothing = RunCli({"undo", "--yes"});
+  const CliResult nothing = RunCli({"undo", "--yes", S()});
   EXPECT_EQ(nothing.status, 2);
-  EXPECT_THAT(nothing.err, HasSubstr("no PROCESSING_LOG given"));
+  EXPECT_THAT(nothing.err, HasSubstr("no --log PROCESSING_LOG given"));
+  const CliResult no_folder = RunCli({"undo", "--yes", "--last"});
+  EXPECT_EQ(no_folder.status, 2);
+  EXPECT_THAT(no_folder.err, HasSubstr("no FOLDER given"));
+  const CliResult bad_folder = Undo({"--last"}, {tree_.Path("no-such-folder")});
+  EXPECT_EQ(bad_folder.status, 2);
+  EXPECT_THAT(bad_folder.err, HasSubstr("no such folder"));
   const CliResult no_run = Undo({"--last"});
   EXPECT_EQ(no_run.status, 2);
   EXPECT_THAT(no_run.err, HasSubstr("no run is recorded"));

@@ -1,6 +1,7 @@
 // The last run of a log folder, from day logs that TLogFile wrote: several
 // runs in one day, several days, several processes' header blocks in one
-// file, a run past midnight, and day files that hold no run.
+// file, a run past midnight, a clock set back, day files that hold no run,
+// and logs that cannot tell one run's records from another's.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -22,38 +23,84 @@ std::u16string Folder(const std::u16string& generic) {
   return morwick::testing::WithPlatformDelimiters(generic);
 }
 
-// One program's two logs, written as a run writes them.
+// One program's two logs, written as a run writes them: a folder's line
+// before its files, each file's record and then its line, the count line
+// after the folder's files.
 class Process {
  public:
-  Process(const TLogFile::Environment& env)
-      : general_(lgInfomation, u"", env), processing_(lgInfomation, kProcessingSuffix, env) {}
+  Process(const TLogFile::Environment& env, std::u16string sender)
+      : general_(lgInfomation, u"", env),
+        processing_(lgInfomation, kProcessingSuffix, env),
+        sender_(std::move(sender)) {}
+  ~Process() { EndFolder(); }
 
-  void Start() { general_.Write(u"TMorwickCli", u"작업시작", lgInfomation); }
-  void Line(const std::u16string& line) { general_.Write(u"TMorwickCli", line, lgInfomation); }
+  void Start() {
+    EndFolder();
+    Line(u"작업시작");
+  }
+  void Line(const std::u16string& line) { general_.Write(sender_, line, lgInfomation); }
   void Move(const std::u16string& folder, const std::u16string& old_name,
             const std::u16string& new_name) {
-    Line(Folder(folder) + old_name);
+    EnterFolder(folder);
     processing_.Write(u"SUCC", u"[%s] >> [%s]",
                       {Folder(folder) + old_name, Folder(folder) + new_name}, lgInfomation);
+    Line(Folder(folder) + old_name);
+    ++moved_;
   }
+  void Skip(const std::u16string& folder, const std::u16string& name) {
+    EnterFolder(folder);
+    Line(Folder(folder) + name + u" - SKIP");
+    processing_.Write(u"SIIP", Folder(folder) + name, lgInfomation);
+  }
+  TLogFile& general() { return general_; }
   TLogFile& processing() { return processing_; }
 
  private:
+  void EnterFolder(const std::u16string& folder) {
+    if (folder_ == Folder(folder)) return;
+    EndFolder();
+    folder_ = Folder(folder);
+    Line(folder_);
+  }
+  void EndFolder() {
+    if (folder_.empty()) return;
+    Line(CountLine());
+    folder_.clear();
+    moved_ = 0;
+  }
+  std::u16string CountLine() const {
+    const std::string digits = std::to_string(moved_);
+    return std::u16string(digits.begin(), digits.end()) + u"건 변형처리";
+  }
+
   TLogFile general_;
   TLogFile processing_;
+  const std::u16string sender_;
+  std::u16string folder_;
+  int moved_ = 0;
 };
 
 class LastRunTest : public LogFolderTest {
  protected:
-  std::unique_ptr<Process> NewProcess(int pid) {
+  std::unique_ptr<Process> NewProcess(int pid, const std::u16string& sender = u"TMorwickCli") {
     TLogFile::Environment env = Env();
     env.process_id = pid;
-    return std::make_unique<Process>(env);
+    return std::make_unique<Process>(env, sender);
   }
   void SetTime(int day, int hour, int minute, int second = 0) {
     clock_.Set(At(2017, 11, day, hour, minute, second, 0));
   }
-  std::optional<LastRun> Find() const { return FindLastRun(LogFolder().u16string()); }
+  std::optional<LastRun> Find() const {
+    LastRunSearch search = FindLastRun(LogFolder().u16string());
+    EXPECT_EQ(search.unclear, "");
+    return std::move(search.run);
+  }
+  // The reason the search gives for not telling the run apart.
+  std::string Unclear() const {
+    const LastRunSearch search = FindLastRun(LogFolder().u16string());
+    EXPECT_FALSE(search.run.has_value());
+    return search.unclear;
+  }
   std::u16string InLogText(const std::u16string& name) const {
     return platform::WithTrailingDelimiter(LogFolder().u16string()) + name;
   }
@@ -77,7 +124,6 @@ TEST_F(LastRunTest, NothingWithoutARun) {
   {
     auto window = NewProcess(100);
     window->Line(u"no run started");
-    window->processing().Write(u"SUCC", MoveMessage(u"/s/", u"a.txt", u"a^txtcv++"), lgInfomation);
   }
   EXPECT_FALSE(Find().has_value()) << "day files without a start";
   // A start that no header block names the process of (an edited file).
@@ -92,6 +138,7 @@ TEST_F(LastRunTest, OneRunWithItsFoldersAndMoves) {
     auto cli = NewProcess(4242);
     cli->Start();
     cli->Move(u"/store/2016/", u"a.txt", u"a^txtcv++");
+    cli->Skip(u"/store/2016/", u"README");
     cli->Move(u"/store/2017/", u"b.doc", u"b^doccv++");
     cli->Move(u"/store/2016/", u"c.txt", u"c^txtcv++");
   }
@@ -106,7 +153,6 @@ TEST_F(LastRunTest, OneRunWithItsFoldersAndMoves) {
   EXPECT_EQ(run->folders,
             (std::vector<std::u16string>{Folder(u"/store/2016/"), Folder(u"/store/2017/")}));
   EXPECT_EQ(run->MoveCount(), 3);
-  EXPECT_EQ(run->left_out, 0);
   ASSERT_EQ(run->records.size(), 3u);
   EXPECT_EQ(run->records[1].source, InLogText(u"2017-11-13처리결과.Log"));
   EXPECT_EQ(run->records[1].record.Message(), MoveMessage(u"/store/2017/", u"b.doc", u"b^doccv++"));
@@ -118,9 +164,9 @@ TEST_F(LastRunTest, OneRunWithItsFoldersAndMoves) {
 }
 
 // The window runs twice in a day with its logs open all along: the second
-// run's moves are those stamped from its start on.
+// run's records are those after the ones paired with the first run's lines.
 TEST_F(LastRunTest, TheLastOfTwoRunsOfOneProcess) {
-  auto window = NewProcess(100);
+  auto window = NewProcess(100, u"TForm1");
   SetTime(13, 9, 0);
   window->Start();
   window->Move(u"/s/", u"a.txt", u"a^txtcv++");
@@ -137,12 +183,40 @@ TEST_F(LastRunTest, TheLastOfTwoRunsOfOneProcess) {
             std::vector<std::u16string>{MoveMessage(u"/s/", u"b^txtcv++", u"b.txt")});
 }
 
-// The window, then a command-line run, then the window again: three header
-// blocks of two processes in each day file. The last run is the window's,
-// and only the records under its own blocks from its start on are its.
+// The stamps play no part: a clock set back during the run (or a run whose
+// every record is stamped before its start) changes nothing.
+TEST_F(LastRunTest, AClockSetBackDuringTheRunChangesNothing) {
+  SetTime(13, 9, 0);
+  {
+    auto cli = NewProcess(1);
+    cli->Start();
+    cli->Move(u"/s/", u"early.txt", u"early^txtcv++");
+  }
+  SetTime(13, 12, 0);
+  auto cli = NewProcess(2);
+  cli->Start();
+  cli->Move(u"/s/", u"a.txt", u"a^txtcv++");
+  SetTime(13, 8, 59, 59);  // before both starts
+  cli->Move(u"/s/", u"b.txt", u"b^txtcv++");
+  cli->Move(u"/t/", u"c.txt", u"c^txtcv++");
+  cli.reset();
+
+  const std::optional<LastRun> run = Find();
+  ASSERT_TRUE(run.has_value());
+  EXPECT_EQ(run->pid, 2);
+  EXPECT_EQ(Messages(*run),
+            (std::vector<std::u16string>{MoveMessage(u"/s/", u"a.txt", u"a^txtcv++"),
+                                         MoveMessage(u"/s/", u"b.txt", u"b^txtcv++"),
+                                         MoveMessage(u"/t/", u"c.txt", u"c^txtcv++")}));
+}
+
+// The window, then a command-line run, then the window again (a new
+// session, so a new header block of the same pid): the last run is the
+// window's, and only its own records are taken. A window session that
+// never ran leaves an empty block behind, which changes nothing.
 TEST_F(LastRunTest, TheLastRunAmongTwoProcessesBlocks) {
   SetTime(13, 9, 0);
-  NewProcess(100)->Start();
+  NewProcess(100, u"TForm1")->Start();
   SetTime(13, 10, 0);
   {
     auto cli = NewProcess(200);
@@ -151,16 +225,12 @@ TEST_F(LastRunTest, TheLastRunAmongTwoProcessesBlocks) {
   }
   SetTime(13, 11, 0);
   {
-    auto window = NewProcess(100);
+    auto window = NewProcess(100, u"TForm1");
     window->Start();
     window->Move(u"/t/", u"b.txt", u"b^txtcv++");
-    SetTime(13, 11, 0, 1);
     window->Move(u"/t/", u"c.txt", u"c^txtcv++");
   }
-  // Another process's record after the start, under a block of its own.
-  SetTime(13, 11, 5);
-  NewProcess(300)->processing().Write(u"SUCC", MoveMessage(u"/u/", u"d.txt", u"d^txtcv++"),
-                                      lgInfomation);
+  NewProcess(300, u"TForm1")->processing().EnsureOpen();
 
   const std::optional<LastRun> run = Find();
   ASSERT_TRUE(run.has_value());
@@ -170,42 +240,78 @@ TEST_F(LastRunTest, TheLastRunAmongTwoProcessesBlocks) {
             (std::vector<std::u16string>{MoveMessage(u"/t/", u"b.txt", u"b^txtcv++"),
                                          MoveMessage(u"/t/", u"c.txt", u"c^txtcv++")}));
   EXPECT_EQ(run->folders, std::vector<std::u16string>{Folder(u"/t/")});
-  EXPECT_EQ(run->left_out, 1);
 }
 
-// The window keeps its general log open while a command-line run opens the
-// same day file (POSIX only): the window's next start lies under the other
-// process's block, so its moves, under the window's own block, are not the
-// run's. They are counted, not taken.
-TEST_F(LastRunTest, MovesUnderAnotherProcessesBlockAreLeftOutAndCounted) {
+// Two programs writing one day's files at once (POSIX lets them): the
+// records under the last block are not all the last run's, and no rule of
+// the layout tells which are. The search says so instead of guessing.
+TEST_F(LastRunTest, TwoWritersAtOnceAreToldAndNotGuessed) {
 #ifdef _WIN32
   GTEST_SKIP() << "POSIX only: a day file open for writing is shared with no other writer on "
                   "Windows";
 #endif
   SetTime(13, 9, 0);
-  auto window = NewProcess(100);
+  auto window = NewProcess(100, u"TForm1");
   window->Start();
+  window->Move(u"/w/", u"a^txtcv++", u"a.txt");
   SetTime(13, 10, 0);
-  {
-    auto cli = NewProcess(200);
-    cli->Start();  // a run that moved nothing
-  }
-  SetTime(13, 11, 0);
-  window->Start();
-  window->Move(u"/s/", u"a.txt", u"a^txtcv++");
-  window->Move(u"/s/", u"b.txt", u"b^txtcv++");
+  auto cli = NewProcess(200);
+  cli->Start();
+  cli->Move(u"/c/", u"b.txt", u"b^txtcv++");
+  window->Move(u"/w/", u"c^txtcv++", u"c.txt");  // under the command line's blocks
+  cli->Move(u"/c/", u"d.txt", u"d^txtcv++");
   window.reset();
-
-  const std::optional<LastRun> run = Find();
-  ASSERT_TRUE(run.has_value());
-  EXPECT_EQ(run->start, (LogStamp{11, 0, 0, 0}));
-  EXPECT_EQ(run->pid, 200);
-  EXPECT_TRUE(run->records.empty());
-  EXPECT_EQ(run->left_out, 2);
+  cli.reset();
+  EXPECT_NE(Unclear().find("another program"), std::string::npos) << Unclear();
 }
 
-// Day files sort by their dates; a later general file without a start, or
-// another program's file, changes nothing.
+// The same with two writers of one sender (two command-line runs): a
+// folder's files are not all under its line.
+TEST_F(LastRunTest, TwoRunsOfOneSenderAtOnceAreToldAndNotGuessed) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: a day file open for writing is shared with no other writer on "
+                  "Windows";
+#endif
+  SetTime(13, 9, 0);
+  auto first = NewProcess(100);
+  first->Start();
+  first->Move(u"/a/", u"a.txt", u"a^txtcv++");
+  auto second = NewProcess(200);
+  second->Start();
+  second->Move(u"/b/", u"b.txt", u"b^txtcv++");
+  first->Move(u"/a/", u"c.txt", u"c^txtcv++");
+  first.reset();
+  second.reset();
+  EXPECT_NE(Unclear().find("not in the folder"), std::string::npos) << Unclear();
+}
+
+// A line without its record, or records without their lines, leave the
+// pairing, and with it the run's records, unknown.
+TEST_F(LastRunTest, LinesAndRecordsThatDoNotPairAreToldAndNotGuessed) {
+  SetTime(13, 9, 0);
+  {
+    auto cli = NewProcess(5);
+    cli->Start();
+    cli->Move(u"/s/", u"a.txt", u"a^txtcv++");
+    cli->Line(Folder(u"/s/b.txt"));  // a moved file's line whose record was lost
+  }
+  EXPECT_NE(Unclear().find("has no record"), std::string::npos) << Unclear();
+
+  SetTime(13, 10, 0);
+  {
+    auto cli = NewProcess(6);
+    cli->Start();
+    cli->Move(u"/s/", u"a.txt", u"a^txtcv++");
+    for (const char16_t* name : {u"x.txt", u"y.txt"}) {
+      cli->processing().Write(u"SUCC", MoveMessage(u"/s/", name, u"z^txtcv++"), lgInfomation);
+    }
+  }
+  EXPECT_NE(Unclear().find("has no line"), std::string::npos) << Unclear();
+}
+
+// Day files sort by their dates; another program's file changes nothing,
+// but a later day file that holds records without a start leaves the last
+// run unknown.
 TEST_F(LastRunTest, TheNewestDayFileWithAStart) {
   SetTime(12, 15, 0);
   {
@@ -219,11 +325,11 @@ TEST_F(LastRunTest, TheNewestDayFileWithAStart) {
     cli->Start();
     cli->Move(u"/s/", u"new.txt", u"new^txtcv++");
   }
-  SetTime(15, 8, 0);
-  NewProcess(3)->Line(u"a line, no run");
   WriteBytes(LogFolder() / "notes.Log",
              "[23:00:00 000]I:TForm1              :" + LogBytes("작업시작") + "\r\n");
   WriteBytes(LogFolder() / "2017-11-30.log", "not a day file of the logs");
+  SetTime(15, 8, 0);
+  NewProcess(3)->processing().EnsureOpen();  // a window session that never ran
 
   const std::optional<LastRun> run = Find();
   ASSERT_TRUE(run.has_value());
@@ -231,10 +337,14 @@ TEST_F(LastRunTest, TheNewestDayFileWithAStart) {
   EXPECT_EQ(run->pid, 2);
   EXPECT_EQ(Messages(*run),
             std::vector<std::u16string>{MoveMessage(u"/s/", u"new.txt", u"new^txtcv++")});
+
+  NewProcess(3)->processing().Write(u"SUCC", MoveMessage(u"/u/", u"d.txt", u"d^txtcv++"),
+                                    lgInfomation);
+  EXPECT_NE(Unclear().find("no start of a run"), std::string::npos) << Unclear();
 }
 
-// A run past midnight goes on in the next day's processing file, under a
-// block its process opened there.
+// A run past midnight goes on in the next day's files, under blocks its
+// process opened there; another program's record there leaves it unknown.
 TEST_F(LastRunTest, ARunPastMidnightTakesTheNextDaysMovesToo) {
   SetTime(13, 23, 59, 58);
   {
@@ -245,8 +355,6 @@ TEST_F(LastRunTest, ARunPastMidnightTakesTheNextDaysMovesToo) {
     cli->Move(u"/s/", u"b.txt", u"b^txtcv++");
     cli->Move(u"/t/", u"c.txt", u"c^txtcv++");
   }
-  NewProcess(78)->processing().Write(u"SUCC", MoveMessage(u"/u/", u"d.txt", u"d^txtcv++"),
-                                     lgInfomation);
 
   const std::optional<LastRun> run = Find();
   ASSERT_TRUE(run.has_value());
@@ -260,10 +368,14 @@ TEST_F(LastRunTest, ARunPastMidnightTakesTheNextDaysMovesToo) {
                                          InLogText(u"2017-11-14처리결과.Log")}));
   EXPECT_EQ(run->records[1].source, InLogText(u"2017-11-14처리결과.Log"));
   EXPECT_EQ(run->folders, (std::vector<std::u16string>{Folder(u"/s/"), Folder(u"/t/")}));
-  EXPECT_EQ(run->left_out, 1);
+
+  NewProcess(78)->processing().Write(u"SUCC", MoveMessage(u"/u/", u"d.txt", u"d^txtcv++"),
+                                     lgInfomation);
+  EXPECT_NE(Unclear().find("another program"), std::string::npos) << Unclear();
 }
 
-// A killed run's last record is handed on, for the plan to report.
+// A killed run's last record, cut short and without its line, is handed on
+// for the plan to report.
 TEST_F(LastRunTest, ARecordCutShortIsHandedOn) {
   SetTime(13, 10, 0);
   {
