@@ -1373,6 +1373,40 @@ TEST_F(LostRecordTest, ALostRecordIsShownOnceWhereTheHostAsks) {
 #endif
 }
 
+// The window keeps its logs for its whole session. A run that loses only
+// records of the general log names one of those, of its own folder, and
+// not the processing log's record that an earlier run lost.
+TEST_F(LostRecordTest, ARunNamesALostRecordOfItsOwnNotOneOfAnEarlierRun) {
+  tree_.WriteFile("C/a.txt", "a");
+  tree_.WriteFile("D/b.txt", "b");
+  auto general_faults = std::make_shared<testing::AppendFaults>();
+  auto processing_faults = std::make_shared<testing::AppendFaults>();
+  TLogFile::Environment environment = LogEnvironment();
+  environment.new_writer = testing::FaultyWriters(general_faults);
+  TLogFile general(lgInfomation, u"", environment);
+  environment.new_writer = testing::FaultyWriters(processing_faults);
+  TLogFile processing(lgInfomation, u"처리결과", environment);
+  ASSERT_TRUE(general.EnsureOpen());
+  ASSERT_TRUE(processing.EnsureOpen());
+
+  List({"C"});
+  processing_faults->failing_writes = 1000;
+  RunFolders(RunDirection::kTransform, host_, RunLogs{general, processing});
+  ASSERT_EQ(host_.lost.size(), 1u);
+  EXPECT_NE(host_.lost[0].find("SUCC"), std::string::npos) << host_.lost[0];
+
+  host_.folders.clear();
+  List({"D"});
+  processing_faults->failing_writes = 0;
+  general_faults->failing_writes = 1000;
+  const std::uint64_t processing_lost = processing.LostRecordCount();
+  RunFolders(RunDirection::kTransform, host_, RunLogs{general, processing});
+  ASSERT_EQ(processing.LostRecordCount(), processing_lost) << "the second run loses none there";
+  ASSERT_EQ(host_.lost.size(), 2u);
+  EXPECT_EQ(host_.lost[1].find("SUCC"), std::string::npos) << host_.lost[1];
+  EXPECT_NE(host_.lost[1].find(Dir("D")), std::string::npos) << host_.lost[1];
+  EXPECT_EQ(host_.lost[1].find(Dir("C")), std::string::npos) << host_.lost[1];
+}
 
 // The dry run is the run over a file system that only answers: it prints
 // the very lines the real run then prints, changes nothing and records
