@@ -173,6 +173,9 @@ class Run {
       host_.FolderTroubled(FolderTrouble::kNotTheListed, folder_path);
       return;
     }
+    // A move killed mid-way may have left a marker there, which no listing
+    // of a run would show.
+    folder->SettleLeftoverMoves();
     FolderFiles(*folder, index, folder_path);
     if (!file_list_.empty()) {
       AddLine(folder_path);

@@ -28,6 +28,7 @@
 #include "platform/would_move.h"
 #include "platform/testing/fixed_clock.h"
 #include "platform/testing/log_bytes.h"
+#include "platform/testing/move_by_link.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/text.h"
 
@@ -1321,6 +1322,43 @@ TEST_F(RunEngineTest, TheRunsOwnDayFilesAreNeverRenamed) {
   EXPECT_EQ(outcomes[Dir("logs") + general_name], FileOutcome::kMoveFailed);
   EXPECT_EQ(outcomes[Dir("logs") + processing_name], FileOutcome::kMoveFailed);
   EXPECT_EQ(outcomes[Dir("logs") + "a.txt"], FileOutcome::kMoved);
+}
+
+// A transform killed in the link fallback of its moves left two markers in
+// C: one of a.txt's move, cut short between its link and its unlink, one of
+// b.txt's, killed before the marker went. The rerun settles both before it
+// goes through C's files: no marker is left, each file is under its new
+// name alone, and no record is a FAIL or names a file twice.
+TEST_F(RunEngineTest, ARerunSettlesWhatAKilledLinkFallbackLeft) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: the link fallback of the POSIX move";
+#else
+  for (const char* name : {"a.txt", "b.txt", "c.txt"})
+    tree_.WriteFile(std::string("C/") + name, name);
+  const int fd = open(P("C").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(platform::testing_only::LinkWithoutUnlinkAt(fd, "a.txt", "a^txtcv++"),
+            platform::MoveError::kNone);
+  EXPECT_EQ(platform::testing_only::LinkWithoutUnlinkAt(fd, "b.txt", "b^txtcv++"),
+            platform::MoveError::kNone);
+  EXPECT_EQ(unlinkat(fd, "b.txt", 0), 0);
+  close(fd);
+  ASSERT_EQ(NamesIn("C").size(), 6u) << "three files, a pair of names and two markers";
+
+  List({"C"});
+  Run(RunDirection::kTransform);
+  EXPECT_EQ(NamesIn("C"), (std::set<std::string>{"a^txtcv++", "b^txtcv++", "c^txtcv++"}));
+  for (const char* stem : {"a", "b", "c"}) {
+    EXPECT_EQ(Content("C/" + std::string(stem) + "^txtcv++"), std::string(stem) + ".txt");
+  }
+  const std::vector<std::string> records = ProcessingRecords();
+  EXPECT_EQ(std::set<std::string>(records.begin(), records.end()),
+            (std::set<std::string>{
+                LogBytes(Info("SIIP", Dir("C") + "a^txtcv++")),
+                LogBytes(Info("SIIP", Dir("C") + "b^txtcv++")),
+                LogBytes(Info("SUCC", "[" + Dir("C") + "c.txt] >> [" + Dir("C") + "c^txtcv++]"))}));
+  EXPECT_EQ(records.size(), 3u);
+#endif
 }
 
 // Runs over C with a processing log whose day file is open (its header
