@@ -17,6 +17,7 @@ class RealFolder final : public RunFolder {
   MoveError MoveNoReplace(std::u16string_view name_from, std::u16string_view name_to) override {
     return handle_->MoveNoReplace(name_from, name_to);
   }
+  void SettleLeftoverMoves() override { handle_->SettleLeftoverMoves(); }
   std::optional<FolderId> EntryId(std::u16string_view name) override {
     return handle_->EntryId(name);
   }

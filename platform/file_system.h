@@ -29,6 +29,9 @@ class RunFolder {
   virtual ListOutcome ListFiles(std::vector<std::u16string>& names) = 0;
   // As FolderHandle::MoveNoReplace.
   virtual MoveError MoveNoReplace(std::u16string_view name_from, std::u16string_view name_to) = 0;
+  // As FolderHandle::SettleLeftoverMoves: before a run goes through the
+  // folder's files, what a killed move left in it is settled.
+  virtual void SettleLeftoverMoves() = 0;
   // As FolderHandle::EntryId.
   virtual std::optional<FolderId> EntryId(std::u16string_view name) = 0;
   // Whether the path the folder was opened by still leads to it.

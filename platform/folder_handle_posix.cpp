@@ -9,6 +9,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/dir_entry_posix.h"
 #include "platform/folder_handle.h"
@@ -38,6 +40,26 @@ const char* NativeName(std::u16string_view name, std::string& buffer) {
   buffer[length] = '\0';
   return buffer.data();
 }
+
+// A listing of the open folder `fd` from its start, through a duplicate of
+// the descriptor (which shares its position, left at the end by an earlier
+// listing: hence the rewind); null when it cannot be made.
+DIR* OpenListing(int fd) {
+  const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) return nullptr;
+  DIR* const dir = fdopendir(copy);
+  if (dir == nullptr) {
+    close(copy);
+    return nullptr;
+  }
+  rewinddir(dir);
+  return dir;
+}
+
+struct CloseListing {
+  DIR* dir;
+  ~CloseListing() { closedir(dir); }
+};
 
 }  // namespace
 
@@ -85,20 +107,9 @@ ListOutcome FolderHandle::ListFiles(std::vector<std::u16string>& names,
   } cut{names, listed};
   if (hidden != nullptr) hidden->clear();
   if (impl_->fd < 0) return ListOutcome::kFailed;
-  // The duplicate shares the descriptor's position, which an earlier listing
-  // left at the end: hence the rewind.
-  const int copy = fcntl(impl_->fd, F_DUPFD_CLOEXEC, 0);
-  if (copy < 0) return ListOutcome::kFailed;
-  DIR* const dir = fdopendir(copy);
-  if (dir == nullptr) {
-    close(copy);
-    return ListOutcome::kFailed;
-  }
-  rewinddir(dir);
-  struct Close {
-    DIR* dir;
-    ~Close() { closedir(dir); }
-  } close_dir{dir};
+  DIR* const dir = OpenListing(impl_->fd);
+  if (dir == nullptr) return ListOutcome::kFailed;
+  const CloseListing close_dir{dir};
   for (;;) {
     errno = 0;
     const dirent* const found = readdir(dir);
@@ -120,6 +131,27 @@ ListOutcome FolderHandle::ListFiles(std::vector<std::u16string>& names,
     }
     ++listed;
   }
+}
+
+// The markers are gathered first, and settled after the listing, which
+// then never meets a name that went while it was read.
+int FolderHandle::SettleLeftoverMoves() {
+  if (impl_->fd < 0) return 0;
+  std::vector<std::string> markers;
+  {
+    DIR* const dir = OpenListing(impl_->fd);
+    if (dir == nullptr) return 0;
+    const CloseListing close_dir{dir};
+    while (const dirent* const found = readdir(dir)) {
+      if (IsMoveMarkerName(found->d_name)) markers.emplace_back(found->d_name);
+    }
+  }
+  int removed = 0;
+  for (const std::string& marker : markers) {
+    const LeftoverMarker done = SettleLeftoverMarker(impl_->fd, marker.c_str());
+    if (done == LeftoverMarker::kFinished || done == LeftoverMarker::kRemoved) ++removed;
+  }
+  return removed;
 }
 
 MoveError FolderHandle::MoveNoReplace(std::u16string_view name_from, std::u16string_view name_to) {

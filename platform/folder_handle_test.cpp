@@ -11,8 +11,11 @@
 #endif
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <ostream>
 #include <set>
 #include <string>
@@ -988,6 +991,254 @@ TEST_F(MoveByLinkTest, PairWhoseMarkerIsHeldIsLeftAlone) {
   EXPECT_EQ(folder_.Names("sub"), std::vector<std::string>{"a^txtcv++"});
 #endif
 }
+
+// ---- leftovers of a killed fallback move ---------------------------------
+
+// The marker's name and record as the fallback writes them, made here by
+// hand: ".morwick-move-" and the FNV-1a hash of the two names (the lesser
+// first, a NUL between) in 16 hex digits; the header, the inode, each name
+// with a NUL after it.
+std::string MarkerNameOf(const std::string& a, const std::string& b) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const char byte : std::min(a, b) + std::string(1, '\0') + std::max(a, b)) {
+    hash ^= static_cast<unsigned char>(byte);
+    hash *= 1099511628211ull;
+  }
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+  return ".morwick-move-" + std::string(hex);
+}
+
+std::string MarkerRecord(const std::string& from, const std::string& to, std::uint64_t inode) {
+  return "morwick move by link\n" + std::to_string(inode) + "\n" + from + '\0' + to + '\0';
+}
+
+const std::string kMarkerOfA = MarkerNameOf("a.txt", "a^txtcv++");
+
+// Windows moves with MoveFileW, without a fallback: nothing there is ever a
+// marker of one, whatever its name and content.
+TEST_F(FolderHandleTest, OnlyPosixHasLeftoverMovesToSettle) {
+  folder_.WriteFile("sub/a.txt", "content");
+  folder_.WriteFile("sub/a^txtcv++", "content");
+  folder_.WriteFile("sub/" + kMarkerOfA, MarkerRecord("a.txt", "a^txtcv++", 1));
+  const int removed = FolderHandle(At("sub")).SettleLeftoverMoves();
+#ifdef _WIN32
+  EXPECT_EQ(removed, 0);
+  EXPECT_EQ(folder_.Names("sub").size(), 3u);
+#else
+  // Not the file's inode: the marker is stale, and goes alone.
+  EXPECT_EQ(removed, 1);
+  EXPECT_EQ(Sorted(folder_.Names("sub")), Sorted(std::vector<std::string>{"a.txt", "a^txtcv++"}));
+#endif
+}
+
+#ifndef _WIN32
+
+std::uint64_t InodeOf(const TempFolder& folder, const std::string& relative) {
+  struct stat info;
+  if (lstat(folder.Path(relative).c_str(), &info) != 0) ADD_FAILURE() << "no " << relative;
+  return static_cast<std::uint64_t>(info.st_ino);
+}
+
+// Writes into sub/ the marker of the move `from` -> `to` of the file
+// `file` (relative to the tree).
+void WriteMarker(const TempFolder& f, const std::string& from, const std::string& to,
+                 const std::string& file) {
+  f.WriteFile("sub/" + MarkerNameOf(from, to), MarkerRecord(from, to, InodeOf(f, file)));
+}
+
+// What every entry of sub/ is: its type, and for a file its inode and
+// content, for a link its target.
+std::map<std::string, std::string> EntriesOfSub(const TempFolder& f) {
+  std::map<std::string, std::string> entries;
+  for (const std::string& name : f.Names("sub")) {
+    const std::string path = f.Path("sub/" + name);
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0) {
+      entries[name] = "gone while read";
+    } else if (S_ISREG(info.st_mode)) {
+      entries[name] = "file " + std::to_string(info.st_ino) + " " + f.ReadFile("sub/" + name);
+    } else if (S_ISLNK(info.st_mode)) {
+      entries[name] = "link " + fs::read_symlink(path).string();
+    } else {
+      entries[name] = S_ISDIR(info.st_mode) ? "folder" : "other";
+    }
+  }
+  return entries;
+}
+
+// The hand-made marker is the one the fallback's first half leaves.
+TEST_F(MoveByLinkTest, TheHandMadeMarkerIsTheFallbacksOwn) {
+  folder_.WriteFile("sub/a.txt", "content");
+  ASSERT_EQ(LinkOnly("a.txt", "a^txtcv++"), MoveError::kNone);
+  ASSERT_EQ(Markers(folder_, "sub"), std::vector<std::string>{kMarkerOfA});
+  EXPECT_EQ(folder_.ReadFile("sub/" + kMarkerOfA),
+            MarkerRecord("a.txt", "a^txtcv++", InodeOf(folder_, "sub/a.txt")));
+}
+
+// Each state a kill can leave the fallback's marker in, and what only looks
+// like a marker. A marker of ours goes, after its move is finished where it
+// was cut short between its link and its unlink; every other entry stays
+// as it was, the same file with the same content.
+struct LeftoverRow {
+  const char* name;
+  void (*arrange)(const TempFolder&);  // makes sub/ (and the rest of the tree)
+  std::vector<std::string> gone;       // the entries of sub/ that go
+};
+
+void PrintTo(const LeftoverRow& row, std::ostream* out) { *out << row.name; }
+
+// "a.txt" and "a^txtcv++", two names of one file.
+void MakePair(const TempFolder& f, const std::string& first, const std::string& second) {
+  f.WriteFile("sub/" + first, "content");
+  MakeHardLink(f, "sub/" + first, "sub/" + second);
+}
+
+const LeftoverRow kLeftovers[] = {
+    {"KilledBeforeTheLink",
+     [](const TempFolder& f) {
+       f.WriteFile("sub/a.txt", "content");
+       WriteMarker(f, "a.txt", "a^txtcv++", "sub/a.txt");
+     },
+     {kMarkerOfA}},
+    {"KilledBetweenTheLinkAndTheUnlink",
+     [](const TempFolder& f) {
+       MakePair(f, "a.txt", "a^txtcv++");
+       WriteMarker(f, "a.txt", "a^txtcv++", "sub/a.txt");
+     },
+     {"a.txt", kMarkerOfA}},
+    {"RestoreKilledBetweenTheLinkAndTheUnlink",
+     [](const TempFolder& f) {
+       MakePair(f, "a^txtcv++", "a.txt");
+       WriteMarker(f, "a^txtcv++", "a.txt", "sub/a.txt");
+     },
+     {"a^txtcv++", kMarkerOfA}},
+    {"KilledBeforeTheMarkerWent",
+     [](const TempFolder& f) {
+       f.WriteFile("sub/a^txtcv++", "content");
+       WriteMarker(f, "a.txt", "a^txtcv++", "sub/a^txtcv++");
+     },
+     {kMarkerOfA}},
+    {"NeitherNameLeft",
+     [](const TempFolder& f) {
+       f.WriteFile("kept/x", "elsewhere");
+       WriteMarker(f, "a.txt", "a^txtcv++", "kept/x");
+     },
+     {kMarkerOfA}},
+    // The user's own pair of another file since (the old file kept alive
+    // elsewhere, so that its inode is not given to the new one).
+    {"BothNamesOfAnotherFileNow",
+     [](const TempFolder& f) {
+       f.WriteFile("kept/x", "elsewhere");
+       MakePair(f, "a.txt", "a^txtcv++");
+       WriteMarker(f, "a.txt", "a^txtcv++", "kept/x");
+     },
+     {kMarkerOfA}},
+    {"TwoFilesAtTheTwoNames",
+     [](const TempFolder& f) {
+       f.WriteFile("sub/a.txt", "content");
+       f.WriteFile("sub/a^txtcv++", "another");
+       WriteMarker(f, "a.txt", "a^txtcv++", "sub/a.txt");
+     },
+     {kMarkerOfA}},
+    // Not ours, beside a pair a finish would cut.
+    {"RecordCutShortWhileWritten",
+     [](const TempFolder& f) {
+       MakePair(f, "a.txt", "a^txtcv++");
+       const std::string record = MarkerRecord("a.txt", "a^txtcv++", InodeOf(f, "sub/a.txt"));
+       f.WriteFile("sub/" + kMarkerOfA, record.substr(0, record.size() - 4));
+     },
+     {}},
+    {"RecordOfAnotherPairThanItsName",
+     [](const TempFolder& f) {
+       MakePair(f, "c.txt", "c^txtcv++");
+       f.WriteFile("sub/" + kMarkerOfA,
+                   MarkerRecord("c.txt", "c^txtcv++", InodeOf(f, "sub/c.txt")));
+     },
+     {}},
+    {"RecordOfNamesInAnotherFolder",
+     [](const TempFolder& f) {
+       f.WriteFile("sub/inner/a.txt", "content");
+       MakeHardLink(f, "sub/inner/a.txt", "sub/inner/a^txtcv++");
+       WriteMarker(f, "inner/a.txt", "inner/a^txtcv++", "sub/inner/a.txt");
+     },
+     {}},
+    {"LinkToARecord",
+     [](const TempFolder& f) {
+       MakePair(f, "a.txt", "a^txtcv++");
+       f.WriteFile("kept/record", MarkerRecord("a.txt", "a^txtcv++", InodeOf(f, "sub/a.txt")));
+       fs::create_symlink(f.root() / "kept" / "record", f.root() / "sub" / kMarkerOfA);
+     },
+     {}},
+    {"RecordWithASecondName",
+     [](const TempFolder& f) {
+       MakePair(f, "a.txt", "a^txtcv++");
+       WriteMarker(f, "a.txt", "a^txtcv++", "sub/a.txt");
+       MakeHardLink(f, "sub/" + kMarkerOfA, "kept-record");
+     },
+     {}},
+    {"Folder",
+     [](const TempFolder& f) {
+       MakePair(f, "a.txt", "a^txtcv++");
+       f.MakeFolder("sub/" + kMarkerOfA);
+     },
+     {}},
+    {"Fifo",
+     [](const TempFolder& f) {
+       MakePair(f, "a.txt", "a^txtcv++");
+       if (mkfifo(f.Path("sub/" + kMarkerOfA).c_str(), 0600) != 0) ADD_FAILURE() << "no FIFO";
+     },
+     {}},
+};
+
+class LeftoverMarkerTest : public MoveByLinkTest,
+                           public ::testing::WithParamInterface<LeftoverRow> {};
+
+TEST_P(LeftoverMarkerTest, OnlyOurMarkerGoesAndOnlyAfterItsMoveIsSettled) {
+  GetParam().arrange(folder_);
+  std::map<std::string, std::string> expected = EntriesOfSub(folder_);
+  for (const std::string& name : GetParam().gone) {
+    ASSERT_EQ(expected.erase(name), 1u) << name << " was not made";
+  }
+  const int markers_gone =
+      static_cast<int>(std::count(GetParam().gone.begin(), GetParam().gone.end(), kMarkerOfA));
+  EXPECT_EQ(FolderHandle(At("sub")).SettleLeftoverMoves(), markers_gone);
+  EXPECT_EQ(EntriesOfSub(folder_), expected);
+  EXPECT_EQ(FolderHandle(At("sub")).SettleLeftoverMoves(), 0) << "nothing left to settle";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, LeftoverMarkerTest, ::testing::ValuesIn(kLeftovers),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A marker a live mover holds is its own: left alone, and settled once the
+// mover is gone.
+TEST_F(MoveByLinkTest, LeftoverMarkerHeldByALiveMoverIsLeftAlone) {
+  MakePair(folder_, "a.txt", "a^txtcv++");
+  WriteMarker(folder_, "a.txt", "a^txtcv++", "sub/a.txt");
+  const int held = open(folder_.Path("sub/" + kMarkerOfA).c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  EXPECT_EQ(FolderHandle(At("sub")).SettleLeftoverMoves(), 0);
+  EXPECT_EQ(folder_.Names("sub").size(), 3u);
+  close(held);
+  EXPECT_EQ(FolderHandle(At("sub")).SettleLeftoverMoves(), 1);
+  EXPECT_EQ(folder_.Names("sub"), std::vector<std::string>{"a^txtcv++"});
+}
+
+// A marker another user made could have been made by anyone: its record is
+// not followed. (Only root can give a file another owner.)
+TEST_F(MoveByLinkTest, LeftoverMarkerOfAnotherUserIsLeftAlone) {
+  MakePair(folder_, "a.txt", "a^txtcv++");
+  WriteMarker(folder_, "a.txt", "a^txtcv++", "sub/a.txt");
+  if (chown(folder_.Path("sub/" + kMarkerOfA).c_str(), 65534, 65534) != 0) {
+    GTEST_SKIP() << "needs root: giving the marker another owner";
+  }
+  const std::map<std::string, std::string> before = EntriesOfSub(folder_);
+  EXPECT_EQ(FolderHandle(At("sub")).SettleLeftoverMoves(), 0);
+  EXPECT_EQ(EntriesOfSub(folder_), before);
+}
+
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace morwick::platform

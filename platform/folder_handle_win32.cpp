@@ -154,6 +154,9 @@ MoveError FolderHandle::MoveNoReplace(std::u16string_view name_from, std::u16str
   return MoveErrorFromLastError(GetLastError());
 }
 
+// MoveFileW moves without replacing by itself: no fallback, no marker.
+int FolderHandle::SettleLeftoverMoves() { return 0; }
+
 std::optional<FolderId> FolderHandle::EntryId(std::u16string_view name) {
   if (!is_open() || !IsEntryName(name)) return std::nullopt;
   impl_->from.assign(impl_->folder).append(name);

@@ -29,7 +29,11 @@
 // process, so a killed mover never blocks the next; a file system without
 // flock is used unlocked. A marker left over (killed before its link, or
 // after its unlink) is stale: the next fallback move of the pair takes it
-// over, and it blocks nothing else.
+// over, and it blocks nothing else. Since a run lists no hidden file, such
+// a marker would stay for good: a run going through a folder settles the
+// leftovers in it first (SettleLeftoverMarker), as the move would under the
+// same lock. A marker whose record was cut short while it was written names
+// no pair, so is never known for one of ours, and stays.
 #include "platform/move_no_replace_posix.h"
 
 #include <fcntl.h>
@@ -184,7 +188,8 @@ enum class Hold { kHeld, kAbsent, kBusy, kFailed };
 // Opens and locks the marker, creating it (empty) if `create`; on kFailed,
 // `error` is the errno.
 Hold HoldMarker(Marker& marker, bool create, int& error) {
-  const int flags = (create ? O_RDWR | O_CREAT : O_RDONLY) | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+  const int flags =
+      (create ? O_RDWR | O_CREAT : O_RDONLY) | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
   for (int attempt = 0; attempt < 8; ++attempt) {
     const int fd = openat(marker.folder_fd, marker.path.c_str(), flags, 0644);
     if (fd < 0) {
@@ -346,7 +351,68 @@ MoveError LinkThenUnlink(int folder_fd, const char* from, const char* to, Stage 
   return MoveErrorFromErrno(error);
 }
 
+// A name of one entry of the folder: no path into another, not the folder
+// itself or its parent.
+bool IsEntryName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
+}
+
+// Whether the marker held is a file this process's user made, with no name
+// but its own: an entry anyone else could have put there is not ours.
+bool MadeByUs(const Marker& marker) {
+  struct stat info;
+  return fstat(marker.fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() &&
+         info.st_nlink == 1;
+}
+
+// The held marker `name`'s record, when it is a whole record of a pair of
+// this folder's entries whose marker is `name`.
+std::optional<Record> OwnRecord(const std::string& text, std::string_view name) {
+  const std::optional<Record> record = ParseRecord(text);
+  if (!record || !IsEntryName(record->from) || !IsEntryName(record->to) ||
+      record->from == record->to || MarkerPath(record->from, record->to) != name) {
+    return std::nullopt;
+  }
+  return record;
+}
+
 }  // namespace
+
+bool IsMoveMarkerName(const char* name) {
+  return std::string_view(name).starts_with(kMarkerPrefix);
+}
+
+LeftoverMarker SettleLeftoverMarker(int folder_fd, const char* name) {
+  if (!IsMoveMarkerName(name)) return LeftoverMarker::kNotOurs;
+  // Only a regular file is opened: a device at the name is never touched.
+  const auto entry = EntryAt(folder_fd, name);
+  if (!entry || !S_ISREG(entry->st_mode)) return LeftoverMarker::kNotOurs;
+  Marker marker(folder_fd, name);
+  int error = 0;
+  switch (HoldMarker(marker, false, error)) {
+    case Hold::kHeld:
+      break;
+    case Hold::kBusy:
+      return LeftoverMarker::kInUse;
+    case Hold::kAbsent:
+    case Hold::kFailed:
+      return LeftoverMarker::kNotOurs;
+  }
+  if (!MadeByUs(marker)) return LeftoverMarker::kNotOurs;
+  const std::string text = ReadMarker(marker.fd);
+  const std::optional<Record> record = OwnRecord(text, name);
+  if (!record) return LeftoverMarker::kNotOurs;
+  LeftoverMarker done = LeftoverMarker::kRemoved;
+  if (CutShort(folder_fd, *record)) {
+    // The old name goes, as the move's own finish removes it.
+    if (unlinkat(folder_fd, std::string(record->from).c_str(), 0) != 0) {
+      return LeftoverMarker::kFailed;
+    }
+    done = LeftoverMarker::kFinished;
+  }
+  if (unlinkat(folder_fd, name, 0) != 0) return LeftoverMarker::kFailed;
+  return done;
+}
 
 MoveError MoveErrorFromErrno(int error) {
   switch (error) {

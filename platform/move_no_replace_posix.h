@@ -17,4 +17,26 @@ MoveError MoveNoReplaceAt(int folder_fd, const char* from, const char* to);
 // The reason of a failed move for the errno a call of it left.
 MoveError MoveErrorFromErrno(int error);
 
+// Whether `name` (a name without folder) has the form of the fallback's
+// marker names, so may be one.
+bool IsMoveMarkerName(const char* name);
+
+// What SettleLeftoverMarker did with an entry of a folder.
+enum class LeftoverMarker {
+  kNotOurs,   // no marker of this folder's fallback: left as it is
+  kInUse,     // a live mover holds it: left as it is
+  kFinished,  // a move cut short: its old name removed, then the marker
+  kRemoved,   // its move was complete or never made: the marker removed
+  kFailed,    // a marker, but the old name or the marker could not go
+};
+
+// Deals with the entry `name` of the open folder `folder_fd` when it is a
+// marker a killed fallback move left: a regular file of this process's
+// user, of one link, whose record names two entries of this folder that
+// hash to its name. When both names lead to the record's file, the move is
+// finished (its old name removed); otherwise the move is complete or never
+// happened and the names are left as they are. The marker is removed then.
+// Anything else at the name is never changed.
+LeftoverMarker SettleLeftoverMarker(int folder_fd, const char* name);
+
 }  // namespace morwick::platform

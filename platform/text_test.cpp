@@ -198,12 +198,41 @@ TEST_P(LogEncodingTest, WritesTheLogFilesBytes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, LogEncodingTest,
-    ::testing::Values(LogEncodingRow{"Ascii", u"[14:03:27 512]I:a.txt", "[14:03:27 512]I:a.txt"},
-                      LogEncodingRow{"KoreanFileName", u"2017-11-13처리결과.Log",
-                                     "2017-11-13처리결과.Log"},
-                      LogEncodingRow{"CountLine", u"3건 변형처리", "3건 변형처리"},
-                      LogEncodingRow{"OutsideTheBasicPlane", u"a\U0001F600b", "a\U0001F600b"}),
+    ::testing::Values(
+        LogEncodingRow{"Ascii", u"[14:03:27 512]I:a.txt", "[14:03:27 512]I:a.txt"},
+        LogEncodingRow{"KoreanFileName", u"2017-11-13처리결과.Log", "2017-11-13처리결과.Log"},
+        LogEncodingRow{"CountLine", u"3건 변형처리", "3건 변형처리"},
+        LogEncodingRow{"OutsideTheBasicPlane", u"a\U0001F600b", "a\U0001F600b"},
+        // A look-alike in 949 ("e"), after ASCII and first.
+        LogEncodingRow{"LatinAccentAfterAscii", u"caf\u00E9.txt", "caf\u00E9.txt"},
+        LogEncodingRow{"LatinAccentFirst", u"\u00E9t\u00E9.doc", "\u00E9t\u00E9.doc"},
+        // A look-alike in 1252 and 949 ("a").
+        LogEncodingRow{"MacronAfterAscii", u"b\u0101r.txt", "b\u0101r.txt"},
+        LogEncodingRow{"MacronBetweenHangul", u"\u0101보고서\u0101", "\u0101보고서\u0101"}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// A character the log encoding cannot hold is written as the one stand-in
+// that no Windows name holds ("?"; POSIX: U+FFFD, for a lone surrogate),
+// never as a look-alike that would spell another file's name: alone, after
+// ASCII (the part copied without conversion) and between held characters.
+TEST(TextEncode, EveryCharacterTheLogCannotHoldBecomesTheStandIn) {
+  const std::string stand_in = testing::LogBytes("\xEF\xBF\xBD");
+  std::size_t unheld = 0;
+  std::vector<char16_t> wrong;
+  for (char32_t unit = 1; unit <= 0xFFFF; ++unit) {
+    const std::u16string one(1, static_cast<char16_t>(unit));
+    if (LogEncodingHolds(one)) continue;
+    ++unheld;
+    const bool right = ToLogEncoding(one) == stand_in &&
+                       ToLogEncoding(u"name" + one) == "name" + stand_in &&
+                       ToLogEncoding(one + u"." + one) == stand_in + "." + stand_in;
+    if (!right) wrong.push_back(one[0]);
+  }
+  EXPECT_TRUE(wrong.empty()) << wrong.size() << " characters of " << unheld
+                             << " are written otherwise, the first U+" << std::hex
+                             << (wrong.empty() ? 0 : static_cast<int>(wrong[0]));
+  EXPECT_GT(unheld, 0u);
+}
 
 // Reading a log back gives the text that was written, wherever the log's
 // encoding held it; where it did not (Hangul in code page 1252), the

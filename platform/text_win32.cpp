@@ -5,6 +5,22 @@
 #include "platform/text_units.h"
 
 namespace morwick::platform {
+namespace {
+
+// A character the code page lacks is written as "?", never as a best-fit
+// look-alike ("e" for "é" in code page 949, "a" for "ā" in 1252): a
+// look-alike spells another file's name, which an undo reading the record
+// back would then rename, while no Windows name holds "?". UTF-8 as the
+// ANSI code page (a Windows option) lacks only lone surrogates and takes
+// neither the flag nor a default character of the caller's.
+int PutWithoutLookAlikes(const wchar_t* wide, int length, char* out, int room) {
+  if (GetACP() == CP_UTF8) {
+    return WideCharToMultiByte(CP_UTF8, 0, wide, length, out, room, nullptr, nullptr);
+  }
+  return WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, length, out, room, "?", nullptr);
+}
+
+}  // namespace
 
 // Every ANSI code page gives ASCII as itself and converts each character on
 // its own, so the ASCII a text starts with (all of it, for nearly every
@@ -18,15 +34,14 @@ std::size_t PutLogEncoding(std::u16string_view text, char* out) {
   const auto* wide = reinterpret_cast<const wchar_t*>(rest.data());
   const int length = static_cast<int>(rest.size());
   const int room = static_cast<int>(rest.size() * kMaxEncodedBytesPerUnit);
-  const int size = WideCharToMultiByte(CP_ACP, 0, wide, length, put, room, nullptr, nullptr);
+  const int size = PutWithoutLookAlikes(wide, length, put, room);
   return size > 0 ? ascii + static_cast<std::size_t>(size) : 0;
 }
 
 // Every ANSI code page gives ASCII as itself, so only the rest is looked
-// up. WC_NO_BEST_FIT_CHARS makes a character the code page lacks count as
-// the default character even where the log's conversion would write a
-// look-alike. UTF-8 as the ANSI code page (a Windows option) lacks only lone
-// surrogates, and takes neither of those arguments.
+// up, without best fit as PutLogEncoding writes it: a character the code
+// page lacks counts as the default character. UTF-8 as the ANSI code page
+// lacks only lone surrogates.
 bool LogEncodingHolds(std::u16string_view text) {
   std::size_t i = 0;
   while (i < text.size() && text[i] < 0x80) ++i;

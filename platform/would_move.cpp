@@ -38,6 +38,9 @@ class WouldMoveFolder final : public RunFolder {
     return MoveError::kNone;
   }
 
+  // The dry run changes nothing: a leftover stays as it is.
+  void SettleLeftoverMoves() override {}
+
   std::optional<FolderId> EntryId(std::u16string_view name) override {
     const std::u16string key(name);
     if (freed_.count(key) != 0 || taken_.count(key) != 0) return std::nullopt;

@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "platform/text.h"
 #include "tests/cli_process.h"
 #include "tests/cli_tree.h"
@@ -167,6 +171,51 @@ TEST_F(CliUndoTest, AnUndoOverAChangedStoreDoesOnlyWhatIsSafe) {
   EXPECT_THAT(undo.lines, ::testing::Contains(S("a^txtcv++") + " - SKIP"));
   EXPECT_THAT(undo.lines, ::testing::Contains(S("b^txtcv++") + " - FAIL"));
   EXPECT_THAT(undo.err, HasSubstr("moved 1, failed 1, skipped 1"));
+}
+
+// A name the logs' code page cannot hold is logged with "?" in place of the
+// character it lacks, never with a look-alike that spells the name of
+// another file: the server's own "cafe^txtcv++" is not what the record of
+// "café.txt" names, and the undo leaves it alone and refuses that record.
+// Code page 949 lacks "é", neither 949 nor 1252 has "ā"; a name the logs
+// hold (every name on POSIX) is undone.
+TEST_F(CliUndoTest, ANameTheLogCannotHoldNeverNamesALookAlikeFile) {
+  struct Case {
+    std::string name, transformed, look_alike;
+    bool held_in_1252, held_in_949;
+  };
+  const std::vector<Case> cases = {{"café.txt", "café^txtcv++", "cafe^txtcv++", true, false},
+                                   {"bār.txt", "bār^txtcv++", "bar^txtcv++", false, false}};
+  for (const Case& c : cases) {
+    tree_.WriteFile("store/" + c.name, c.name);
+    tree_.WriteFile("store/" + c.look_alike, "the server's own");
+  }
+  ASSERT_EQ(Transform(S()).status, 0);
+
+  const CliResult undo = Undo({"--last"});
+  std::set<std::string> expected;
+  int refused = 0;
+  for (const Case& c : cases) {
+#ifdef _WIN32
+    const unsigned code_page = GetACP();
+    ASSERT_TRUE(code_page == 1252 || code_page == 949) << "no expectation for " << code_page;
+    const bool held = code_page == 949 ? c.held_in_949 : c.held_in_1252;
+#else
+    const bool held = true;
+#endif
+    expected.insert(c.look_alike);
+    expected.insert(held ? c.name : c.transformed);
+    refused += held ? 0 : 1;
+    EXPECT_EQ(tree_.ReadFile("store/" + c.look_alike), "the server's own") << c.look_alike;
+  }
+  EXPECT_EQ(tree_.Snapshot("store"), expected);
+  int not_held = 0;
+  for (std::size_t at = undo.err.find("not held exactly"); at != std::string::npos;
+       at = undo.err.find("not held exactly", at + 1)) {
+    ++not_held;
+  }
+  EXPECT_EQ(not_held, refused) << undo.err;
+  EXPECT_EQ(undo.status, refused > 0 ? 1 : 0) << undo.err;
 }
 
 // A log can be written by anyone, and a file name may hold a line break and

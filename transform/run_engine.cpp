@@ -81,7 +81,8 @@ class Run {
         disk_(disk),
         plan_(plan),
         sender_name_(host.Sender().ClassName()),
-        lost_at_start_(LostRecords()) {}
+        general_lost_at_start_(logs.general.LostRecordCount()),
+        processing_lost_at_start_(logs.processing.LostRecordCount()) {}
 
   // "작업시작", the stop request cleared, then every listed folder; the
   // bars are reset however it ends.
@@ -172,6 +173,9 @@ class Run {
       host_.FolderTroubled(FolderTrouble::kNotTheListed, folder_path);
       return;
     }
+    // A move killed mid-way may have left a marker there, which no listing
+    // of a run would show.
+    folder->SettleLeftoverMoves();
     FolderFiles(*folder, index, folder_path);
     if (!file_list_.empty()) {
       AddLine(folder_path);
@@ -295,17 +299,18 @@ class Run {
     host_.FileHandled(outcome, paths_.old_path, paths_.new_path);
   }
 
-  std::uint64_t LostRecords() const {
-    return logs_.general.LostRecordCount() + logs_.processing.LostRecordCount();
-  }
-
   // Tells the host of the first record of this run that did not reach its
-  // file; the processing log's, when both lost one.
+  // file; the processing log's, when both lost one. Each log is asked
+  // about this run alone: the window keeps its logs for its whole session,
+  // and a log's last lost record may be one of an earlier run.
   void NoteLostRecord() {
-    if (lost_told_ || LostRecords() == lost_at_start_) return;
+    if (lost_told_) return;
+    const bool processing_lost = logs_.processing.LostRecordCount() != processing_lost_at_start_;
+    const bool general_lost = logs_.general.LostRecordCount() != general_lost_at_start_;
+    if (!processing_lost && !general_lost) return;
     lost_told_ = true;
-    std::u16string record = logs_.processing.LastLostRecord();
-    if (record.empty()) record = logs_.general.LastLostRecord();
+    const std::u16string record =
+        processing_lost ? logs_.processing.LastLostRecord() : logs_.general.LastLostRecord();
     if (host_.RecordLost(record)) AddLine(std::u16string(kLostRecordLine) + record);
   }
 
@@ -317,7 +322,9 @@ class Run {
   const std::u16string sender_name_;  // the host's sender's class name, taken once
   const FolderMoves* moves_ = nullptr;         // the plan's moves for the folder in hand
   const std::u16string* planned_to_ = nullptr;  // the planned new name of the file in hand
-  const std::uint64_t lost_at_start_;
+  // Each log's lost records before this run.
+  const std::uint64_t general_lost_at_start_;
+  const std::uint64_t processing_lost_at_start_;
   bool lost_told_ = false;
   int moved_ = 0;
   FileNameList file_list_;

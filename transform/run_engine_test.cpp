@@ -28,6 +28,7 @@
 #include "platform/would_move.h"
 #include "platform/testing/fixed_clock.h"
 #include "platform/testing/log_bytes.h"
+#include "platform/testing/move_by_link.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/text.h"
 
@@ -1323,6 +1324,43 @@ TEST_F(RunEngineTest, TheRunsOwnDayFilesAreNeverRenamed) {
   EXPECT_EQ(outcomes[Dir("logs") + "a.txt"], FileOutcome::kMoved);
 }
 
+// A transform killed in the link fallback of its moves left two markers in
+// C: one of a.txt's move, cut short between its link and its unlink, one of
+// b.txt's, killed before the marker went. The rerun settles both before it
+// goes through C's files: no marker is left, each file is under its new
+// name alone, and no record is a FAIL or names a file twice.
+TEST_F(RunEngineTest, ARerunSettlesWhatAKilledLinkFallbackLeft) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: the link fallback of the POSIX move";
+#else
+  for (const char* name : {"a.txt", "b.txt", "c.txt"})
+    tree_.WriteFile(std::string("C/") + name, name);
+  const int fd = open(P("C").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(platform::testing_only::LinkWithoutUnlinkAt(fd, "a.txt", "a^txtcv++"),
+            platform::MoveError::kNone);
+  EXPECT_EQ(platform::testing_only::LinkWithoutUnlinkAt(fd, "b.txt", "b^txtcv++"),
+            platform::MoveError::kNone);
+  EXPECT_EQ(unlinkat(fd, "b.txt", 0), 0);
+  close(fd);
+  ASSERT_EQ(NamesIn("C").size(), 6u) << "three files, a pair of names and two markers";
+
+  List({"C"});
+  Run(RunDirection::kTransform);
+  EXPECT_EQ(NamesIn("C"), (std::set<std::string>{"a^txtcv++", "b^txtcv++", "c^txtcv++"}));
+  for (const char* stem : {"a", "b", "c"}) {
+    EXPECT_EQ(Content("C/" + std::string(stem) + "^txtcv++"), std::string(stem) + ".txt");
+  }
+  const std::vector<std::string> records = ProcessingRecords();
+  EXPECT_EQ(std::set<std::string>(records.begin(), records.end()),
+            (std::set<std::string>{
+                LogBytes(Info("SIIP", Dir("C") + "a^txtcv++")),
+                LogBytes(Info("SIIP", Dir("C") + "b^txtcv++")),
+                LogBytes(Info("SUCC", "[" + Dir("C") + "c.txt] >> [" + Dir("C") + "c^txtcv++]"))}));
+  EXPECT_EQ(records.size(), 3u);
+#endif
+}
+
 // Runs over C with a processing log whose day file is open (its header
 // block written) but takes no record from then on.
 class LostRecordTest : public RunEngineTest {
@@ -1373,6 +1411,40 @@ TEST_F(LostRecordTest, ALostRecordIsShownOnceWhereTheHostAsks) {
 #endif
 }
 
+// The window keeps its logs for its whole session. A run that loses only
+// records of the general log names one of those, of its own folder, and
+// not the processing log's record that an earlier run lost.
+TEST_F(LostRecordTest, ARunNamesALostRecordOfItsOwnNotOneOfAnEarlierRun) {
+  tree_.WriteFile("C/a.txt", "a");
+  tree_.WriteFile("D/b.txt", "b");
+  auto general_faults = std::make_shared<testing::AppendFaults>();
+  auto processing_faults = std::make_shared<testing::AppendFaults>();
+  TLogFile::Environment environment = LogEnvironment();
+  environment.new_writer = testing::FaultyWriters(general_faults);
+  TLogFile general(lgInfomation, u"", environment);
+  environment.new_writer = testing::FaultyWriters(processing_faults);
+  TLogFile processing(lgInfomation, u"처리결과", environment);
+  ASSERT_TRUE(general.EnsureOpen());
+  ASSERT_TRUE(processing.EnsureOpen());
+
+  List({"C"});
+  processing_faults->failing_writes = 1000;
+  RunFolders(RunDirection::kTransform, host_, RunLogs{general, processing});
+  ASSERT_EQ(host_.lost.size(), 1u);
+  EXPECT_NE(host_.lost[0].find("SUCC"), std::string::npos) << host_.lost[0];
+
+  host_.folders.clear();
+  List({"D"});
+  processing_faults->failing_writes = 0;
+  general_faults->failing_writes = 1000;
+  const std::uint64_t processing_lost = processing.LostRecordCount();
+  RunFolders(RunDirection::kTransform, host_, RunLogs{general, processing});
+  ASSERT_EQ(processing.LostRecordCount(), processing_lost) << "the second run loses none there";
+  ASSERT_EQ(host_.lost.size(), 2u);
+  EXPECT_EQ(host_.lost[1].find("SUCC"), std::string::npos) << host_.lost[1];
+  EXPECT_NE(host_.lost[1].find(Dir("D")), std::string::npos) << host_.lost[1];
+  EXPECT_EQ(host_.lost[1].find(Dir("C")), std::string::npos) << host_.lost[1];
+}
 
 // The dry run is the run over a file system that only answers: it prints
 // the very lines the real run then prints, changes nothing and records

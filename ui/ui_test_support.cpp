@@ -68,14 +68,16 @@ QString FromAnsiCodePage(const std::string& bytes) {
   return QString::fromStdWString(wide);
 }
 
+// Without best-fit look-alikes, as the day logs are written.
 std::string ToAnsiCodePage(const QString& text) {
   const std::wstring wide = text.toStdWString();
   if (wide.empty()) return {};
   const int length = static_cast<int>(wide.size());
-  const int size =
-      WideCharToMultiByte(CP_ACP, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
+  const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), length, nullptr,
+                                       0, nullptr, nullptr);
   std::string bytes(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_ACP, 0, wide.data(), length, bytes.data(), size, nullptr, nullptr);
+  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), length, bytes.data(), size,
+                      nullptr, nullptr);
   return bytes;
 }
 

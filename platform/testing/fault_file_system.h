@@ -80,6 +80,7 @@ class FaultFileSystem final : public platform::FileSystem {
       if (fault != disk_.failing_moves.end()) return fault->second;
       return real_->MoveNoReplace(from, to);
     }
+    void SettleLeftoverMoves() override { real_->SettleLeftoverMoves(); }
     std::optional<platform::FolderId> EntryId(std::u16string_view name) override {
       return real_->EntryId(name);
     }

@@ -47,6 +47,10 @@ inline constexpr LogBytesRow kLogBytesTable[] = {
     {"가나다라마바사아자차카타파하거너더러머버", "????????????????????",
      "\xB0\xA1\xB3\xAA\xB4\xD9\xB6\xF3\xB8\xB6\xB9\xD9\xBB\xE7\xBE\xC6\xC0\xDA\xC2\xF7"
      "\xC4\xAB\xC5\xB8\xC6\xC4\xC7\xCF\xB0\xC5\xB3\xCA\xB4\xF5\xB7\xAF\xB8\xD3\xB9\xF6"},
+    // Code page 949 has no "é", and neither has "ā": each is "?", never the
+    // look-alike "e" or "a" that a best-fit conversion writes.
+    {"\u00E9", "\xE9", "?"},
+    {"\u0101", "?", "?"},
     // Neither code page has U+1F600; it is two UTF-16 units.
     {"\U0001F600", "??", "??"},
     // U+FFFD, which the POSIX log writes for a lone surrogate: Windows
