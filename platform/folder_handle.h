@@ -100,12 +100,13 @@ class FolderHandle {
   MoveError MoveNoReplace(std::u16string_view name_from, std::u16string_view name_to);
 
   // Settles what a link-fallback move killed mid-way left in this folder
-  // (see MoveNoReplace): each leftover marker of the fallback is removed,
-  // after its move is finished where it was cut short between its link and
-  // its unlink (the old name removed, the file keeps the new one). A marker
-  // a live move holds, and anything that only looks like a marker (another
-  // content, owner or type, a link), are left alone. Returns the number of
-  // markers removed. Win32 moves without a fallback: nothing to do, 0.
+  // (see MoveNoReplace): each leftover marker of the fallback whose move was
+  // complete or never made is removed. One whose move was cut short between
+  // its link and its unlink stays for the pair's next move, which finishes
+  // the move, so that it is recorded as one. A marker a live move holds, and
+  // anything that only looks like a marker (another content, owner or type,
+  // a link), are left alone. Returns the number of markers removed. Win32
+  // moves without a fallback: nothing to do, 0.
   int SettleLeftoverMoves();
 
   // The identity of the entry `name` of this folder, not following a link;

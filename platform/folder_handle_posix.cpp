@@ -149,7 +149,7 @@ int FolderHandle::SettleLeftoverMoves() {
   int removed = 0;
   for (const std::string& marker : markers) {
     const LeftoverMarker done = SettleLeftoverMarker(impl_->fd, marker.c_str());
-    if (done == LeftoverMarker::kFinished || done == LeftoverMarker::kRemoved) ++removed;
+    if (done == LeftoverMarker::kRemoved) ++removed;
   }
   return removed;
 }

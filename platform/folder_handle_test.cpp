@@ -1077,9 +1077,10 @@ TEST_F(MoveByLinkTest, TheHandMadeMarkerIsTheFallbacksOwn) {
 }
 
 // Each state a kill can leave the fallback's marker in, and what only looks
-// like a marker. A marker of ours goes, after its move is finished where it
-// was cut short between its link and its unlink; every other entry stays
-// as it was, the same file with the same content.
+// like a marker. A marker of ours goes where its move was complete or never
+// made; one cut short between its link and its unlink stays, with both
+// names, for the pair's next move to finish (and its run to record); every
+// other entry stays as it was, the same file with the same content.
 struct LeftoverRow {
   const char* name;
   void (*arrange)(const TempFolder&);  // makes sub/ (and the rest of the tree)
@@ -1106,13 +1107,13 @@ const LeftoverRow kLeftovers[] = {
        MakePair(f, "a.txt", "a^txtcv++");
        WriteMarker(f, "a.txt", "a^txtcv++", "sub/a.txt");
      },
-     {"a.txt", kMarkerOfA}},
+     {}},  // left to the pair's next move, which records it
     {"RestoreKilledBetweenTheLinkAndTheUnlink",
      [](const TempFolder& f) {
        MakePair(f, "a^txtcv++", "a.txt");
        WriteMarker(f, "a^txtcv++", "a.txt", "sub/a.txt");
      },
-     {"a^txtcv++", kMarkerOfA}},
+     {}},
     {"KilledBeforeTheMarkerWent",
      [](const TempFolder& f) {
        f.WriteFile("sub/a^txtcv++", "content");
@@ -1213,15 +1214,27 @@ INSTANTIATE_TEST_SUITE_P(Rows, LeftoverMarkerTest, ::testing::ValuesIn(kLeftover
 // A marker a live mover holds is its own: left alone, and settled once the
 // mover is gone.
 TEST_F(MoveByLinkTest, LeftoverMarkerHeldByALiveMoverIsLeftAlone) {
-  MakePair(folder_, "a.txt", "a^txtcv++");
-  WriteMarker(folder_, "a.txt", "a^txtcv++", "sub/a.txt");
+  folder_.WriteFile("sub/a^txtcv++", "content");
+  WriteMarker(folder_, "a.txt", "a^txtcv++", "sub/a^txtcv++");
   const int held = open(folder_.Path("sub/" + kMarkerOfA).c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(held, 0);
   ASSERT_EQ(flock(held, LOCK_EX), 0);
   EXPECT_EQ(FolderHandle(At("sub")).SettleLeftoverMoves(), 0);
-  EXPECT_EQ(folder_.Names("sub").size(), 3u);
+  EXPECT_EQ(folder_.Names("sub").size(), 2u);
   close(held);
   EXPECT_EQ(FolderHandle(At("sub")).SettleLeftoverMoves(), 1);
+  EXPECT_EQ(folder_.Names("sub"), std::vector<std::string>{"a^txtcv++"});
+}
+
+// A move cut short between its link and its unlink keeps its marker until
+// the pair is moved again: that move finishes it, and the marker goes.
+TEST_F(MoveByLinkTest, AMoveCutShortIsFinishedByThePairsNextMoveNotBySettling) {
+  MakePair(folder_, "a.txt", "a^txtcv++");
+  WriteMarker(folder_, "a.txt", "a^txtcv++", "sub/a.txt");
+  FolderHandle folder(At("sub"));
+  EXPECT_EQ(folder.SettleLeftoverMoves(), 0);
+  EXPECT_EQ(folder_.Names("sub").size(), 3u);
+  EXPECT_EQ(folder.MoveNoReplace(u"a.txt", u"a^txtcv++"), MoveError::kNone);
   EXPECT_EQ(folder_.Names("sub"), std::vector<std::string>{"a^txtcv++"});
 }
 

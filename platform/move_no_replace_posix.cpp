@@ -402,16 +402,13 @@ LeftoverMarker SettleLeftoverMarker(int folder_fd, const char* name) {
   const std::string text = ReadMarker(marker.fd);
   const std::optional<Record> record = OwnRecord(text, name);
   if (!record) return LeftoverMarker::kNotOurs;
-  LeftoverMarker done = LeftoverMarker::kRemoved;
-  if (CutShort(folder_fd, *record)) {
-    // The old name goes, as the move's own finish removes it.
-    if (unlinkat(folder_fd, std::string(record->from).c_str(), 0) != 0) {
-      return LeftoverMarker::kFailed;
-    }
-    done = LeftoverMarker::kFinished;
-  }
+  // A move cut short between its link and its unlink is left to the run's
+  // own move of the pair, which finishes it and records it as a move; the
+  // marker is what lets that move tell the file's two names from a user's
+  // hard links.
+  if (CutShort(folder_fd, *record)) return LeftoverMarker::kLeftToItsMove;
   if (unlinkat(folder_fd, name, 0) != 0) return LeftoverMarker::kFailed;
-  return done;
+  return LeftoverMarker::kRemoved;
 }
 
 MoveError MoveErrorFromErrno(int error) {

@@ -25,7 +25,8 @@ bool IsMoveMarkerName(const char* name);
 enum class LeftoverMarker {
   kNotOurs,   // no marker of this folder's fallback: left as it is
   kInUse,     // a live mover holds it: left as it is
-  kFinished,  // a move cut short: its old name removed, then the marker
+  kLeftToItsMove,  // a move cut short between link and unlink: left for
+                   // the run's move of the pair to finish and record
   kRemoved,   // its move was complete or never made: the marker removed
   kFailed,    // a marker, but the old name or the marker could not go
 };
@@ -33,10 +34,12 @@ enum class LeftoverMarker {
 // Deals with the entry `name` of the open folder `folder_fd` when it is a
 // marker a killed fallback move left: a regular file of this process's
 // user, of one link, whose record names two entries of this folder that
-// hash to its name. When both names lead to the record's file, the move is
-// finished (its old name removed); otherwise the move is complete or never
-// happened and the names are left as they are. The marker is removed then.
-// Anything else at the name is never changed.
+// hash to its name. When both names lead to the record's file, the move was
+// cut short between its link and its unlink: that is left to a move of the
+// pair (MoveNoReplaceAt finishes it), so that the run that finishes it
+// records it. Otherwise the move is complete or never happened: the names
+// are left as they are and the marker is removed. Anything else at the
+// name is never changed.
 LeftoverMarker SettleLeftoverMarker(int folder_fd, const char* name);
 
 }  // namespace morwick::platform

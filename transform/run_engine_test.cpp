@@ -1326,9 +1326,10 @@ TEST_F(RunEngineTest, TheRunsOwnDayFilesAreNeverRenamed) {
 
 // A transform killed in the link fallback of its moves left two markers in
 // C: one of a.txt's move, cut short between its link and its unlink, one of
-// b.txt's, killed before the marker went. The rerun settles both before it
-// goes through C's files: no marker is left, each file is under its new
-// name alone, and no record is a FAIL or names a file twice.
+// b.txt's, killed before the marker went. The rerun removes b's before it
+// goes through C's files, and finishes a's move as it moves a.txt, which
+// it records: no marker is left, each file is under its new name alone, and
+// no record is a FAIL or names a file twice.
 TEST_F(RunEngineTest, ARerunSettlesWhatAKilledLinkFallbackLeft) {
 #ifdef _WIN32
   GTEST_SKIP() << "POSIX only: the link fallback of the POSIX move";
@@ -1356,8 +1357,9 @@ TEST_F(RunEngineTest, ARerunSettlesWhatAKilledLinkFallbackLeft) {
             (std::set<std::string>{
                 LogBytes(Info("SIIP", Dir("C") + "a^txtcv++")),
                 LogBytes(Info("SIIP", Dir("C") + "b^txtcv++")),
+                LogBytes(Info("SUCC", "[" + Dir("C") + "a.txt] >> [" + Dir("C") + "a^txtcv++]")),
                 LogBytes(Info("SUCC", "[" + Dir("C") + "c.txt] >> [" + Dir("C") + "c^txtcv++]"))}));
-  EXPECT_EQ(records.size(), 3u);
+  EXPECT_EQ(records.size(), 4u);
 #endif
 }
 
