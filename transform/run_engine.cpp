@@ -7,6 +7,7 @@
 #include "transform/run_engine.h"
 
 
+#include "log/day_log_names.h"
 #include "log/format.h"
 #include "log/log_file.h"
 #include "platform/error.h"
@@ -29,10 +30,10 @@ constexpr std::u16string_view kNotReadMessage = u"cannot read the folder";
 
 // The records' function names and formats, made once rather than for every
 // file.
-const std::u16string kMovedName = u"SUCC";
-const std::u16string kMoveFailedName = u"FAIL";
-const std::u16string kSkippedName = u"SIIP";
-const std::u16string kMovedFormat = u"[%s] >> [%s]";
+const std::u16string kMovedName{kMovedTag};
+const std::u16string kMoveFailedName{kMoveFailedTag};
+const std::u16string kSkippedName{kSkippedTag};
+const std::u16string kMovedRecordFormat{kMovedFormat};
 const std::u16string kFileExceptionFormat = u"[%s]처리중에러  %s";
 
 // What one file's handling builds, kept from file to file by the run.
@@ -243,7 +244,7 @@ class Run {
     paths_.moved_args.clear();
     paths_.moved_args.push_back(FormatArg::Borrowed(old_path));
     paths_.moved_args.push_back(FormatArg::Borrowed(paths_.new_path));
-    logs_.processing.Write(kMovedName, kMovedFormat, paths_.moved_args, lgInfomation);
+    logs_.processing.Write(kMovedName, kMovedRecordFormat, paths_.moved_args, lgInfomation);
     AddLine(old_path);
     ++moved_;
     return FileOutcome::kMoved;
@@ -342,7 +343,7 @@ DayLogs OpenDayLogs(const TLogFile::Environment& environment) {
   DayLogs logs;
   logs.general = std::make_unique<TLogFile>(lgInfomation, u"", environment);
   logs.processing = std::make_unique<TLogFile>(lgInfomation, u"", environment);
-  logs.processing->ChangeSuffix(u"처리결과");
+  logs.processing->ChangeSuffix(std::u16string(kProcessingSuffix));
   return logs;
 }
 
