@@ -528,10 +528,10 @@ TEST_P(LongRecordTest, KeepsOnlyTheBoundOfARecordLongerThanIt) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, LongRecordTest,
     testing::Values(LongRow{"OneLongLine", std::string(100000, 'x'), 2},
-                    LongRow{"OneLongLineWithLineFeeds", std::string(50000, 'x') + "\n\n" +
-                                                            std::string(50000, 'y'),
-                            4},
-                    LongRow{"ManyLines", [] {
+                    LongRow{"OneLongLineWithLineFeeds",
+                            std::string(50000, 'x') + "\n\n" + std::string(50000, 'y'), 4},
+                    LongRow{"ManyLines",
+                            [] {
                               std::string body;
                               for (int i = 0; i < 1000; ++i) body += "xxxxxxxxxxxxxxxx\r\n";
                               return body + "end";

@@ -362,7 +362,9 @@ FolderMoves::FolderMoves(std::initializer_list<NameMove> moves) {
 }
 
 FolderMoves::Place FolderMoves::Keep(std::u16string_view name) {
-  if (name.size() > UINT32_MAX - pool_.size()) throw std::length_error("the moves' names pool is full");
+  if (name.size() > UINT32_MAX - pool_.size()) {
+    throw std::length_error("the moves' names pool is full");
+  }
   const Place place{static_cast<std::uint32_t>(pool_.size()),
                     static_cast<std::uint32_t>(name.size())};
   pool_.append(name);
@@ -377,7 +379,9 @@ void FolderMoves::Add(std::u16string_view from_name, std::u16string_view to_name
 std::vector<NameMove> FolderMoves::ToVector() const {
   std::vector<NameMove> moves;
   moves.reserve(moves_.size());
-  for (const Move& move : moves_) moves.push_back({std::u16string(At(move.from)), std::u16string(At(move.to))});
+  for (const Move& move : moves_) {
+    moves.push_back({std::u16string(At(move.from)), std::u16string(At(move.to))});
+  }
   return moves;
 }
 

@@ -60,7 +60,8 @@ struct Split {
 };
 
 std::optional<Split> FindSplit(std::u16string_view message) {
-  if (message.size() < kMovedArrow.size() + 2 || message.front() != u'[' || message.back() != u']') {
+  if (message.size() < kMovedArrow.size() + 2 || message.front() != u'[' ||
+      message.back() != u']') {
     return std::nullopt;
   }
   const std::u16string_view inner = message.substr(1, message.size() - 2);
@@ -156,7 +157,8 @@ class SourceJudge {
     seen_ = true;
   }
   void End() {
-    if (!seen_ && !refused()) reason_ = "the file is empty: a processing log begins with a header block";
+    if (!seen_ && !refused())
+      reason_ = "the file is empty: a processing log begins with a header block";
   }
 
  private:
@@ -340,8 +342,12 @@ class Planner {
     const std::u16string& folder = folders_[record.folder].path;
     text.append(folder).append(OldName(record)).append(kMovedArrow);
     text.append(folder).append(NewName(record)).append(u"]");
-    RefusedRecord refused{sources_[record.source], record.line, {}, false,
-                          Refusal::kHistoryUnknown, RefusalText(Refusal::kHistoryUnknown)};
+    RefusedRecord refused{sources_[record.source],
+                          record.line,
+                          {},
+                          false,
+                          Refusal::kHistoryUnknown,
+                          RefusalText(Refusal::kHistoryUnknown)};
     refused.text = CutText(text, false, refused.text_cut);
     return refused;
   }
@@ -376,7 +382,8 @@ class Planner {
   std::uint32_t FolderOf(std::uint32_t ref) const { return accepted_[(ref - 1) / 2].folder; }
 
   static std::uint32_t Hash(std::uint32_t folder, std::u16string_view name) {
-    const std::size_t hash = std::hash<std::u16string_view>{}(name) ^ (folder * 0x9E3779B97F4A7C15ull);
+    const std::size_t hash =
+        std::hash<std::u16string_view>{}(name) ^ (folder * 0x9E3779B97F4A7C15ull);
     return static_cast<std::uint32_t>(hash ^ (hash >> 32));
   }
 
@@ -387,7 +394,8 @@ class Planner {
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
       Slot& slot = slots_[at];
       if (slot.ref == 0) return nullptr;
-      if (slot.hash == hash && FolderOf(slot.ref) == folder && NameOf(slot.ref) == name) return &slot;
+      if (slot.hash == hash && FolderOf(slot.ref) == folder && NameOf(slot.ref) == name)
+        return &slot;
     }
   }
 
@@ -607,7 +615,8 @@ UndoPlan PlanUndo(const std::vector<LogSource>& logs) {
 UndoPlan PlanUndoFiles(const std::vector<std::u16string>& paths) {
   return PlanSources(paths.size(), [&](std::size_t i, Planner* planner) {
     LogFileSource file;
-    if (!file.Open(paths[i])) return SourceCheck{paths[i], SourceVerdict::kUnreadable, "cannot be opened"};
+    if (!file.Open(paths[i]))
+      return SourceCheck{paths[i], SourceVerdict::kUnreadable, "cannot be opened"};
     return ReadSource(paths[i], file, planner);
   });
 }

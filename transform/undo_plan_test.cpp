@@ -231,8 +231,9 @@ TEST_F(UndoPlanTest, AMappingCountsOnlyWhereItsTestLetsItMap) {
                                  {S, u"a^b.txt", u"a^b.txt"},            // reverse test fails
                                  {S, u"memocv++^", u"memocv++."}});      // reverse
   ASSERT_EQ(plan.folders.size(), 1u);
-  EXPECT_EQ(plan.folders[0].moves.ToVector(), (std::vector<PlannedMove>{{u"memocv++.", u"memocv++^"},
-                                                             {u"photo^CV++cv++", u"photo.CV++"}}));
+  EXPECT_EQ(
+      plan.folders[0].moves.ToVector(),
+      (std::vector<PlannedMove>{{u"memocv++.", u"memocv++^"}, {u"photo^CV++cv++", u"photo.CV++"}}));
   EXPECT_EQ(Reasons(plan), std::vector<Refusal>{Refusal::kNotRelated});
   EXPECT_EQ(plan.refused[0].line, 4);
 }
@@ -343,8 +344,8 @@ INSTANTIATE_TEST_SUITE_P(
                     log.Write(u"SIIP", u"/s/c.txt", lgInfomation);
                   },
                   nullptr, ""},
-        SourceRow{"TwoOpenings", nullptr,
-                  [](const std::string& bytes) { return bytes + bytes; }, ""},
+        SourceRow{"TwoOpenings", nullptr, [](const std::string& bytes) { return bytes + bytes; },
+                  ""},
         SourceRow{"ALastRecordCutInItsField", nullptr,
                   [](const std::string& bytes) { return bytes + "[14:03:28 000]I:SI"; }, ""},
         SourceRow{"ALastRecordCutInItsStamp", nullptr,
@@ -355,14 +356,14 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   ""},
         SourceRow{"TheGeneralLog",
-                  [](TLogFile& log) { log.Write(u"TForm1", u"작업시작", lgInfomation); },
-                  nullptr, "line 4" + kNotARecord, true},
+                  [](TLogFile& log) { log.Write(u"TForm1", u"작업시작", lgInfomation); }, nullptr,
+                  "line 4" + kNotARecord, true},
         SourceRow{"ARecordOfAnotherField",
                   [](TLogFile& log) { log.Write(u"SUCCESS", u"[/s/b] >> [/s/c]", lgInfomation); },
                   nullptr, "line 4" + kNotARecord},
         SourceRow{"ARecordAtAnotherLevel",
-                  [](TLogFile& log) { log.Write(u"SUCC", u"[/s/b] >> [/s/c]", lgError); },
-                  nullptr, "line 4" + kNotARecord},
+                  [](TLogFile& log) { log.Write(u"SUCC", u"[/s/b] >> [/s/c]", lgError); }, nullptr,
+                  "line 4" + kNotARecord},
         SourceRow{"ARecordWithoutAField",
                   [](TLogFile& log) { log.Write(u"[/s/b] >> [/s/c]", lgInfomation); }, nullptr,
                   "line 4" + kNotARecord},
@@ -394,7 +395,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "line 1" + kNoHeaderFirst},
         SourceRow{"ABinary", nullptr,
                   [](const std::string&) {
-                    return std::string("\x7f" "ELF\x02\x01\x01\0\0\0\r\n\xff\xfe\0\r\n", 17);
+                    return std::string(
+                        "\x7f"
+                        "ELF\x02\x01\x01\0\0\0\r\n\xff\xfe\0\r\n",
+                        17);
                   },
                   "line 1" + kNoHeaderFirst},
         SourceRow{"AnEmptyFile", nullptr, [](const std::string&) { return std::string(); },
