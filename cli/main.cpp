@@ -286,23 +286,35 @@ std::u16string LogPathKey(const std::string& arg) {
   return full;
 }
 
-// The processing logs --log names, each read once however often it is
-// named. Nothing, with the reason said, when one cannot be read.
-std::optional<std::vector<LogSource>> ReadNamedLogs(const CliOptions& options) {
-  std::vector<LogSource> logs;
+// The processing logs --log names, each once however often it is named.
+std::vector<std::u16string> NamedLogs(const CliOptions& options) {
+  std::vector<std::u16string> paths;
   std::vector<std::u16string> keys;
   for (const std::string& arg : options.undo_logs) {
     const std::u16string key = LogPathKey(arg);
     if (std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
     keys.push_back(key);
-    LogSource log{platform::FromNative(arg), {}};
-    if (!platform::ReadWholeFile(log.name, log.bytes)) {
-      Complain("cannot read the processing log " + arg);
-      return std::nullopt;
-    }
-    logs.push_back(std::move(log));
+    paths.push_back(platform::FromNative(arg));
   }
-  return logs;
+  return paths;
+}
+
+// Says why each log that is no processing-result log, or cannot be read,
+// is refused; false when any is.
+bool AllProcessingLogs(const UndoPlan& plan) {
+  for (const SourceCheck& source : plan.sources) {
+    switch (source.verdict) {
+      case SourceVerdict::kProcessingLog:
+        break;
+      case SourceVerdict::kNotProcessingLog:
+        Complain(OneLine(source.name) + " is not a processing-result log: " + source.reason);
+        break;
+      case SourceVerdict::kUnreadable:
+        Complain("cannot read the processing log " + OneLine(source.name));
+        break;
+    }
+  }
+  return plan.AllProcessingLogs();
 }
 
 // The plan for the logs the command line names, or for the last run.
@@ -324,9 +336,9 @@ std::optional<UndoPlan> ReadUndoPlan(const CliOptions& options) {
     DescribeLastRun(*search.run);
     return PlanUndo(search.run->records);
   }
-  std::optional<std::vector<LogSource>> logs = ReadNamedLogs(options);
-  if (!logs) return std::nullopt;
-  return PlanUndo(*logs);
+  UndoPlan plan = PlanUndoFiles(NamedLogs(options));
+  if (!AllProcessingLogs(plan)) return std::nullopt;
+  return plan;
 }
 
 std::u16string UndoQuestion(int folder_count, int move_count) {
@@ -337,14 +349,13 @@ std::u16string UndoQuestion(int folder_count, int move_count) {
 // The planned folders that lie in the named folders, each with the
 // identity its run enters it by; the moves of every other folder are
 // reported as not undone, with the reason, and counted in `refused`.
-void ConfineToNamedFolders(const UndoPlan& plan, const UndoScope& scope,
-                           TargetFolderList& folders, std::vector<FolderMoves>& moves,
-                           int& refused) {
-  for (const PlannedFolder& folder : plan.folders) {
+void ConfineToNamedFolders(UndoPlan& plan, const UndoScope& scope, TargetFolderList& folders,
+                           std::vector<FolderMoves>& moves, int& refused) {
+  for (PlannedFolder& folder : plan.folders) {
     const ScopedFolder scoped = scope.Judge(folder.path);
     if (scoped.verdict == ScopeVerdict::kInside) {
       folders.Append(scoped.path, scoped.id);
-      moves.push_back(folder.moves);
+      moves.push_back(std::move(folder.moves));
       continue;
     }
     const int count = static_cast<int>(folder.moves.size());
@@ -361,7 +372,7 @@ int Undo(const CliOptions& options, Clock::time_point start) {
     Complain("nothing renamed");
     return kExitUsage;
   }
-  const std::optional<UndoPlan> plan = ReadUndoPlan(options);
+  std::optional<UndoPlan> plan = ReadUndoPlan(options);
   if (!plan) {
     Complain("nothing renamed");
     return kExitUsage;

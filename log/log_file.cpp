@@ -30,6 +30,7 @@
 #include <utility>
 
 #include "log/civil_date.h"
+#include "log/day_log_names.h"
 #include "platform/dir_enum.h"
 #include "platform/error.h"
 #include "platform/file_ops.h"
@@ -48,13 +49,10 @@ constexpr int kAutoDeleteThreshold = 10;
 constexpr int kMinDeleteDays = 3;
 constexpr std::size_t kHeaderStars = 88;
 constexpr char16_t kLogFilesFolder[] = u"LogFiles";
-constexpr char16_t kLogExtension[] = u".Log";
-constexpr char16_t kLogPattern[] = u"*.Log";
 constexpr char16_t kLineEnd[] = u"\r\n";
 // CR LF in the log encoding: ASCII in each of them.
 constexpr std::string_view kLineEndBytes = "\r\n";
 constexpr std::size_t kFunctionNameWidth = 20;
-constexpr std::size_t kDateLength = 10;  // "YYYY-MM-DD"
 // "[HH:NN:SS ZZZ]", with the system's time separator as its second and
 // fourth argument.
 constexpr std::u16string_view kStampFormat = u"[%.2d%s%.2d%s%.2d %.3d]";
@@ -63,8 +61,8 @@ std::int64_t DayNumber(const platform::LocalDateTime& time) {
   return DaysFromCivil(time.year, time.month, time.day);
 }
 
-std::u16string DateText(const platform::LocalDateTime& time) {
-  return FormatIsoDate(CivilDate{time.year, time.month, time.day});
+CivilDate DateOf(const platform::LocalDateTime& time) {
+  return CivilDate{time.year, time.month, time.day};
 }
 
 // Appends `text` in the log encoding.
@@ -96,29 +94,6 @@ class RecordText {
  private:
   std::u16string& text_;
 };
-
-// Whether `name` has the form of a day file's name: the date "YYYY-MM-DD"
-// in ASCII digits, then any suffix, then ".Log". Windows compares the
-// extension as its file system compares names, ignoring letter case (the
-// enumeration's "*.Log" already does): there "x.LOG" is the file the log
-// would open as "x.Log".
-bool IsDayFileName(std::u16string_view name) {
-  const std::u16string_view extension = kLogExtension;
-  if (name.size() < kDateLength + extension.size()) return false;
-  for (std::size_t k = 0; k < kDateLength; ++k) {
-    const char16_t c = name[k];
-    if (k == 4 || k == 7 ? c != u'-' : c < u'0' || c > u'9') return false;
-  }
-  const std::u16string_view end = name.substr(name.size() - extension.size());
-#ifdef _WIN32
-  return std::equal(end.begin(), end.end(), extension.begin(), [](char16_t a, char16_t b) {
-    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c; };
-    return lower(a) == lower(b);
-  });
-#else
-  return end == extension;
-#endif
-}
 
 }  // namespace
 
@@ -224,7 +199,7 @@ bool TLogFile::OpenDayFile() {
     const platform::LocalDateTime today = Now();
     FFileCreateDay = DayNumber(today);
     FFileCreateDate = today;
-    FFileName = FFilepath + DateText(today) + FSuffix + kLogExtension;
+    FFileName = FFilepath + DayLogFileName(DateOf(today), FSuffix);
     if (!platform::FolderExists(FFilepath)) platform::ForceFolders(FFilepath);
 
     std::unique_ptr<platform::AppendFile> writer =
@@ -284,11 +259,11 @@ void TLogFile::DeleteOldLogFile(int ADelDay) {
     // No day file can be dated before the first year of the calendar.
     if (cutoff_date.year < 1) return;
     const std::u16string cutoff = FormatIsoDate(cutoff_date);
-    platform::DirEnumerator entries(FFilepath, kLogPattern);
+    platform::DirEnumerator entries(FFilepath, std::u16string(kDayLogPattern));
     if (!entries.is_open()) return;
     platform::DirEntry entry;
     while (entries.Next(entry)) {
-      if (entry.hidden || entry.directory || !IsDayFileName(entry.name)) continue;
+      if (entry.hidden || entry.directory || !HasDayLogForm(entry.name)) continue;
       // std::u16string compares code unit by code unit; a prefix sorts first.
       if (entry.name < cutoff) platform::RemoveFile(FFilepath + entry.name);
     }

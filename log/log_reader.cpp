@@ -4,10 +4,13 @@
 // every log encoding, and no multi-byte character of one (UTF-8, or an ANSI
 // code page's lead and trail bytes, which start at 0x40) holds either, so a
 // cut there never splits a character, and each line decodes on its own.
-// Only the record in hand is kept, so that the record-by-record reader holds
-// one record at a time however large the file.
+// Only the record in hand is kept, and the bytes are read a buffer at a
+// time, so that the record-by-record reader holds one record at a time
+// however large the file.
 #include "log/log_reader.h"
 
+#include <algorithm>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -140,43 +143,124 @@ void LayOutRecord(LogRecord& record, std::size_t stamp_length) {
   }
 }
 
-// One physical line: its bytes without the CR LF, whether a CR LF ended
-// it, and the number of its first line as `grep -n` counts.
+// One physical line: its bytes without the CR LF (only the first
+// `max_line_bytes` of a longer one), whether a CR LF ended it, and the
+// number of its first line as `grep -n` counts.
 struct PhysicalLine {
-  std::string_view bytes;
+  std::string bytes;
   bool ended = false;
+  bool truncated = false;  // longer than the bytes kept
   int number = 0;
 };
 
+// Cuts the source's bytes at CR LF, a buffer's worth at a time.
 class LineCutter {
  public:
-  explicit LineCutter(std::string_view bytes) : bytes_(bytes) {}
+  LineCutter(LogByteSource& source, std::size_t max_line_bytes)
+      : source_(source), max_line_bytes_(max_line_bytes), buffer_(kBufferSize) {}
 
   bool Next(PhysicalLine& line) {
-    if (pos_ >= bytes_.size()) return false;
-    const std::size_t end = bytes_.find("\r\n", pos_);
-    line.number = number_;
-    line.ended = end != std::string_view::npos;
-    line.bytes = bytes_.substr(pos_, (line.ended ? end : bytes_.size()) - pos_);
-    for (const char c : line.bytes) {
-      if (c == '\n') ++number_;
+    if (has_ahead_) {
+      std::swap(line, ahead_);
+      has_ahead_ = false;
+      return true;
     }
-    if (line.ended) ++number_;
-    pos_ = line.ended ? end + 2 : bytes_.size();
-    return true;
+    return Cut(line);
   }
 
   // The line after the one last given, without taking it.
-  bool Peek(PhysicalLine& line) const {
-    LineCutter ahead = *this;
-    return ahead.Next(line);
+  const PhysicalLine* Peek() {
+    if (!has_ahead_) has_ahead_ = Cut(ahead_);
+    return has_ahead_ ? &ahead_ : nullptr;
   }
 
+  bool failed() const { return failed_; }
+
  private:
-  std::string_view bytes_;
-  std::size_t pos_ = 0;
+  static constexpr std::size_t kBufferSize = std::size_t{1} << 20;
+
+  // Reads more after what is left in the buffer; false at the end.
+  bool Fill() {
+    if (at_end_) return false;
+    if (begin_ > 0) {
+      std::copy(buffer_.begin() + begin_, buffer_.begin() + end_, buffer_.begin());
+      end_ -= begin_;
+      begin_ = 0;
+    }
+    const std::ptrdiff_t got = source_.Read(buffer_.data() + end_, buffer_.size() - end_);
+    if (got <= 0) {
+      at_end_ = true;
+      failed_ = got < 0;
+      return false;
+    }
+    end_ += static_cast<std::size_t>(got);
+    return true;
+  }
+
+  // Takes `count` bytes of the buffer into the line.
+  void Take(PhysicalLine& line, std::size_t count) {
+    const char* const from = buffer_.data() + begin_;
+    number_ += static_cast<int>(std::count(from, from + count, '\n'));
+    const std::size_t room = max_line_bytes_ - line.bytes.size();
+    if (count > room) line.truncated = true;
+    line.bytes.append(from, std::min(count, room));
+    begin_ += count;
+  }
+
+  bool Cut(PhysicalLine& line) {
+    line.bytes.clear();
+    line.ended = false;
+    line.truncated = false;
+    line.number = number_;
+    bool any = false;
+    for (;;) {
+      if (end_ - begin_ < 2 && !Fill()) break;
+      any = true;
+      const char* const from = buffer_.data() + begin_;
+      const std::size_t size = end_ - begin_;
+      const std::size_t cr = std::string_view(from, size).find("\r\n");
+      if (cr != std::string_view::npos) {
+        Take(line, cr);
+        begin_ += 2;
+        line.ended = true;
+        ++number_;
+        return true;
+      }
+      // All but a last CR, which may begin the next piece's CR LF.
+      Take(line, from[size - 1] == '\r' ? size - 1 : size);
+    }
+    if (begin_ < end_) {  // one byte left at the end: a CR
+      any = true;
+      Take(line, end_ - begin_);
+    }
+    return any;
+  }
+
+  LogByteSource& source_;
+  const std::size_t max_line_bytes_;
+  std::vector<char> buffer_;
+  std::size_t begin_ = 0, end_ = 0;
+  bool at_end_ = false;
+  bool failed_ = false;
   int number_ = 1;
+  PhysicalLine ahead_;
+  bool has_ahead_ = false;
 };
+
+// Gives visit-by-function callers the headers in their vector.
+class FunctionVisitor : public LogVisitor {
+ public:
+  FunctionVisitor(std::vector<LogHeader>& headers, const std::function<void(LogRecord&&)>& visit)
+      : headers_(headers), visit_(visit) {}
+  void Header(LogHeader&& header) override { headers_.push_back(std::move(header)); }
+  void Record(LogRecord&& record) override { visit_(std::move(record)); }
+
+ private:
+  std::vector<LogHeader>& headers_;
+  const std::function<void(LogRecord&&)>& visit_;
+};
+
+constexpr std::size_t kLeastRecordUnits = 64;
 
 }  // namespace
 
@@ -195,23 +279,43 @@ std::u16string_view LogRecord::Message() const {
   return std::u16string_view(text).substr(message_at);
 }
 
-void ReadLog(std::string_view bytes, std::vector<LogHeader>& headers,
-             const std::function<void(LogRecord&&)>& visit) {
-  LineCutter lines(bytes);
+std::ptrdiff_t LogBytesSource::Read(char* buffer, std::size_t size) {
+  const std::size_t count = std::min(size, bytes_.size());
+  std::copy_n(bytes_.data(), count, buffer);
+  bytes_.remove_prefix(count);
+  return static_cast<std::ptrdiff_t>(count);
+}
+
+bool ReadLog(LogByteSource& source, LogVisitor& visitor, const LogReadLimits& limits) {
+  const std::size_t max_units = std::max(limits.max_record_units, kLeastRecordUnits);
+  // Room for any line of at most `max_units` units, and a byte more, so
+  // that a longer one shows.
+  const std::size_t max_line_bytes =
+      max_units > std::numeric_limits<std::size_t>::max() / platform::kMaxEncodedBytesPerUnit - 1
+          ? std::numeric_limits<std::size_t>::max()
+          : max_units * platform::kMaxEncodedBytesPerUnit + 1;
+  LineCutter lines(source, max_line_bytes);
   LogRecord record;
+  int header_count = 0;
   bool in_record = false;
   bool record_ended = true;  // whether the record's last line had its CR LF
   const auto finish = [&] {
     if (!in_record) return;
     record.cut_short = !record_ended;
-    visit(std::move(record));
+    visitor.Record(std::move(record));
     in_record = false;
+  };
+  // Keeps the record within its bound.
+  const auto bound = [&](bool truncated) {
+    if (!truncated && record.text.size() <= max_units) return;
+    record.too_long = true;
+    if (record.text.size() > max_units) record.text.resize(max_units);
   };
   const auto start = [&](const PhysicalLine& line, std::u16string text) {
     finish();
     record = LogRecord{};
     record.line = line.number;
-    record.block = static_cast<int>(headers.size()) - 1;
+    record.block = header_count - 1;
     record.text = std::move(text);
     in_record = true;
   };
@@ -219,15 +323,17 @@ void ReadLog(std::string_view bytes, std::vector<LogHeader>& headers,
   PhysicalLine line;
   while (lines.Next(line)) {
     std::u16string text = platform::FromLogEncoding(line.bytes);
-    if (IsStarLine(text)) {
-      PhysicalLine next;
-      if (lines.Peek(next)) {
+    if (IsStarLine(text) && !line.truncated) {
+      const PhysicalLine* next = lines.Peek();
+      if (next != nullptr && !next->truncated) {
         if (std::optional<LogHeader> header =
-                ParseHeaderLine(platform::FromLogEncoding(next.bytes))) {
+                ParseHeaderLine(platform::FromLogEncoding(next->bytes))) {
           finish();
           header->line = line.number;
-          headers.push_back(std::move(*header));
-          lines.Next(next);
+          visitor.Header(std::move(*header));
+          ++header_count;
+          PhysicalLine taken;
+          lines.Next(taken);
           continue;
         }
       }
@@ -237,16 +343,30 @@ void ReadLog(std::string_view bytes, std::vector<LogHeader>& headers,
       start(line, std::move(text));
       record.stamp = *stamp;
       LayOutRecord(record, stamp_length);
+      bound(line.truncated);
     } else if (!line.ended && IsCutStamp(text)) {
       start(line, std::move(text));
       LayOutRecord(record, record.text.size());
     } else if (in_record) {
-      record.text.append(u"\r\n").append(text);
+      if (!record.too_long) {
+        record.text.append(u"\r\n").append(text);
+        bound(line.truncated);
+      }
+    } else {
+      // A line before the first record that begins none belongs to nothing.
+      visitor.StrayLine(line.number);
     }
-    // A line before the first record that begins none belongs to nothing.
     record_ended = line.ended;
   }
   finish();
+  return !lines.failed();
+}
+
+void ReadLog(std::string_view bytes, std::vector<LogHeader>& headers,
+             const std::function<void(LogRecord&&)>& visit) {
+  LogBytesSource source(bytes);
+  FunctionVisitor visitor(headers, visit);
+  ReadLog(source, visitor);
 }
 
 LogContent ReadLog(std::string_view bytes) {

@@ -27,14 +27,22 @@
 // text is the UTF-16 text its writer had wherever the log encoding held it
 // (on POSIX, invalid UTF-8 bytes come back as their escapes).
 //
+// Files of any size: the reader that takes its bytes from a LogByteSource
+// holds one record and one physical line at a time, and with
+// LogReadLimits's bound no more of either than the bound, however long the
+// record or the line in the file.
+//
 // Pure functions of the bytes; thread-safe.
 #pragma once
 
 #include <cstddef>
 #include <functional>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/file_ops.h"
 
 namespace morwick {
 
@@ -79,6 +87,10 @@ struct LogRecord {
   std::u16string text;
   // The file ended before the record's CR LF.
   bool cut_short = false;
+  // The record is longer than LogReadLimits::max_record_units: `text` holds
+  // only its first that many units (its layout, field and level are read
+  // from them).
+  bool too_long = false;
 
   // The function-name field as written (20 units, padding kept); empty
   // unless kWithFunctionName.
@@ -107,5 +119,59 @@ LogContent ReadLog(std::string_view bytes);
 // soon as it is read whole (its `block` indexes `headers` as filled so far).
 void ReadLog(std::string_view bytes, std::vector<LogHeader>& headers,
              const std::function<void(LogRecord&&)>& visit);
+
+// Where the reader below takes a day file's bytes from, a piece at a time.
+class LogByteSource {
+ public:
+  virtual ~LogByteSource() = default;
+  // Up to `size` more bytes into `buffer`: the number given, 0 at the end,
+  // -1 when the bytes cannot be read.
+  virtual std::ptrdiff_t Read(char* buffer, std::size_t size) = 0;
+};
+
+// A day file read through platform::FileReader.
+class LogFileSource : public LogByteSource {
+ public:
+  // Whether the file could be opened.
+  bool Open(const std::u16string& path) { return file_.Open(path); }
+  std::ptrdiff_t Read(char* buffer, std::size_t size) override { return file_.Read(buffer, size); }
+
+ private:
+  platform::FileReader file_;
+};
+
+// Bytes already in memory.
+class LogBytesSource : public LogByteSource {
+ public:
+  explicit LogBytesSource(std::string_view bytes) : bytes_(bytes) {}
+  std::ptrdiff_t Read(char* buffer, std::size_t size) override;
+
+ private:
+  std::string_view bytes_;
+};
+
+// What the reader tells as it reads, in file order.
+class LogVisitor {
+ public:
+  virtual ~LogVisitor() = default;
+  virtual void Header(LogHeader&& header) = 0;
+  // `record.block` counts the headers told before it (-1: none).
+  virtual void Record(LogRecord&& record) = 0;
+  // A line before the file's first record that is no part of a header
+  // block (it belongs to no record), by its number.
+  virtual void StrayLine(int line) { (void)line; }
+};
+
+struct LogReadLimits {
+  // The longest record kept whole, in UTF-16 units (inner CR LF counted):
+  // a longer one is told with `too_long`, and its reading holds no more
+  // than about this many units and three bytes a unit. At least 64.
+  std::size_t max_record_units = std::numeric_limits<std::size_t>::max();
+};
+
+// Every header block and record of the source's bytes, told one at a time
+// as each is read whole. False when the source could not be read to its
+// end (what was read before was told).
+bool ReadLog(LogByteSource& source, LogVisitor& visitor, const LogReadLimits& limits = {});
 
 }  // namespace morwick

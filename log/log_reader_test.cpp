@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "log/log_file.h"
 #include "log/log_test_support.h"
+#include "platform/text.h"
 
 namespace morwick::logtest {
 namespace {
@@ -427,6 +429,116 @@ TEST_F(LogReaderTest, RecordByRecordGivesTheSameAsWhole) {
     EXPECT_EQ(records[i].line, whole.records[i].line);
   }
 }
+
+// ---- Reading from a source, a piece at a time -------------------------------------
+
+// Gives its bytes `piece` at a time, so that CR LF and every character fall
+// across the pieces' ends; fails after `fail_after` bytes when asked to.
+class PieceSource : public LogByteSource {
+ public:
+  PieceSource(std::string bytes, std::size_t piece, std::size_t fail_after = std::string::npos)
+      : bytes_(std::move(bytes)), piece_(piece), fail_after_(fail_after) {}
+  std::ptrdiff_t Read(char* buffer, std::size_t size) override {
+    if (at_ >= fail_after_) return -1;
+    const std::size_t count = std::min({size, piece_, bytes_.size() - at_});
+    std::copy_n(bytes_.data() + at_, count, buffer);
+    at_ += count;
+    return static_cast<std::ptrdiff_t>(count);
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t piece_, fail_after_, at_ = 0;
+};
+
+// Keeps what the source reader tells.
+struct Told : LogVisitor {
+  std::vector<LogHeader> headers;
+  std::vector<LogRecord> records;
+  std::vector<int> stray_lines;
+  void Header(LogHeader&& header) override { headers.push_back(std::move(header)); }
+  void Record(LogRecord&& record) override { records.push_back(std::move(record)); }
+  void StrayLine(int line) override { stray_lines.push_back(line); }
+};
+
+TEST_F(LogReaderTest, ASourceReadPieceByPieceGivesTheSameAsTheBytesWhole) {
+  {
+    TLogFile log(lgInfomation, kProcessingSuffix, Env());
+    WriteMove(log, Folder(u"/s/보고서.hwp"), Folder(u"/s/보고서^hwpcv++"));
+    WriteMove(log, u"a\r\nb\rc\nd", u"e\r");
+    log.Write(u"SIIP", u"d", lgInfomation);
+  }
+  const std::string bytes = "stray\r\n" + ReadBytes(InLog(kProcessingFile)) + "[14:03:28 000]I:FA";
+  const LogContent whole = ReadLog(bytes);
+  for (const std::size_t piece : {1, 2, 3, 5, 64}) {
+    PieceSource source(bytes, piece);
+    Told told;
+    ASSERT_TRUE(ReadLog(source, told)) << "piece " << piece;
+    EXPECT_EQ(told.stray_lines, std::vector<int>{1}) << "piece " << piece;
+    ASSERT_EQ(told.headers.size(), whole.headers.size()) << "piece " << piece;
+    EXPECT_EQ(told.headers[0].line, whole.headers[0].line) << "piece " << piece;
+    ASSERT_EQ(told.records.size(), whole.records.size()) << "piece " << piece;
+    for (std::size_t i = 0; i < told.records.size(); ++i) {
+      EXPECT_EQ(told.records[i].text, whole.records[i].text) << "piece " << piece;
+      EXPECT_EQ(told.records[i].line, whole.records[i].line) << "piece " << piece;
+      EXPECT_EQ(told.records[i].cut_short, whole.records[i].cut_short) << "piece " << piece;
+      EXPECT_FALSE(told.records[i].too_long);
+    }
+  }
+  PieceSource failing(bytes, 7, 100);
+  Told told;
+  EXPECT_FALSE(ReadLog(failing, told)) << "a source that fails is no file read to its end";
+}
+
+// A record past the bound comes with only its start, marked, whether its
+// length is in one line or in many; the records after it are read as ever.
+struct LongRow {
+  const char* label;
+  std::string body;  // after the record's field
+  int next_line;     // the next record's line
+};
+
+void PrintTo(const LongRow& row, std::ostream* out) { *out << row.label; }
+
+class LongRecordTest : public testing::TestWithParam<LongRow> {};
+
+TEST_P(LongRecordTest, KeepsOnlyTheBoundOfARecordLongerThanIt) {
+  const std::string first = "[14:03:28 000]I:SUCC                :" + GetParam().body;
+  const std::string bytes = first + "\r\n[14:03:29 000]I:SIIP                :/s/x\r\n";
+  PieceSource source(bytes, 4096);
+  Told told;
+  LogReadLimits limits;
+  limits.max_record_units = 100;
+  ASSERT_TRUE(ReadLog(source, told, limits));
+  ASSERT_EQ(told.records.size(), 2u);
+  EXPECT_TRUE(told.records[0].too_long);
+  EXPECT_EQ(told.records[0].text.size(), 100u);
+  EXPECT_EQ(told.records[0].text, platform::FromUtf8(first.substr(0, 100)));
+  EXPECT_EQ(told.records[0].TrimmedFunctionName(), u"SUCC");
+  EXPECT_FALSE(told.records[1].too_long);
+  EXPECT_EQ(told.records[1].text, u"[14:03:29 000]I:SIIP                :/s/x");
+  EXPECT_EQ(told.records[1].line, GetParam().next_line);
+
+  // Without the bound it is read whole.
+  const LogContent whole = ReadLog(bytes);
+  EXPECT_EQ(whole.records[0].text, platform::FromUtf8(first));
+  EXPECT_FALSE(whole.records[0].too_long);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, LongRecordTest,
+    testing::Values(LongRow{"OneLongLine", std::string(100000, 'x'), 2},
+                    LongRow{"OneLongLineWithLineFeeds",
+                            std::string(50000, 'x') + "\n\n" + std::string(50000, 'y'), 4},
+                    LongRow{"ManyLines",
+                            [] {
+                              std::string body;
+                              for (int i = 0; i < 1000; ++i) body += "xxxxxxxxxxxxxxxx\r\n";
+                              return body + "end";
+                            }(),
+                            1002},
+                    LongRow{"JustPastTheBound", std::string(64, 'x'), 2}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
 }  // namespace morwick::logtest

@@ -242,5 +242,37 @@ TEST_F(FileOpsTest, ReadWholeFileLeavesTheBufferWhenItCannotRead) {
   EXPECT_EQ(bytes, "kept");
 }
 
+// Piece by piece, in pieces of any size, the same bytes; an absent file or a
+// folder does not read.
+TEST_F(FileOpsTest, FileReaderReadsEveryBytePieceByPiece) {
+  std::string content(200000, '\0');
+  for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7);
+  folder_.WriteFile("data", content);
+  for (const std::size_t piece : {std::size_t{1}, std::size_t{4093}, std::size_t{1} << 20}) {
+    FileReader reader;
+    ASSERT_TRUE(reader.Open(At("data")));
+    std::string bytes;
+    std::string buffer(piece, '\0');
+    for (std::ptrdiff_t got; (got = reader.Read(buffer.data(), piece)) != 0;) {
+      ASSERT_GT(got, 0) << "piece " << piece;
+      bytes.append(buffer.data(), static_cast<std::size_t>(got));
+      if (piece == 1 && bytes.size() > 5000) break;  // one byte at a time: a start is enough
+    }
+    EXPECT_EQ(bytes, content.substr(0, bytes.size())) << "piece " << piece;
+    if (piece != 1) {
+      EXPECT_EQ(bytes.size(), content.size()) << "piece " << piece;
+    }
+  }
+  FileReader absent;
+  EXPECT_FALSE(absent.Open(At("absent")));
+  char byte = 0;
+  EXPECT_EQ(absent.Read(&byte, 1), -1);
+  folder_.MakeFolder("folder");
+  FileReader folder;
+  if (folder.Open(At("folder"))) {
+    EXPECT_EQ(folder.Read(&byte, 1), -1) << "a folder reads no bytes";
+  }
+}
+
 }  // namespace
 }  // namespace morwick::platform

@@ -78,4 +78,32 @@ bool ReadWholeFile(const std::u16string& path, std::string& bytes) {
   return ok;
 }
 
+FileReader::~FileReader() { Close(); }
+
+void FileReader::Close() {
+  if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+  handle_ = -1;
+}
+
+bool FileReader::Open(const std::u16string& path) {
+  Close();
+  const auto wide = WidePath(path);
+  if (!wide) return false;
+  const HANDLE handle = CreateFileW(wide->c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  handle_ = reinterpret_cast<std::intptr_t>(handle);
+  return true;
+}
+
+std::ptrdiff_t FileReader::Read(char* buffer, std::size_t size) {
+  if (handle_ == -1) return -1;
+  // ReadFile counts in DWORD.
+  const DWORD wanted = static_cast<DWORD>(size < (1u << 30) ? size : (1u << 30));
+  DWORD got = 0;
+  if (!ReadFile(reinterpret_cast<HANDLE>(handle_), buffer, wanted, &got, nullptr)) return -1;
+  return static_cast<std::ptrdiff_t>(got);
+}
+
 }  // namespace morwick::platform

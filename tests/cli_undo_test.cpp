@@ -377,6 +377,54 @@ TEST_F(CliUndoTest, AFolderReplacedByALinkIsNotFollowed) {
 }
 #endif
 
+// Only processing-result logs are undone: any other file named by --log
+// refuses the whole undo, naming the file, and nothing is renamed. A log
+// of header blocks alone has nothing to undo.
+TEST_F(CliUndoTest, AFileThatIsNoProcessingLogIsRefusedAndNothingRenamed) {
+  tree_.WriteFile("store/a.txt");
+  ASSERT_EQ(Transform(S()).status, 0);
+  const std::set<std::string> transformed = tree_.Snapshot("store");
+  std::string general;
+  for (const std::string& file : DayLogFiles(Logs())) {
+    if (!EndsWith(file, "처리결과.Log")) general = file;
+  }
+  ASSERT_FALSE(general.empty());
+  std::string lf_ends = ReadBytes(FromBytes(ProcessingLog()));
+  for (std::size_t at = lf_ends.find("\r\n"); at != std::string::npos; at = lf_ends.find("\r\n", at)) {
+    lf_ends.erase(at, 1);
+  }
+  tree_.WriteFile("lf.Log", lf_ends);
+  tree_.WriteFile("passwd", "root:x:0:0:root:/root:/bin/bash\nbin:x:1:1::/:/sbin/nologin\n");
+  tree_.WriteFile("binary", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0", 20));
+
+  for (const std::string& file : {general, tree_.Path("lf.Log"), tree_.Path("passwd"),
+                                  tree_.Path("binary")}) {
+    const CliResult undo = Undo({"--log", ProcessingLog(), "--log", file});
+    EXPECT_EQ(undo.status, 2) << file << "\n" << undo.err;
+    EXPECT_THAT(undo.err, HasSubstr(file + " is not a processing-result log"));
+    EXPECT_THAT(undo.err, HasSubstr("nothing renamed"));
+    EXPECT_EQ(tree_.Snapshot("store"), transformed) << file;
+  }
+
+  WriteLog("headers-only.Log", {});
+  const CliResult empty = Undo({"--log", tree_.Path("headers-only.Log")});
+  EXPECT_EQ(empty.status, 0) << empty.err;
+  EXPECT_THAT(empty.err, HasSubstr("nothing to undo"));
+}
+
+// A record longer than any path the system allows is refused without
+// being echoed whole: the report stays a line an operator can read.
+TEST_F(CliUndoTest, ARecordTooLongForAnyPathIsRefusedAndNotEchoedWhole) {
+  tree_.MakeFolder("store");
+  const std::string succ = "[10:00:00 000]I:SUCC                :";
+  const std::string long_name(200000, 'x');
+  WriteLog("long.Log", {succ + "[" + S(long_name + ".txt") + "] >> [" + S(long_name + "^txtcv++") + "]"});
+  const CliResult undo = Undo({"--log", tree_.Path("long.Log")});
+  EXPECT_EQ(undo.status, 1) << undo.err.substr(0, 2000);
+  EXPECT_THAT(undo.err, HasSubstr("not undone"));
+  EXPECT_LT(undo.err.size(), 2000u);
+}
+
 TEST_F(CliUndoTest, RefusesAMissingLogAndAnEmptyCommand) {
   tree_.MakeFolder("store");
   const CliResult missing = Undo({"--log", tree_.Path("no-such.Log")});

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "log/civil_date.h"
+#include "log/day_log_names.h"
 #include "platform/dir_enum.h"
 #include "platform/file_ops.h"
 #include "platform/path.h"
@@ -26,37 +27,6 @@ constexpr std::u16string_view kStartLine = u"작업시작";
 constexpr std::u16string_view kStopLine = u"작업중지!!!";
 constexpr std::u16string_view kLostRecordLine = u"로그기록실패!!! ";
 constexpr std::u16string_view kCountLineEnds[] = {u"건 변형처리", u"건 복원처리", u"건 되돌림처리"};
-constexpr std::u16string_view kMovedName = u"SUCC";
-constexpr std::u16string_view kMoveFailedName = u"FAIL";
-constexpr std::u16string_view kSkippedName = u"SIIP";
-constexpr std::u16string_view kArrow = u"] >> [";
-constexpr std::u16string_view kProcessingSuffix = u"처리결과";
-constexpr std::u16string_view kLogExtension = u".Log";
-constexpr std::size_t kDateLength = 10;  // "YYYY-MM-DD"
-
-// The date of a day file's name "YYYY-MM-DD<suffix>.Log", or nothing.
-std::optional<CivilDate> DayFileDate(std::u16string_view name, std::u16string_view suffix) {
-  if (name.size() != kDateLength + suffix.size() + kLogExtension.size() ||
-      name.substr(kDateLength, suffix.size()) != suffix || !name.ends_with(kLogExtension)) {
-    return std::nullopt;
-  }
-  int fields[3] = {0, 0, 0};
-  int field = 0;
-  for (std::size_t k = 0; k < kDateLength; ++k) {
-    const char16_t c = name[k];
-    if (k == 4 || k == 7) {
-      if (c != u'-') return std::nullopt;
-      ++field;
-    } else if (c < u'0' || c > u'9') {
-      return std::nullopt;
-    } else {
-      fields[field] = fields[field] * 10 + (c - u'0');
-    }
-  }
-  if (fields[1] < 1 || fields[1] > 12 || fields[2] < 1 || fields[2] > 31) return std::nullopt;
-  return CivilDate{fields[0], fields[1], fields[2]};
-}
-
 // The two day files of one date, by full path; empty where there is none.
 struct DayFiles {
   std::u16string date;
@@ -66,19 +36,18 @@ struct DayFiles {
 
 // Every day's files in `folder`, by day number.
 std::optional<std::map<std::int64_t, DayFiles>> ListDayFiles(const std::u16string& folder) {
-  platform::DirEnumerator entries(folder, u"*.Log");
+  platform::DirEnumerator entries(folder, std::u16string(kDayLogPattern));
   if (!entries.is_open()) return std::nullopt;
   std::map<std::int64_t, DayFiles> days;
   platform::DirEntry entry;
   while (entries.Next(entry)) {
     if (entry.directory) continue;
-    const bool general = DayFileDate(entry.name, u"").has_value();
-    const std::optional<CivilDate> date =
-        general ? DayFileDate(entry.name, u"") : DayFileDate(entry.name, kProcessingSuffix);
-    if (!date) continue;
-    DayFiles& day = days[DaysFromCivil(date->year, date->month, date->day)];
-    day.date = entry.name.substr(0, kDateLength);
-    (general ? day.general : day.processing) = folder + entry.name;
+    const std::optional<DayLogName> name = ParseDayLogName(entry.name);
+    if (!name || (!name->suffix.empty() && name->suffix != kProcessingSuffix)) continue;
+    const CivilDate& date = name->date;
+    DayFiles& day = days[DaysFromCivil(date.year, date.month, date.day)];
+    day.date = entry.name.substr(0, kDayLogDateLength);
+    (name->suffix.empty() ? day.general : day.processing) = folder + entry.name;
   }
   return days;
 }
@@ -123,7 +92,7 @@ bool IsActivityLine(const LogRecord& record) {
 
 bool IsMoveRecord(const LogRecord& record) {
   return record.layout == RecordLayout::kWithFunctionName && record.level == u'I' &&
-         record.TrimmedFunctionName() == kMovedName;
+         record.TrimmedFunctionName() == kMovedTag;
 }
 
 // Whether the plan would hear of the record: a move record, or one cut
@@ -131,7 +100,7 @@ bool IsMoveRecord(const LogRecord& record) {
 bool CountsAsMove(const LogRecord& record) {
   return IsMoveRecord(record) ||
          (record.cut_short && (record.layout != RecordLayout::kWithFunctionName ||
-                               record.TrimmedFunctionName() == kMovedName));
+                               record.TrimmedFunctionName() == kMovedTag));
 }
 
 // The file path of the activity line a processing record goes with, when
@@ -143,14 +112,14 @@ bool IsLineOf(const LogRecord& record, std::u16string_view line, std::u16string_
   }
   const std::u16string_view name = record.TrimmedFunctionName();
   const std::u16string_view message = record.Message();
-  if (name == kMovedName) {
+  if (name == kMovedTag) {
     path = line;
-    return message.size() > line.size() + kArrow.size() + 1 && message.front() == u'[' &&
+    return message.size() > line.size() + kMovedArrow.size() + 1 && message.front() == u'[' &&
            message.back() == u']' && message.substr(1, line.size()) == line &&
-           message.substr(1 + line.size(), kArrow.size()) == kArrow;
+           message.substr(1 + line.size(), kMovedArrow.size()) == kMovedArrow;
   }
-  const std::u16string_view end = name == kMoveFailedName ? std::u16string_view(u" - FAIL")
-                                  : name == kSkippedName  ? std::u16string_view(u" - SKIP")
+  const std::u16string_view end = name == kMoveFailedTag ? std::u16string_view(u" - FAIL")
+                                  : name == kSkippedTag  ? std::u16string_view(u" - SKIP")
                                                           : std::u16string_view();
   if (end.empty() || line.size() != message.size() + end.size() || !line.starts_with(message) ||
       !line.ends_with(end)) {

@@ -6,7 +6,9 @@
 // into buffers the run keeps.
 #include "transform/run_engine.h"
 
+#include <stdexcept>
 
+#include "log/day_log_names.h"
 #include "log/format.h"
 #include "log/log_file.h"
 #include "platform/error.h"
@@ -29,10 +31,10 @@ constexpr std::u16string_view kNotReadMessage = u"cannot read the folder";
 
 // The records' function names and formats, made once rather than for every
 // file.
-const std::u16string kMovedName = u"SUCC";
-const std::u16string kMoveFailedName = u"FAIL";
-const std::u16string kSkippedName = u"SIIP";
-const std::u16string kMovedFormat = u"[%s] >> [%s]";
+const std::u16string kMovedName{kMovedTag};
+const std::u16string kMoveFailedName{kMoveFailedTag};
+const std::u16string kSkippedName{kSkippedTag};
+const std::u16string kMovedRecordFormat{kMovedFormat};
 const std::u16string kFileExceptionFormat = u"[%s]처리중에러  %s";
 
 // What one file's handling builds, kept from file to file by the run.
@@ -133,7 +135,7 @@ class Run {
       host_.SetProgressPosition(RunProgressBar::kFile, static_cast<int>(index) + 1);
       host_.SetLabelText(RunLabel::kFileName, name);
       host_.PumpEvents();
-      planned_to_ = moves_ != nullptr ? &(*moves_)[index].to_name : nullptr;
+      planned_to_ = moves_ != nullptr ? std::optional((*moves_)[index].to_name) : std::nullopt;
       HandleFileGuarded(open, name);
       NoteLostRecord();
       if (host_.StopRequested()) {
@@ -198,7 +200,9 @@ class Run {
       moves_ = static_cast<std::size_t>(index) < plan_->size() ? &(*plan_)[index] : nullptr;
       file_list_.clear();
       if (moves_ != nullptr) {
-        for (const NameMove& move : *moves_) file_list_.push_back(move.from_name);
+        for (std::size_t i = 0; i < moves_->size(); ++i) {
+          file_list_.emplace_back((*moves_)[i].from_name);
+        }
       }
       return;
     }
@@ -229,12 +233,12 @@ class Run {
   // there to move is skipped, as the runs skip a file they leave alone.
   FileOutcome HandleFile(FolderInHand& folder, const std::u16string& name) {
     const std::u16string& old_path = paths_.old_path;
-    if (planned_to_ == nullptr && !PassesTest(direction_, name)) return Skipped();
+    if (!planned_to_ && !PassesTest(direction_, name)) return Skipped();
     const std::u16string new_name =
-        planned_to_ != nullptr ? *planned_to_ : NewFileNameFor(direction_, name, logs_);
+        planned_to_ ? std::u16string(*planned_to_) : NewFileNameFor(direction_, name, logs_);
     paths_.new_path.assign(*folder.path).append(new_name);
     const platform::MoveError error = Move(folder, name, new_name);
-    if (error == platform::MoveError::kSourceMissing && planned_to_ != nullptr) {
+    if (error == platform::MoveError::kSourceMissing && planned_to_) {
       paths_.new_path.clear();
       return Skipped();
     }
@@ -247,7 +251,7 @@ class Run {
     paths_.moved_args.clear();
     paths_.moved_args.push_back(FormatArg::Borrowed(old_path));
     paths_.moved_args.push_back(FormatArg::Borrowed(paths_.new_path));
-    logs_.processing.Write(kMovedName, kMovedFormat, paths_.moved_args, lgInfomation);
+    logs_.processing.Write(kMovedName, kMovedRecordFormat, paths_.moved_args, lgInfomation);
     AddLine(old_path);
     ++moved_;
     return FileOutcome::kMoved;
@@ -321,7 +325,7 @@ class Run {
   const std::vector<FolderMoves>* const plan_;
   const std::u16string sender_name_;  // the host's sender's class name, taken once
   const FolderMoves* moves_ = nullptr;         // the plan's moves for the folder in hand
-  const std::u16string* planned_to_ = nullptr;  // the planned new name of the file in hand
+  std::optional<std::u16string_view> planned_to_;  // the planned new name of the file in hand
   // Each log's lost records before this run.
   const std::uint64_t general_lost_at_start_;
   const std::uint64_t processing_lost_at_start_;
@@ -349,7 +353,7 @@ DayLogs OpenDayLogs(const TLogFile::Environment& environment) {
   DayLogs logs;
   logs.general = std::make_unique<TLogFile>(lgInfomation, u"", environment);
   logs.processing = std::make_unique<TLogFile>(lgInfomation, u"", environment);
-  logs.processing->ChangeSuffix(u"처리결과");
+  logs.processing->ChangeSuffix(std::u16string(kProcessingSuffix));
   return logs;
 }
 
@@ -358,6 +362,34 @@ std::u16string ConfirmationQuestion(RunDirection direction, int folder_count) {
                         ? u"총 %d 개의 폴더내 모든 파일의 확장자를 변형하시겠습니까?"
                         : u"총 %d 개의 폴더내 모든 파일의 확장자를 복원하시겠습니까?",
                     {folder_count});
+}
+
+FolderMoves::FolderMoves(std::initializer_list<NameMove> moves) {
+  for (const NameMove& move : moves) Add(move.from_name, move.to_name);
+}
+
+FolderMoves::Place FolderMoves::Keep(std::u16string_view name) {
+  if (name.size() > UINT32_MAX - pool_.size()) {
+    throw std::length_error("the moves' names pool is full");
+  }
+  const Place place{static_cast<std::uint32_t>(pool_.size()),
+                    static_cast<std::uint32_t>(name.size())};
+  pool_.append(name);
+  return place;
+}
+
+void FolderMoves::Add(std::u16string_view from_name, std::u16string_view to_name) {
+  const Place from = Keep(from_name);
+  Add(from, Keep(to_name));
+}
+
+std::vector<NameMove> FolderMoves::ToVector() const {
+  std::vector<NameMove> moves;
+  moves.reserve(moves_.size());
+  for (const Move& move : moves_) {
+    moves.push_back({std::u16string(At(move.from)), std::u16string(At(move.to))});
+  }
+  return moves;
 }
 
 }  // namespace morwick

@@ -9,9 +9,12 @@
 // PumpEvents is where the front end's own events (a stop click) run.
 #pragma once
 
+#include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "log/log_file.h"
@@ -128,7 +131,53 @@ struct NameMove {
   std::u16string to_name;
   friend bool operator==(const NameMove&, const NameMove&) = default;
 };
-using FolderMoves = std::vector<NameMove>;
+struct NameMoveView {
+  std::u16string_view from_name;
+  std::u16string_view to_name;
+};
+
+// One folder's moves of an undo, in the order to make them. The names lie
+// back to back in one pool (a name may lie there and be in no move), each
+// move two places in it: a million moves cost their names' units and 16
+// bytes each, and a planner that keeps its names in the pool as it reads
+// hands the pool over without a copy.
+class FolderMoves {
+ public:
+  FolderMoves() = default;
+  FolderMoves(std::initializer_list<NameMove> moves);
+
+  // A place in the pool.
+  struct Place {
+    std::uint32_t at = 0;
+    std::uint32_t length = 0;
+  };
+  // Puts `name` in the pool (in no move yet). Throws std::length_error past
+  // 2^32 units.
+  Place Keep(std::u16string_view name);
+  std::u16string_view At(Place place) const {
+    return std::u16string_view(pool_).substr(place.at, place.length);
+  }
+  // Appends a move of names kept.
+  void Add(Place from_name, Place to_name) { moves_.push_back({from_name, to_name}); }
+  void Add(std::u16string_view from_name, std::u16string_view to_name);
+
+  std::size_t size() const { return moves_.size(); }
+  bool empty() const { return moves_.empty(); }
+  NameMoveView operator[](std::size_t index) const {
+    return {At(moves_[index].from), At(moves_[index].to)};
+  }
+  std::vector<NameMove> ToVector() const;
+  friend bool operator==(const FolderMoves& a, const FolderMoves& b) {
+    return a.ToVector() == b.ToVector();
+  }
+
+ private:
+  struct Move {
+    Place from, to;
+  };
+  std::u16string pool_;
+  std::vector<Move> moves_;
+};
 
 // The undo run: RunFolders's folder loop over the host's list, where entry
 // i's files are not listed and tested but are `plan[i]`, in that order (an

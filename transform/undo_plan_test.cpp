@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -179,7 +181,7 @@ TEST_P(RecordTest, TakesOnlyAMoveARunCouldMake) {
   EXPECT_TRUE(plan.refused.empty());
   ASSERT_EQ(plan.folders.size(), 1u);
   EXPECT_EQ(plan.folders[0].path, Folder(row.move.folder));
-  EXPECT_EQ(plan.folders[0].moves,
+  EXPECT_EQ(plan.folders[0].moves.ToVector(),
             (std::vector<PlannedMove>{{row.move.new_name, row.move.old_name}}));
 }
 
@@ -229,8 +231,9 @@ TEST_F(UndoPlanTest, AMappingCountsOnlyWhereItsTestLetsItMap) {
                                  {S, u"a^b.txt", u"a^b.txt"},            // reverse test fails
                                  {S, u"memocv++^", u"memocv++."}});      // reverse
   ASSERT_EQ(plan.folders.size(), 1u);
-  EXPECT_EQ(plan.folders[0].moves, (std::vector<PlannedMove>{{u"memocv++.", u"memocv++^"},
-                                                             {u"photo^CV++cv++", u"photo.CV++"}}));
+  EXPECT_EQ(
+      plan.folders[0].moves.ToVector(),
+      (std::vector<PlannedMove>{{u"memocv++.", u"memocv++^"}, {u"photo^CV++cv++", u"photo.CV++"}}));
   EXPECT_EQ(Reasons(plan), std::vector<Refusal>{Refusal::kNotRelated});
   EXPECT_EQ(plan.refused[0].line, 4);
 }
@@ -240,7 +243,7 @@ TEST_F(UndoPlanTest, KoreanNamesAreTakenWhereTheCodePageHoldsThem) {
   if (CodePageHoldsHangul()) {
     ASSERT_EQ(plan.folders.size(), 1u);
     EXPECT_EQ(plan.folders[0].path, Folder(u"/보관/"));
-    EXPECT_EQ(plan.folders[0].moves,
+    EXPECT_EQ(plan.folders[0].moves.ToVector(),
               (std::vector<PlannedMove>{{u"보고서^hwpcv++", u"보고서.hwp"}}));
   } else {
     // Code page 1252 wrote "???": no such name is real, and none is guessed.
@@ -258,26 +261,229 @@ TEST_F(UndoPlanTest, AQuestionMarkIsNoWindowsName) {
   EXPECT_EQ(Reasons(plan), std::vector<Refusal>{Refusal::kNotHeldExactly});
 }
 
-// Only "SUCC" records at level "I" count; the rest of a processing log, and
-// lines of another program, are read past.
-TEST_F(UndoPlanTest, ReadsPastEverythingButMoveRecords) {
+// Only "SUCC" records count; FAIL and SIIP records are read past.
+TEST_F(UndoPlanTest, ReadsPastFailAndSkipRecords) {
   {
     TLogFile log(lgInfomation, kProcessingSuffix, Env());
     log.Write(u"FAIL", Folder(u"/s/b.txt"), lgInfomation);
     WriteMoves(log, {{u"/s/", u"a.txt", u"a^txtcv++"}});
     log.Write(u"SIIP", Folder(u"/s/c.txt"), lgInfomation);
-    log.Write(u"SUCCESS", MoveText(S, u"d.txt", u"d^txtcv++"), lgInfomation);
-    log.Write(u"SUCC", MoveText(S, u"e.txt", u"e^txtcv++"), lgError);
-    log.Write(MoveText(S, u"f.txt", u"f^txtcv++"), lgInfomation);
-    log.WriteMsg(u"SUCC", MoveText(S, u"g.txt", u"g^txtcv++"));
   }
-  const UndoPlan plan =
-      PlanUndo(std::vector<LogSource>{{u"day log", "a line of no record\r\n" + Bytes()}});
-  EXPECT_EQ(plan.records_read, 7);
+  const UndoPlan plan = PlanUndo(std::vector<LogSource>{{u"day log", Bytes()}});
+  ASSERT_EQ(plan.sources.size(), 1u);
+  EXPECT_EQ(plan.sources[0].verdict, SourceVerdict::kProcessingLog);
+  EXPECT_EQ(plan.sources[0].reason, "");
+  EXPECT_EQ(plan.records_read, 3);
   EXPECT_EQ(plan.moves_read, 1);
   EXPECT_TRUE(plan.refused.empty());
   ASSERT_EQ(plan.folders.size(), 1u);
-  EXPECT_EQ(plan.folders[0].moves, (std::vector<PlannedMove>{{u"a^txtcv++", u"a.txt"}}));
+  EXPECT_EQ(plan.folders[0].moves.ToVector(), (std::vector<PlannedMove>{{u"a^txtcv++", u"a.txt"}}));
+}
+
+// ---- Only processing logs -------------------------------------------------------
+
+const std::string kNotARecord = " is not a header block or a SUCC, FAIL or SIIP record";
+const std::string kNoHeaderFirst = " is not a header block: a processing log begins with one";
+
+// A log is judged whole: one line that no processing log holds refuses it,
+// and the reason names the first such line.
+struct SourceRow {
+  const char* label;
+  // Writes into the log (the processing log's file, or with `general` the
+  // general log's), then gives the bytes to judge from the file's bytes.
+  std::function<void(TLogFile&)> write;
+  std::function<std::string(const std::string&)> bytes;
+  std::string reason;  // empty: a processing log
+  bool general = false;
+};
+
+void PrintTo(const SourceRow& row, std::ostream* out) { *out << row.label; }
+
+class SourceTest : public UndoPlanTest, public testing::WithParamInterface<SourceRow> {};
+
+TEST_P(SourceTest, TakesOnlyAProcessingLog) {
+  const SourceRow& row = GetParam();
+  {
+    TLogFile log(lgInfomation, row.general ? u"" : kProcessingSuffix, Env());
+    log.Write(u"SUCC", MoveText(S, u"a.txt", u"a^txtcv++"), lgInfomation);
+    if (row.write) row.write(log);
+  }
+  const std::string file = ReadBytes(InLog(row.general ? u"2017-11-13.Log" : kProcessingFile));
+  const std::string bytes = row.bytes ? row.bytes(file) : file;
+  const UndoPlan plan = PlanUndo(std::vector<LogSource>{{u"given", bytes}});
+  ASSERT_EQ(plan.sources.size(), 1u);
+  EXPECT_EQ(plan.sources[0].name, u"given");
+  EXPECT_EQ(plan.sources[0].reason, row.reason);
+  EXPECT_EQ(CheckProcessingLog(u"given", bytes).reason, row.reason);
+  if (row.reason.empty()) {
+    EXPECT_EQ(plan.sources[0].verdict, SourceVerdict::kProcessingLog);
+    EXPECT_TRUE(plan.AllProcessingLogs());
+    ASSERT_EQ(plan.folders.size(), 1u);
+    EXPECT_EQ(plan.folders[0].moves.ToVector(),
+              (std::vector<PlannedMove>{{u"a^txtcv++", u"a.txt"}}));
+  } else {
+    EXPECT_EQ(plan.sources[0].verdict, SourceVerdict::kNotProcessingLog);
+    EXPECT_FALSE(plan.AllProcessingLogs());
+    EXPECT_TRUE(plan.folders.empty()) << "nothing is planned from a log that is not one";
+    EXPECT_TRUE(plan.refused.empty());
+  }
+}
+
+std::string LfLineEnds(std::string bytes) {
+  for (std::size_t at; (at = bytes.find("\r\n")) != std::string::npos;) bytes.erase(at, 1);
+  return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SourceTest,
+    testing::Values(
+        SourceRow{"AProcessingLog", nullptr, nullptr, ""},
+        SourceRow{"FailAndSkipRecords",
+                  [](TLogFile& log) {
+                    log.Write(u"FAIL", u"/s/b.txt", lgInfomation);
+                    log.Write(u"SIIP", u"/s/c.txt", lgInfomation);
+                  },
+                  nullptr, ""},
+        SourceRow{"TwoOpenings", nullptr, [](const std::string& bytes) { return bytes + bytes; },
+                  ""},
+        SourceRow{"ALastRecordCutInItsField", nullptr,
+                  [](const std::string& bytes) { return bytes + "[14:03:28 000]I:SI"; }, ""},
+        SourceRow{"ALastRecordCutInItsStamp", nullptr,
+                  [](const std::string& bytes) { return bytes + "[14:0"; }, ""},
+        SourceRow{"ALastLineWithoutItsCrLf", nullptr,
+                  [](const std::string& bytes) {
+                    return bytes + "[14:03:28 000]I:FAIL                :/s/b.txt";
+                  },
+                  ""},
+        SourceRow{"TheGeneralLog",
+                  [](TLogFile& log) { log.Write(u"TForm1", u"작업시작", lgInfomation); }, nullptr,
+                  "line 4" + kNotARecord, true},
+        SourceRow{"ARecordOfAnotherField",
+                  [](TLogFile& log) { log.Write(u"SUCCESS", u"[/s/b] >> [/s/c]", lgInfomation); },
+                  nullptr, "line 4" + kNotARecord},
+        SourceRow{"ARecordAtAnotherLevel",
+                  [](TLogFile& log) { log.Write(u"SUCC", u"[/s/b] >> [/s/c]", lgError); }, nullptr,
+                  "line 4" + kNotARecord},
+        SourceRow{"ARecordWithoutAField",
+                  [](TLogFile& log) { log.Write(u"[/s/b] >> [/s/c]", lgInfomation); }, nullptr,
+                  "line 4" + kNotARecord},
+        SourceRow{"AMessageLine", [](TLogFile& log) { log.WriteMsg(u"SUCC", u"x"); }, nullptr,
+                  "line 4" + kNotARecord},
+        SourceRow{"ALastRecordCutInAnotherField", nullptr,
+                  [](const std::string& bytes) { return bytes + "[14:03:28 000]I:TFo"; },
+                  "line 4" + kNotARecord},
+        SourceRow{"AStrayLineFirst", nullptr,
+                  [](const std::string& bytes) { return "a line of no record\r\n" + bytes; },
+                  "line 1" + kNoHeaderFirst},
+        SourceRow{"ARecordFirst", nullptr,
+                  [](const std::string& bytes) {
+                    return bytes.substr(bytes.find("\r\n", bytes.find("\r\n") + 2) + 2) + bytes;
+                  },
+                  "line 1" + kNoHeaderFirst},
+        SourceRow{"AStrayLineUnderTheHeader", nullptr,
+                  [](const std::string& bytes) {
+                    const std::size_t record = bytes.find("\r\n", bytes.find("\r\n") + 2) + 2;
+                    return bytes.substr(0, record) + "stray\r\n" + bytes.substr(record);
+                  },
+                  "line 3" + kNotARecord},
+        SourceRow{"CrLfTurnedIntoLf", nullptr, LfLineEnds, "line 1" + kNoHeaderFirst},
+        SourceRow{"APasswdFile", nullptr,
+                  [](const std::string&) {
+                    return std::string(
+                        "root:x:0:0:root:/root:/bin/bash\ndaemon:x:1:1::/usr/sbin:/bin/sh\n");
+                  },
+                  "line 1" + kNoHeaderFirst},
+        SourceRow{"ABinary", nullptr,
+                  [](const std::string&) {
+                    return std::string(
+                        "\x7f"
+                        "ELF\x02\x01\x01\0\0\0\r\n\xff\xfe\0\r\n",
+                        17);
+                  },
+                  "line 1" + kNoHeaderFirst},
+        SourceRow{"AnEmptyFile", nullptr, [](const std::string&) { return std::string(); },
+                  "the file is empty: a processing log begins with a header block"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(UndoPlanTest, ALogOfHeaderBlocksOnlyIsOneWithNothingToUndo) {
+  {
+    // The processing suffix opens the day file at once: its header block.
+    TLogFile log(lgInfomation, u"", Env());
+    log.ChangeSuffix(kProcessingSuffix);
+  }
+  const UndoPlan plan = PlanUndo(std::vector<LogSource>{{u"given", Bytes() + Bytes()}});
+  ASSERT_EQ(plan.sources.size(), 1u);
+  EXPECT_EQ(plan.sources[0].verdict, SourceVerdict::kProcessingLog);
+  EXPECT_EQ(plan.records_read, 0);
+  EXPECT_EQ(plan.MoveCount(), 0);
+}
+
+// One log that is none refuses the plan of all of them; each is judged.
+TEST_F(UndoPlanTest, EachLogIsJudgedAndOneThatIsNoneLeavesNothingPlanned) {
+  {
+    TLogFile log(lgInfomation, kProcessingSuffix, Env());
+    WriteMoves(log, {{S, u"a.txt", u"a^txtcv++"}});
+  }
+  const std::string good = Bytes();
+  const UndoPlan plan = PlanUndo(std::vector<LogSource>{
+      {u"first", good}, {u"text", "just text\r\n"}, {u"third", good}, {u"empty", ""}});
+  ASSERT_EQ(plan.sources.size(), 4u);
+  EXPECT_EQ(plan.sources[0].verdict, SourceVerdict::kProcessingLog);
+  EXPECT_EQ(plan.sources[1].verdict, SourceVerdict::kNotProcessingLog);
+  EXPECT_EQ(plan.sources[1].name, u"text");
+  EXPECT_EQ(plan.sources[1].reason, "line 1" + kNoHeaderFirst);
+  EXPECT_EQ(plan.sources[2].verdict, SourceVerdict::kProcessingLog);
+  EXPECT_EQ(plan.sources[3].verdict, SourceVerdict::kNotProcessingLog);
+  EXPECT_FALSE(plan.AllProcessingLogs());
+  EXPECT_TRUE(plan.folders.empty());
+  EXPECT_EQ(plan.MoveCount(), 0);
+}
+
+// Read from files, a buffer at a time: the same plan; a file that cannot be
+// opened is reported so.
+TEST_F(UndoPlanTest, FilesPlanAsTheirBytes) {
+  {
+    TLogFile log(lgInfomation, kProcessingSuffix, Env());
+    WriteMoves(log, {{S, u"a.txt", u"a^txtcv++"}, {T, u"b^txtcv++", u"b.txt"}});
+  }
+  const std::u16string path = InLog(kProcessingFile).u16string();
+  const UndoPlan plan = PlanUndoFiles({path});
+  ASSERT_EQ(plan.sources.size(), 1u);
+  EXPECT_EQ(plan.sources[0].name, path);
+  EXPECT_EQ(plan.sources[0].verdict, SourceVerdict::kProcessingLog);
+  ASSERT_EQ(plan.folders.size(), 2u);
+  EXPECT_EQ(plan.folders[0].path, Folder(T));
+  EXPECT_EQ(plan.folders[0].moves.ToVector(), (std::vector<PlannedMove>{{u"b.txt", u"b^txtcv++"}}));
+  EXPECT_EQ(plan.folders[1].moves.ToVector(), (std::vector<PlannedMove>{{u"a^txtcv++", u"a.txt"}}));
+
+  const UndoPlan absent = PlanUndoFiles({path, InLog(u"absent.Log").u16string()});
+  ASSERT_EQ(absent.sources.size(), 2u);
+  EXPECT_EQ(absent.sources[1].verdict, SourceVerdict::kUnreadable);
+  EXPECT_FALSE(absent.sources[1].reason.empty());
+  EXPECT_TRUE(absent.folders.empty());
+}
+
+// A record longer than any two paths is refused, only its start given back
+// (marked), and the records after it are planned.
+TEST_F(UndoPlanTest, ARecordLongerThanAnyTwoPathsIsRefusedAndShownCut) {
+  const std::u16string stem(kMaxRecordUnits / 2, u'x');
+  {
+    TLogFile log(lgInfomation, kProcessingSuffix, Env());
+    WriteMoves(log, {{S, stem + u".txt", stem + u"^txtcv++"}, {S, u"a.txt", u"a^txtcv++"}});
+  }
+  const UndoPlan plan = PlanUndo(std::vector<LogSource>{{u"given", Bytes()}});
+  EXPECT_TRUE(plan.AllProcessingLogs());
+  ASSERT_EQ(plan.folders.size(), 1u);
+  EXPECT_EQ(plan.folders[0].moves.ToVector(), (std::vector<PlannedMove>{{u"a^txtcv++", u"a.txt"}}));
+  ASSERT_EQ(plan.refused.size(), 1u);
+  EXPECT_EQ(plan.refused[0].why, Refusal::kTooLong);
+  EXPECT_EQ(plan.refused[0].line, 3);
+  EXPECT_TRUE(plan.refused[0].text_cut);
+  EXPECT_EQ(plan.refused[0].text.size(), kRefusedTextUnits + kCutMark.size());
+  EXPECT_TRUE(plan.refused[0].text.ends_with(kCutMark));
+  EXPECT_EQ(plan.refused[0].text.substr(0, kRefusedTextUnits),
+            ReadLog(Bytes()).records[0].text.substr(0, kRefusedTextUnits));
+  EXPECT_EQ(plan.moves_read, 2);
 }
 
 // A file name may hold CR LF and a whole record after it; what the reader
@@ -339,7 +545,7 @@ TEST_P(CutShortTest, ReportsARecordTheLogEndsInsideUnlessItIsNoMove) {
   const std::string tail = platform::ToLogEncoding(Folder(platform::FromUtf8(GetParam().tail)));
   const UndoPlan plan = PlanUndo(std::vector<LogSource>{{u"killed", Bytes() + tail}});
   ASSERT_EQ(plan.folders.size(), 1u);
-  EXPECT_EQ(plan.folders[0].moves, (std::vector<PlannedMove>{{u"a^txtcv++", u"a.txt"}}));
+  EXPECT_EQ(plan.folders[0].moves.ToVector(), (std::vector<PlannedMove>{{u"a^txtcv++", u"a.txt"}}));
   if (GetParam().reported) {
     EXPECT_EQ(Reasons(plan), std::vector<Refusal>{Refusal::kCutShort});
     EXPECT_EQ(plan.refused[0].line, 4);
@@ -381,7 +587,7 @@ TEST_P(ChainTest, PlansWhatIsLeftOfEachFilesMovesNewestFirst) {
   ASSERT_EQ(plan.folders.size(), row.folders.size());
   for (std::size_t i = 0; i < row.folders.size(); ++i) {
     EXPECT_EQ(plan.folders[i].path, Folder(row.folders[i].first));
-    EXPECT_EQ(plan.folders[i].moves, row.folders[i].second);
+    EXPECT_EQ(plan.folders[i].moves.ToVector(), row.folders[i].second);
   }
   std::vector<int> lines;
   for (const RefusedRecord& refused : plan.refused) {
@@ -389,6 +595,15 @@ TEST_P(ChainTest, PlansWhatIsLeftOfEachFilesMovesNewestFirst) {
     lines.push_back(refused.line);
   }
   EXPECT_EQ(lines, row.refused_lines);
+  // A refused record's text is the record as read.
+  const LogContent read = ReadLog(Bytes());
+  for (const RefusedRecord& refused : plan.refused) {
+    const auto record = std::find_if(read.records.begin(), read.records.end(),
+                                     [&](const LogRecord& r) { return r.line == refused.line; });
+    ASSERT_NE(record, read.records.end());
+    EXPECT_EQ(refused.text, record->text);
+    EXPECT_FALSE(refused.text_cut);
+  }
   EXPECT_EQ(plan.moves_read, static_cast<int>(row.records.size()));
 }
 
@@ -497,7 +712,7 @@ TEST_F(UndoPlanTest, LogsAreReadOldestFirstInTheOrderGiven) {
 
   const UndoPlan in_order = PlanUndo(std::vector<LogSource>{{u"13", first}, {u"14", second}});
   ASSERT_EQ(in_order.folders.size(), 1u);
-  EXPECT_EQ(in_order.folders[0].moves,
+  EXPECT_EQ(in_order.folders[0].moves.ToVector(),
             (std::vector<PlannedMove>{{u"x.ycv++", u"x^cv++ycv++"}, {u"x^cv++ycv++", u"x.cv++y"}}));
   ASSERT_EQ(in_order.refused.size(), 2u);
   EXPECT_EQ(in_order.refused[0].source, u"13");
@@ -510,7 +725,7 @@ TEST_F(UndoPlanTest, LogsAreReadOldestFirstInTheOrderGiven) {
   // are two files' moves.
   const UndoPlan reversed = PlanUndo(std::vector<LogSource>{{u"14", second}, {u"13", first}});
   ASSERT_EQ(reversed.folders.size(), 1u);
-  EXPECT_EQ(reversed.folders[0].moves,
+  EXPECT_EQ(reversed.folders[0].moves.ToVector(),
             (std::vector<PlannedMove>{{u"x^cv++ycv++", u"x.cv++y"}, {u"x.ycv++", u"x^cv++ycv++"}}));
   EXPECT_EQ(reversed.refused[0].source, u"14");
 }
@@ -526,7 +741,7 @@ TEST_F(UndoPlanTest, RecordsAlreadyReadPlanAsTheirLogs) {
   }
   const UndoPlan plan = PlanUndo(records);
   ASSERT_EQ(plan.folders.size(), 1u);
-  EXPECT_EQ(plan.folders[0].moves, (std::vector<PlannedMove>{{u"a^txtcv++", u"a.txt"}}));
+  EXPECT_EQ(plan.folders[0].moves.ToVector(), (std::vector<PlannedMove>{{u"a^txtcv++", u"a.txt"}}));
   ASSERT_EQ(plan.refused.size(), 1u);
   EXPECT_EQ(plan.refused[0].line, 4);
   EXPECT_EQ(plan.refused[0].source, u"day log");
