@@ -264,15 +264,16 @@ std::string StampText(const LastRun& run) {
   return Native(run.date) + " " + text;
 }
 
-// Says which run --last found, before the question.
-void DescribeLastRun(const LastRun& run) {
+// Says which run --last found, and where its planned moves lie, before the
+// question.
+void DescribeLastRun(const LastRun& run, const UndoPlan& plan) {
   std::string text = "morwick-cli: the last run: started " + StampText(run) + " (pid " +
-                     std::to_string(run.pid) + "), " + std::to_string(run.MoveCount()) +
-                     " moves in " + std::to_string(run.folders.size()) + " folders";
-  for (std::size_t i = 0; i < run.folders.size() && i < 5; ++i) {
-    text += "\n  " + Native(run.folders[i]);
+                     std::to_string(run.pid) + "), " + std::to_string(run.moves) +
+                     " moves, to undo in " + std::to_string(plan.folders.size()) + " folders";
+  for (std::size_t i = 0; i < plan.folders.size() && i < 5; ++i) {
+    text += "\n  " + OneLine(plan.folders[i].path);
   }
-  if (run.folders.size() > 5) text += "\n  ...";
+  if (plan.folders.size() > 5) text += "\n  ...";
   WriteAll(kStderr, text + "\n");
 }
 
@@ -333,8 +334,10 @@ std::optional<UndoPlan> ReadUndoPlan(const CliOptions& options) {
       Complain("no run is recorded in the day logs of " + Native(folder));
       return std::nullopt;
     }
-    DescribeLastRun(*search.run);
-    return PlanUndo(search.run->records);
+    UndoPlan plan = PlanUndoSlices(search.run->slices);
+    if (!AllProcessingLogs(plan)) return std::nullopt;
+    DescribeLastRun(*search.run, plan);
+    return plan;
   }
   UndoPlan plan = PlanUndoFiles(NamedLogs(options));
   if (!AllProcessingLogs(plan)) return std::nullopt;

@@ -140,7 +140,7 @@ TEST_F(CliUndoTest, LastUndoesTheLastRunOfTheDayAndAnUndoCanBeUndone) {
 
   const CliResult undo = Undo({"--last"});
   EXPECT_EQ(undo.status, 0) << undo.err;
-  EXPECT_THAT(undo.err, HasSubstr("2 moves in 1 folders"));
+  EXPECT_THAT(undo.err, HasSubstr("2 moves, to undo in 1 folders"));
   EXPECT_THAT(undo.err, HasSubstr(S("second")));
   EXPECT_EQ(tree_.Snapshot("store"),
             (std::set<std::string>{"first/", "first/a^txtcv++", "second/", "second/b.doc",

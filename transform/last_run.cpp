@@ -9,6 +9,8 @@
 #include "transform/last_run.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -90,47 +92,90 @@ bool IsActivityLine(const LogRecord& record) {
          !record.TrimmedFunctionName().empty();
 }
 
-bool IsMoveRecord(const LogRecord& record) {
-  return record.layout == RecordLayout::kWithFunctionName && record.level == u'I' &&
-         record.TrimmedFunctionName() == kMovedTag;
-}
-
-// Whether the plan would hear of the record: a move record, or one cut
-// short before it could tell.
-bool CountsAsMove(const LogRecord& record) {
-  return IsMoveRecord(record) ||
-         (record.cut_short && (record.layout != RecordLayout::kWithFunctionName ||
-                               record.TrimmedFunctionName() == kMovedTag));
-}
-
-// The file path of the activity line a processing record goes with, when
-// `line` is that line.
-bool IsLineOf(const LogRecord& record, std::u16string_view line, std::u16string_view& path) {
-  if (record.cut_short || record.layout != RecordLayout::kWithFunctionName ||
-      record.level != u'I') {
-    return false;
-  }
-  const std::u16string_view name = record.TrimmedFunctionName();
-  const std::u16string_view message = record.Message();
-  if (name == kMovedTag) {
-    path = line;
-    return message.size() > line.size() + kMovedArrow.size() + 1 && message.front() == u'[' &&
-           message.back() == u']' && message.substr(1, line.size()) == line &&
-           message.substr(1 + line.size(), kMovedArrow.size()) == kMovedArrow;
-  }
-  const std::u16string_view end = name == kMoveFailedTag ? std::u16string_view(u" - FAIL")
-                                  : name == kSkippedTag  ? std::u16string_view(u" - SKIP")
-                                                          : std::u16string_view();
-  if (end.empty() || line.size() != message.size() + end.size() || !line.starts_with(message) ||
-      !line.ends_with(end)) {
-    return false;
-  }
-  path = message;
-  return true;
-}
-
 std::string LineText(const std::u16string& path, int line) {
   return platform::ToNative(path) + ":" + std::to_string(line);
+}
+
+std::size_t HashOf(std::u16string_view text) { return std::hash<std::u16string_view>()(text); }
+
+// What is kept of a processing record to pair it with its activity line:
+// the hash of each line it may pair with (a SUCC record's message may hold
+// its arrow more than once, and each place is tried), not its text, so that
+// a run of a million moves costs a few bytes a record.
+struct KeptRecord {
+  std::size_t line_hash = 0;
+  std::uint32_t more_at = 0, more_count = 0;  // further hashes, in KeptRecords::more
+  std::uint16_t end_length = 0;  // of " - FAIL" or " - SKIP" after the file's path in its line
+  bool pairs = false;            // a whole record of the three tags
+  bool move = false;             // a SUCC record, or one cut short that may be one
+  int line = 0;
+  int slice = 0;
+};
+
+// The lines a record may pair with, as KeptRecord has them.
+KeptRecord Keep(const LogRecord& record, std::vector<std::size_t>& more,
+                std::u16string& buffer) {
+  KeptRecord kept;
+  kept.line = record.line;
+  const bool ours = record.layout == RecordLayout::kWithFunctionName && record.level == u'I';
+  const std::u16string_view tag = ours ? record.TrimmedFunctionName() : std::u16string_view();
+  kept.move = tag == kMovedTag ||
+              ((record.cut_short || record.too_long) &&
+               (record.layout != RecordLayout::kWithFunctionName || tag == kMovedTag));
+  if (!ours || record.cut_short || record.too_long) return kept;
+  const std::u16string_view message = record.Message();
+  if (tag == kMovedTag) {
+    if (message.size() < 2 || message.front() != u'[' || message.back() != u']') return kept;
+    bool first = true;
+    for (std::size_t at = message.find(kMovedArrow, 1); at != std::u16string_view::npos;
+         at = message.find(kMovedArrow, at + 1)) {
+      const std::size_t hash = HashOf(message.substr(1, at - 1));
+      if (first) {
+        kept.line_hash = hash;
+        kept.more_at = static_cast<std::uint32_t>(more.size());
+        first = false;
+      } else {
+        more.push_back(hash);
+        ++kept.more_count;
+      }
+    }
+    kept.pairs = !first;
+    return kept;
+  }
+  const std::u16string_view end = tag == kMoveFailedTag ? std::u16string_view(u" - FAIL")
+                                  : tag == kSkippedTag  ? std::u16string_view(u" - SKIP")
+                                                        : std::u16string_view();
+  if (end.empty()) return kept;
+  buffer.assign(message).append(end);
+  kept.line_hash = HashOf(buffer);
+  kept.end_length = static_cast<std::uint16_t>(end.size());
+  kept.pairs = true;
+  return kept;
+}
+
+// A visitor that hands each record on with the header blocks read so far.
+template <typename OnRecord>
+class BlockVisitor : public LogVisitor {
+ public:
+  explicit BlockVisitor(OnRecord on_record) : on_record_(std::move(on_record)) {}
+  void Header(LogHeader&& header) override { headers_.push_back(std::move(header)); }
+  void Record(LogRecord&& record) override { on_record_(record, headers_); }
+
+ private:
+  OnRecord on_record_;
+  std::vector<LogHeader> headers_;
+};
+
+// Reads the day file at `path` a buffer at a time; false when it cannot be
+// read to its end.
+template <typename OnRecord>
+bool VisitDayFile(const std::u16string& path, OnRecord on_record) {
+  LogFileSource file;
+  if (!file.Open(path)) return false;
+  BlockVisitor<OnRecord> visitor(std::move(on_record));
+  LogReadLimits limits;
+  limits.max_record_units = kMaxRecordUnits;
+  return ReadLog(file, visitor, limits);
 }
 
 // The run's records, gathered file by file and paired with its lines.
@@ -143,40 +188,48 @@ class RunRecords {
     if (unclear_.empty()) unclear_ = std::move(why);
   }
 
-  // The processing records under one block of `pid` in the file at `path`:
-  // its last such block, or its first (`first`); records under any other
-  // block after it (or, for `first`, anywhere else) leave the run unclear.
+  // The processing records under one block of the run's pid in the file at
+  // `path`: its last such block, or its first (`first`); records under any
+  // other block after it (or, for `first`, anywhere else) leave the run
+  // unclear.
   void TakeProcessing(const std::u16string& path, bool first) {
-    std::string bytes;
-    if (!platform::ReadWholeFile(path, bytes)) {
-      Unclear("cannot read " + platform::ToNative(path));
-      return;
-    }
-    std::vector<LogHeader> headers;
-    std::vector<std::pair<int, LogRecord>> taken;  // (block, record)
-    std::vector<int> counts;                       // records per block
-    ReadLog(bytes, headers, [&](LogRecord&& record) {
+    const std::size_t kept_before = kept_.size();
+    const std::size_t more_before = more_.size();
+    int chosen = -1;
+    int blocks = 0;
+    std::vector<int> counts;  // records per block
+    const bool read = VisitDayFile(path, [&](const LogRecord& record,
+                                             const std::vector<LogHeader>& headers) {
       if (record.block < 0) return;
       counts.resize(headers.size());
       ++counts[record.block];
-      if (headers[record.block].pid == run_.pid) taken.emplace_back(record.block, std::move(record));
+      if (headers[record.block].pid != run_.pid) return;
+      if (record.block != chosen) {
+        if (first && chosen >= 0) return;
+        // A later block of the pid: the last one's records are the run's.
+        chosen = record.block;
+        kept_.resize(kept_before);
+        more_.resize(more_before);
+      }
+      KeptRecord kept = Keep(record, more_, buffer_);
+      kept.slice = static_cast<int>(run_.slices.size());
+      kept_.push_back(kept);
     });
-    counts.resize(headers.size());
-    int chosen = -1;
-    for (int block = 0; block < static_cast<int>(headers.size()); ++block) {
-      if (headers[block].pid != run_.pid) continue;
-      chosen = block;
-      if (first) break;
+    blocks = static_cast<int>(counts.size());
+    if (!read) {
+      Unclear("cannot read " + platform::ToNative(path));
+      return;
     }
-    for (int block = first ? 0 : chosen + 1; block < static_cast<int>(headers.size()); ++block) {
+    for (int block = first ? 0 : chosen + 1; block < blocks; ++block) {
       if (block != chosen && counts[block] > 0) {
-        Unclear("another program recorded in " + LineText(path, headers[block].line) +
+        Unclear("another program recorded in " + platform::ToNative(path) +
                 " while or after the run ran");
         return;
       }
     }
-    for (auto& [block, record] : taken) {
-      if (block == chosen) records_.push_back(SourcedRecord{path, std::move(record)});
+    if (chosen >= 0) {
+      slice_starts_.push_back(kept_before);
+      run_.slices.push_back(LogSlice{path, chosen, 0});
     }
   }
 
@@ -185,16 +238,11 @@ class RunRecords {
   // with the next record; `start_line` is the line of the run's start in
   // it, or 0. Activity lines under any later block leave the run unclear.
   void PairLines(const std::u16string& path, int block, int start_line, const RunLines& lines) {
-    std::string bytes;
-    if (!platform::ReadWholeFile(path, bytes)) {
-      Unclear("cannot read " + platform::ToNative(path));
-      return;
-    }
-    std::vector<LogHeader> headers;
-    ReadLog(bytes, headers, [&](LogRecord&& record) {
+    const bool read = VisitDayFile(path, [&](const LogRecord& record,
+                                             const std::vector<LogHeader>& headers) {
       if (!unclear_.empty() || record.block < 0) return;
       if (block < 0 && headers[record.block].pid == run_.pid) block = record.block;
-      if (record.block < block && block >= 0) return;
+      if (block >= 0 && record.block < block) return;
       if (record.block != block) {
         if (IsActivityLine(record)) {
           Unclear("another program wrote " + LineText(path, record.line) +
@@ -209,35 +257,42 @@ class RunRecords {
       }
       PairLine(path, record, lines);
     });
+    if (!read) Unclear("cannot read " + platform::ToNative(path));
   }
 
   // Every record paired but the last, which a kill may have left without
-  // its line; the run's own records into `run`.
+  // its line; the run's slices and moves into `run`.
   void Finish() {
-    if (unclear_.empty() && records_.size() > paired_ + 1) {
+    if (unclear_.empty() && kept_.size() > paired_ + 1) {
+      const KeptRecord& unpaired = kept_[paired_];
       Unclear("the processing record at " +
-              LineText(records_[paired_].source, records_[paired_].record.line) +
+              LineText(run_.slices[unpaired.slice].path, unpaired.line) +
               " has no line in the general log");
     }
     if (!unclear_.empty()) return;
-    for (std::size_t k = run_from_; k < records_.size(); ++k) {
-      SourcedRecord& sourced = records_[k];
-      if (!CountsAsMove(sourced.record)) continue;
-      if (std::find(run_.processing_logs.begin(), run_.processing_logs.end(), sourced.source) ==
-          run_.processing_logs.end()) {
-        run_.processing_logs.push_back(sourced.source);
-      }
-      if (const std::optional<RecordedMove> move = SplitMoveMessage(sourced.record.Message())) {
-        if (std::find(run_.folders.begin(), run_.folders.end(), move->folder) ==
-            run_.folders.end()) {
-          run_.folders.push_back(move->folder);
-        }
-      }
-      run_.records.push_back(std::move(sourced));
+    for (std::size_t k = run_from_; k < kept_.size(); ++k) run_.moves += kept_[k].move ? 1 : 0;
+    // Each slice from the run's first record on; slices wholly before it go.
+    std::vector<LogSlice> slices;
+    for (std::size_t i = 0; i < run_.slices.size(); ++i) {
+      const std::size_t end = i + 1 < slice_starts_.size() ? slice_starts_[i + 1] : kept_.size();
+      if (end <= run_from_ && end > slice_starts_[i]) continue;
+      LogSlice slice = std::move(run_.slices[i]);
+      slice.first_record = run_from_ > slice_starts_[i] ? run_from_ - slice_starts_[i] : 0;
+      slices.push_back(std::move(slice));
     }
+    run_.slices = std::move(slices);
   }
 
  private:
+  bool Pairs(const KeptRecord& kept, std::size_t hash) const {
+    if (!kept.pairs) return false;
+    if (kept.line_hash == hash) return true;
+    for (std::uint32_t k = 0; k < kept.more_count; ++k) {
+      if (more_[kept.more_at + k] == hash) return true;
+    }
+    return false;
+  }
+
   // One activity line of the run's block: a file's line pairs with the
   // next record and lies in the folder whose line came last.
   void PairLine(const std::u16string& path, const LogRecord& record, const RunLines& lines) {
@@ -247,10 +302,9 @@ class RunRecords {
       return;
     }
     const std::u16string_view line = record.Message();
-    std::u16string_view file;
-    if (paired_ < records_.size() && IsLineOf(records_[paired_].record, line, file)) {
-      const std::size_t name_at = platform::FileNameStart(file);
-      if (folder_.empty() || file.substr(0, name_at) != folder_) {
+    if (paired_ < kept_.size() && Pairs(kept_[paired_], HashOf(line))) {
+      const std::u16string_view file = line.substr(0, line.size() - kept_[paired_].end_length);
+      if (folder_.empty() || file.substr(0, platform::FileNameStart(file)) != folder_) {
         Unclear("the line at " + LineText(path, record.line) +
                 " is not in the folder whose line came before it");
         return;
@@ -274,10 +328,13 @@ class RunRecords {
 
   LastRun& run_;
   const std::u16string sender_;
-  std::vector<SourcedRecord> records_;  // the processing records of the run's blocks
-  std::size_t paired_ = 0;              // how many of them have their line
-  std::size_t run_from_ = 0;            // the first of the run's own
-  std::u16string folder_;               // the folder whose files' lines come now
+  std::vector<KeptRecord> kept_;       // the processing records of the run's blocks
+  std::vector<std::size_t> more_;      // their further line hashes
+  std::vector<std::size_t> slice_starts_;  // where each slice's records begin in kept_
+  std::size_t paired_ = 0;             // how many of them have their line
+  std::size_t run_from_ = 0;           // the first of the run's own
+  std::u16string folder_;              // the folder whose files' lines come now
+  std::u16string buffer_;              // a line made from a record, kept from record to record
   std::string unclear_;
 };
 
@@ -290,11 +347,8 @@ struct Start {
 };
 
 std::optional<Start> FindLastStart(const std::u16string& path, const RunLines& lines, int& pid) {
-  std::string bytes;
-  if (!platform::ReadWholeFile(path, bytes)) return std::nullopt;
   std::optional<Start> last;
-  std::vector<LogHeader> headers;
-  ReadLog(bytes, headers, [&](LogRecord&& record) {
+  VisitDayFile(path, [&](const LogRecord& record, const std::vector<LogHeader>& headers) {
     if (record.block < 0 || !IsActivityLine(record) || record.cut_short ||
         record.Message() != lines.start) {
       return;
@@ -308,11 +362,10 @@ std::optional<Start> FindLastStart(const std::u16string& path, const RunLines& l
 
 // Whether a day file holds a processing record or an activity line.
 bool HoldsRunRecords(const std::u16string& path) {
-  std::string bytes;
-  if (!platform::ReadWholeFile(path, bytes)) return false;
   bool holds = false;
-  std::vector<LogHeader> headers;
-  ReadLog(bytes, headers, [&](LogRecord&& record) { holds = holds || IsActivityLine(record); });
+  VisitDayFile(path, [&](const LogRecord& record, const std::vector<LogHeader>&) {
+    holds = holds || IsActivityLine(record);
+  });
   return holds;
 }
 

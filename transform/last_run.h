@@ -48,11 +48,12 @@ struct LastRun {
   std::u16string date;  // "YYYY-MM-DD" of the start
   LogStamp start;       // as the start line shows it, for the operator only
   int pid = 0;
-  std::u16string general_log;                   // the day file holding the start
-  std::vector<std::u16string> processing_logs;  // the files its records came from
-  std::vector<std::u16string> folders;          // distinct, in the order of their first record
-  std::vector<SourcedRecord> records;  // its SUCC records (cut short ones too), oldest first
-  int MoveCount() const { return static_cast<int>(records.size()); }
+  std::u16string general_log;  // the day file holding the start
+  // Where its records lie in the processing files, oldest first: the plan
+  // is made from them (PlanUndoSlices), so that they are read a buffer at a
+  // time rather than held.
+  std::vector<LogSlice> slices;
+  int moves = 0;  // its SUCC records, cut short ones too
 };
 
 struct LastRunSearch {

@@ -4,6 +4,7 @@
 // and logs that cannot tell one run's records from another's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -104,12 +105,40 @@ class LastRunTest : public LogFolderTest {
   std::u16string InLogText(const std::u16string& name) const {
     return platform::WithTrailingDelimiter(LogFolder().u16string()) + name;
   }
+  // The moves the run's records stand for, as their records' messages,
+  // sorted: read back through its slices, as the undo plans them.
   static std::vector<std::u16string> Messages(const LastRun& run) {
     std::vector<std::u16string> messages;
-    for (const SourcedRecord& record : run.records) {
-      messages.emplace_back(record.record.Message());
+    for (const PlannedFolder& folder : Plan(run).folders) {
+      for (std::size_t k = 0; k < folder.moves.size(); ++k) {
+        const NameMoveView move = folder.moves[k];
+        std::u16string message(u"[");
+        message.append(folder.path).append(move.to_name).append(u"] >> [");
+        messages.push_back(message.append(folder.path).append(move.from_name).append(u"]"));
+      }
     }
+    std::sort(messages.begin(), messages.end());
     return messages;
+  }
+  static UndoPlan Plan(const LastRun& run) {
+    UndoPlan plan = PlanUndoSlices(run.slices);
+    EXPECT_TRUE(plan.AllProcessingLogs());
+    return plan;
+  }
+  static std::vector<std::u16string> Folders(const LastRun& run) {
+    std::vector<std::u16string> folders;
+    for (const PlannedFolder& folder : Plan(run).folders) folders.push_back(folder.path);
+    std::sort(folders.begin(), folders.end());
+    return folders;
+  }
+  static std::vector<std::u16string> SlicePaths(const LastRun& run) {
+    std::vector<std::u16string> paths;
+    for (const LogSlice& slice : run.slices) paths.push_back(slice.path);
+    return paths;
+  }
+  static std::vector<std::u16string> Sorted(std::vector<std::u16string> texts) {
+    std::sort(texts.begin(), texts.end());
+    return texts;
   }
   static std::u16string MoveMessage(const std::u16string& folder, const std::u16string& old_name,
                                     const std::u16string& new_name) {
@@ -148,19 +177,14 @@ TEST_F(LastRunTest, OneRunWithItsFoldersAndMoves) {
   EXPECT_EQ(run->start, (LogStamp{10, 0, 0, 0}));
   EXPECT_EQ(run->pid, 4242);
   EXPECT_EQ(run->general_log, InLogText(u"2017-11-13.Log"));
-  EXPECT_EQ(run->processing_logs,
-            std::vector<std::u16string>{InLogText(u"2017-11-13처리결과.Log")});
-  EXPECT_EQ(run->folders,
+  EXPECT_EQ(SlicePaths(*run), std::vector<std::u16string>{InLogText(u"2017-11-13처리결과.Log")});
+  EXPECT_EQ(Folders(*run),
             (std::vector<std::u16string>{Folder(u"/store/2016/"), Folder(u"/store/2017/")}));
-  EXPECT_EQ(run->MoveCount(), 3);
-  ASSERT_EQ(run->records.size(), 3u);
-  EXPECT_EQ(run->records[1].source, InLogText(u"2017-11-13처리결과.Log"));
-  EXPECT_EQ(run->records[1].record.Message(), MoveMessage(u"/store/2017/", u"b.doc", u"b^doccv++"));
-
-  // What the plan makes of them: every move back, newest first.
-  const UndoPlan plan = PlanUndo(run->records);
-  EXPECT_EQ(plan.MoveCount(), 3);
-  EXPECT_TRUE(plan.refused.empty());
+  EXPECT_EQ(run->moves, 3);
+  EXPECT_EQ(Messages(*run), Sorted({MoveMessage(u"/store/2016/", u"a.txt", u"a^txtcv++"),
+                                    MoveMessage(u"/store/2017/", u"b.doc", u"b^doccv++"),
+                                    MoveMessage(u"/store/2016/", u"c.txt", u"c^txtcv++")}));
+  EXPECT_TRUE(Plan(*run).refused.empty());
 }
 
 // The window runs twice in a day with its logs open all along: the second
@@ -204,10 +228,9 @@ TEST_F(LastRunTest, AClockSetBackDuringTheRunChangesNothing) {
   const std::optional<LastRun> run = Find();
   ASSERT_TRUE(run.has_value());
   EXPECT_EQ(run->pid, 2);
-  EXPECT_EQ(Messages(*run),
-            (std::vector<std::u16string>{MoveMessage(u"/s/", u"a.txt", u"a^txtcv++"),
-                                         MoveMessage(u"/s/", u"b.txt", u"b^txtcv++"),
-                                         MoveMessage(u"/t/", u"c.txt", u"c^txtcv++")}));
+  EXPECT_EQ(Messages(*run), Sorted({MoveMessage(u"/s/", u"a.txt", u"a^txtcv++"),
+                                    MoveMessage(u"/s/", u"b.txt", u"b^txtcv++"),
+                                    MoveMessage(u"/t/", u"c.txt", u"c^txtcv++")}));
 }
 
 // The window, then a command-line run, then the window again (a new
@@ -236,10 +259,9 @@ TEST_F(LastRunTest, TheLastRunAmongTwoProcessesBlocks) {
   ASSERT_TRUE(run.has_value());
   EXPECT_EQ(run->pid, 100);
   EXPECT_EQ(run->start, (LogStamp{11, 0, 0, 0}));
-  EXPECT_EQ(Messages(*run),
-            (std::vector<std::u16string>{MoveMessage(u"/t/", u"b.txt", u"b^txtcv++"),
-                                         MoveMessage(u"/t/", u"c.txt", u"c^txtcv++")}));
-  EXPECT_EQ(run->folders, std::vector<std::u16string>{Folder(u"/t/")});
+  EXPECT_EQ(Messages(*run), Sorted({MoveMessage(u"/t/", u"b.txt", u"b^txtcv++"),
+                                    MoveMessage(u"/t/", u"c.txt", u"c^txtcv++")}));
+  EXPECT_EQ(Folders(*run), std::vector<std::u16string>{Folder(u"/t/")});
 }
 
 // Two programs writing one day's files at once (POSIX lets them): the
@@ -359,15 +381,13 @@ TEST_F(LastRunTest, ARunPastMidnightTakesTheNextDaysMovesToo) {
   const std::optional<LastRun> run = Find();
   ASSERT_TRUE(run.has_value());
   EXPECT_EQ(run->date, u"2017-11-13");
-  EXPECT_EQ(Messages(*run),
-            (std::vector<std::u16string>{MoveMessage(u"/s/", u"a.txt", u"a^txtcv++"),
-                                         MoveMessage(u"/s/", u"b.txt", u"b^txtcv++"),
-                                         MoveMessage(u"/t/", u"c.txt", u"c^txtcv++")}));
-  EXPECT_EQ(run->processing_logs,
+  EXPECT_EQ(Messages(*run), Sorted({MoveMessage(u"/s/", u"a.txt", u"a^txtcv++"),
+                                    MoveMessage(u"/s/", u"b.txt", u"b^txtcv++"),
+                                    MoveMessage(u"/t/", u"c.txt", u"c^txtcv++")}));
+  EXPECT_EQ(SlicePaths(*run),
             (std::vector<std::u16string>{InLogText(u"2017-11-13처리결과.Log"),
                                          InLogText(u"2017-11-14처리결과.Log")}));
-  EXPECT_EQ(run->records[1].source, InLogText(u"2017-11-14처리결과.Log"));
-  EXPECT_EQ(run->folders, (std::vector<std::u16string>{Folder(u"/s/"), Folder(u"/t/")}));
+  EXPECT_EQ(Folders(*run), (std::vector<std::u16string>{Folder(u"/s/"), Folder(u"/t/")}));
 
   NewProcess(78)->processing().Write(u"SUCC", MoveMessage(u"/u/", u"d.txt", u"d^txtcv++"),
                                      lgInfomation);
@@ -388,9 +408,8 @@ TEST_F(LastRunTest, ARecordCutShortIsHandedOn) {
                              platform::ToUtf8(Folder(u"/s/b.txt")) + "] >> [");
   const std::optional<LastRun> run = Find();
   ASSERT_TRUE(run.has_value());
-  ASSERT_EQ(run->MoveCount(), 2);
-  EXPECT_TRUE(run->records[1].record.cut_short);
-  const UndoPlan plan = PlanUndo(run->records);
+  EXPECT_EQ(run->moves, 2);
+  const UndoPlan plan = Plan(*run);
   EXPECT_EQ(plan.MoveCount(), 1);
   ASSERT_EQ(plan.refused.size(), 1u);
   EXPECT_EQ(plan.refused[0].why, Refusal::kCutShort);

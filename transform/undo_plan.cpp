@@ -499,8 +499,11 @@ class Planner {
 // One log read into the planner, and judged.
 class SourceReader : public LogVisitor {
  public:
-  SourceReader(const std::u16string& name, Planner* planner, StoppableSource& source)
-      : name_(name), planner_(planner), source_(source) {}
+  // `slice`, when given, is the part of the log whose records the planner
+  // takes; the log is judged whole all the same.
+  SourceReader(const std::u16string& name, Planner* planner, StoppableSource& source,
+               const LogSlice* slice = nullptr)
+      : name_(name), planner_(planner), source_(source), slice_(slice) {}
 
   void Header(LogHeader&& header) override {
     judge_.Header(header);
@@ -512,7 +515,7 @@ class SourceReader : public LogVisitor {
       StopIfRefused();
       return;
     }
-    if (planner_ != nullptr) planner_->Take(name_, record);
+    if (planner_ != nullptr && InSlice(record)) planner_->Take(name_, record);
   }
   void StrayLine(int line) override {
     judge_.Stray(line);
@@ -536,15 +539,24 @@ class SourceReader : public LogVisitor {
   void StopIfRefused() {
     if (judge_.refused()) source_.Stop();
   }
+  bool InSlice(const LogRecord& record) {
+    if (slice_ == nullptr) return true;
+    if (record.block != slice_->block) return false;
+    return slice_records_++ >= slice_->first_record;
+  }
+
   const std::u16string& name_;
   Planner* const planner_;
   StoppableSource& source_;
+  const LogSlice* const slice_;
+  std::size_t slice_records_ = 0;  // the records of the slice's block read so far
   SourceJudge judge_;
 };
 
-SourceCheck ReadSource(const std::u16string& name, LogByteSource& bytes, Planner* planner) {
+SourceCheck ReadSource(const std::u16string& name, LogByteSource& bytes, Planner* planner,
+                       const LogSlice* slice = nullptr) {
   StoppableSource source(bytes);
-  SourceReader reader(name, planner, source);
+  SourceReader reader(name, planner, source, slice);
   LogReadLimits limits;
   limits.max_record_units = kMaxRecordUnits;
   const bool read_whole = ReadLog(source, reader, limits);
@@ -618,6 +630,15 @@ UndoPlan PlanUndoFiles(const std::vector<std::u16string>& paths) {
     if (!file.Open(paths[i]))
       return SourceCheck{paths[i], SourceVerdict::kUnreadable, "cannot be opened"};
     return ReadSource(paths[i], file, planner);
+  });
+}
+
+UndoPlan PlanUndoSlices(const std::vector<LogSlice>& slices) {
+  return PlanSources(slices.size(), [&](std::size_t i, Planner* planner) {
+    LogFileSource file;
+    if (!file.Open(slices[i].path))
+      return SourceCheck{slices[i].path, SourceVerdict::kUnreadable, "cannot be opened"};
+    return ReadSource(slices[i].path, file, planner, &slices[i]);
   });
 }
 

@@ -158,8 +158,19 @@ UndoPlan PlanUndo(const std::vector<LogSource>& logs);
 // The same for day files by path (each reported by its path), read a buffer
 // at a time.
 UndoPlan PlanUndoFiles(const std::vector<std::u16string>& paths);
-// The same for records already read (FindLastRun's), oldest first; their
-// logs are not judged.
+// A part of a processing log: the records under its header block `block`
+// (its index among the file's header blocks), from that block's record
+// `first_record` on (counted from 0).
+struct LogSlice {
+  std::u16string path;
+  int block = 0;
+  std::size_t first_record = 0;
+};
+// The plan for the records of the slices only (FindLastRun's), in the order
+// given; each slice's log is judged whole, as by PlanUndoFiles.
+UndoPlan PlanUndoSlices(const std::vector<LogSlice>& slices);
+// The same for records already read, oldest first; their logs are not
+// judged.
 UndoPlan PlanUndo(const std::vector<SourcedRecord>& records);
 
 // Whether a day file's bytes are a processing-result log (the judgement
