@@ -1,6 +1,8 @@
 // undo_plan_bench: the undo planner over one processing log, against a bare
 // read of the same file.
 //   undo_plan_bench plan LOG    PlanUndoFiles over LOG
+//   undo_plan_bench last DIR    FindLastRun over the log folder DIR, then
+//                               PlanUndoSlices over what it found (undo --last)
 //   undo_plan_bench lines LOG   read LOG a buffer at a time, counting CR LF
 // Prints "<mode> <count> seconds <s> rss_kb <peak>": the moves planned (or
 // lines counted), the time of the work alone and the process's peak RSS.
@@ -14,6 +16,7 @@
 
 #include "platform/file_ops.h"
 #include "platform/text.h"
+#include "transform/last_run.h"
 #include "transform/undo_plan.h"
 
 namespace {
@@ -46,15 +49,25 @@ long CountLines(const std::u16string& path) {
 
 int main(int argc, char** argv) {
   const std::string mode = argc == 3 ? argv[1] : "";
-  if (mode != "plan" && mode != "lines") {
-    std::fprintf(stderr, "usage: undo_plan_bench plan|lines LOG\n");
+  if (mode != "plan" && mode != "last" && mode != "lines") {
+    std::fprintf(stderr, "usage: undo_plan_bench plan|lines LOG | last DIR\n");
     return 2;
   }
   const std::u16string path = morwick::platform::FromNative(argv[2]);
   const auto start = std::chrono::steady_clock::now();
   long count = 0;
-  if (mode == "plan") {
-    const morwick::UndoPlan plan = morwick::PlanUndoFiles({path});
+  if (mode == "plan" || mode == "last") {
+    morwick::UndoPlan plan;
+    if (mode == "plan") {
+      plan = morwick::PlanUndoFiles({path});
+    } else {
+      const morwick::LastRunSearch search = morwick::FindLastRun(path);
+      if (!search.run) {
+        std::fprintf(stderr, "undo_plan_bench: no last run: %s\n", search.unclear.c_str());
+        return 1;
+      }
+      plan = morwick::PlanUndoSlices(search.run->slices);
+    }
     if (!plan.AllProcessingLogs()) {
       std::fprintf(stderr, "undo_plan_bench: %s\n", plan.sources[0].reason.c_str());
       return 1;

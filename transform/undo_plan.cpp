@@ -642,12 +642,6 @@ UndoPlan PlanUndoSlices(const std::vector<LogSlice>& slices) {
   });
 }
 
-UndoPlan PlanUndo(const std::vector<SourcedRecord>& records) {
-  Planner planner;
-  for (const SourcedRecord& sourced : records) planner.Take(sourced.source, sourced.record);
-  return planner.Finish();
-}
-
 SourceCheck CheckProcessingLog(std::u16string name, std::string_view bytes) {
   LogBytesSource source(bytes);
   return ReadSource(name, source, nullptr);

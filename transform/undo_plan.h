@@ -86,12 +86,6 @@ struct LogSource {
   std::string bytes;
 };
 
-// A record and the log it was read from.
-struct SourcedRecord {
-  std::u16string source;
-  LogRecord record;
-};
-
 // from: the name the record moved the file to; to: the name it had before.
 using PlannedMove = NameMove;
 
@@ -169,9 +163,6 @@ struct LogSlice {
 // The plan for the records of the slices only (FindLastRun's), in the order
 // given; each slice's log is judged whole, as by PlanUndoFiles.
 UndoPlan PlanUndoSlices(const std::vector<LogSlice>& slices);
-// The same for records already read, oldest first; their logs are not
-// judged.
-UndoPlan PlanUndo(const std::vector<SourcedRecord>& records);
 
 // Whether a day file's bytes are a processing-result log (the judgement
 // above, without a plan).

@@ -730,21 +730,33 @@ TEST_F(UndoPlanTest, LogsAreReadOldestFirstInTheOrderGiven) {
   EXPECT_EQ(reversed.refused[0].source, u"14");
 }
 
-TEST_F(UndoPlanTest, RecordsAlreadyReadPlanAsTheirLogs) {
+// A slice plans only its block's records from its first record on, and its
+// log is judged whole all the same.
+TEST_F(UndoPlanTest, ASlicePlansOnlyItsRecordsButItsLogIsJudgedWhole) {
   {
     TLogFile log(lgInfomation, kProcessingSuffix, Env());
-    WriteMoves(log, {{S, u"a.txt", u"a^txtcv++"}, {S, u"b^txtcv++", u"evil"}});
+    WriteMoves(log, {{S, u"a.txt", u"a^txtcv++"}});
   }
-  std::vector<SourcedRecord> records;
-  for (LogRecord& record : ReadLog(Bytes()).records) {
-    records.push_back(SourcedRecord{u"day log", std::move(record)});
+  {
+    TLogFile log(lgInfomation, kProcessingSuffix, Env());
+    WriteMoves(log, {{S, u"b.txt", u"b^txtcv++"}, {S, u"c.txt", u"c^txtcv++"}});
   }
-  const UndoPlan plan = PlanUndo(records);
+  const std::u16string path = InLog(u"2017-11-13처리결과.Log").u16string();
+  const UndoPlan plan = PlanUndoSlices({LogSlice{path, 1, 1}});
+  EXPECT_TRUE(plan.AllProcessingLogs());
   ASSERT_EQ(plan.folders.size(), 1u);
-  EXPECT_EQ(plan.folders[0].moves.ToVector(), (std::vector<PlannedMove>{{u"a^txtcv++", u"a.txt"}}));
-  ASSERT_EQ(plan.refused.size(), 1u);
-  EXPECT_EQ(plan.refused[0].line, 4);
-  EXPECT_EQ(plan.refused[0].source, u"day log");
+  EXPECT_EQ(plan.folders[0].moves.ToVector(), (std::vector<PlannedMove>{{u"c^txtcv++", u"c.txt"}}));
+  EXPECT_EQ(plan.moves_read, 1);
+
+  EXPECT_EQ(PlanUndoSlices({LogSlice{path, 0, 0}}).MoveCount(), 1);
+  EXPECT_EQ(PlanUndoSlices({LogSlice{path, 2, 0}}).MoveCount(), 0) << "no such block";
+
+  WriteBytes(InLog(u"2017-11-13처리결과.Log"),
+             ReadBytes(InLog(u"2017-11-13처리결과.Log")) +
+                 "[10:00:00 000]I:TForm1              :a line of the general log\r\n");
+  const UndoPlan judged = PlanUndoSlices({LogSlice{path, 1, 1}});
+  EXPECT_FALSE(judged.AllProcessingLogs());
+  EXPECT_EQ(judged.MoveCount(), 0);
 }
 
 }  // namespace
