@@ -21,14 +21,13 @@
 #include "platform/file_ops.h"
 #include "platform/path.h"
 #include "platform/text.h"
+#include "transform/activity_lines.h"
 
 namespace morwick {
 namespace {
 
-constexpr std::u16string_view kStartLine = u"작업시작";
-constexpr std::u16string_view kStopLine = u"작업중지!!!";
-constexpr std::u16string_view kLostRecordLine = u"로그기록실패!!! ";
-constexpr std::u16string_view kCountLineEnds[] = {u"건 변형처리", u"건 복원처리", u"건 되돌림처리"};
+constexpr std::u16string_view kCountLineEnds[] = {kTransformedCountEnd, kRestoredCountEnd,
+                                                  kUndoneCountEnd};
 // The two day files of one date, by full path; empty where there is none.
 struct DayFiles {
   std::u16string date;

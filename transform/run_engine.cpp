@@ -14,15 +14,13 @@
 #include "platform/error.h"
 #include "platform/path.h"
 #include "platform/text.h"
+#include "transform/activity_lines.h"
 #include "transform/name_scheme.h"
 
 namespace morwick {
 
 namespace {
 
-const std::u16string kStartLine = u"작업시작";
-const std::u16string kStopLine = u"작업중지!!!";
-constexpr std::u16string_view kLostRecordLine = u"로그기록실패!!! ";
 constexpr std::u16string_view kNotTheListedMessage =
     u"not the folder that was listed (replaced after it was listed); not entered";
 constexpr std::u16string_view kMovedAwayMessage =
@@ -58,9 +56,10 @@ std::u16string NewFileNameFor(RunDirection direction, const std::u16string& name
 
 // An undo's count line says "되돌림" where the runs say what they did.
 std::u16string CountLine(RunDirection direction, bool undo, int moved) {
-  if (undo) return FormatText(u"%d건 되돌림처리", {moved});
-  return FormatText(direction == RunDirection::kTransform ? u"%d건 변형처리" : u"%d건 복원처리",
-                    {moved});
+  const std::u16string_view end = undo                                     ? kUndoneCountEnd
+                                  : direction == RunDirection::kTransform ? kTransformedCountEnd
+                                                                          : kRestoredCountEnd;
+  return FormatText(u"%d", {moved}).append(end);
 }
 
 // The folder whose files are being handled, and what its run has learnt of it.
@@ -89,7 +88,7 @@ class Run {
   // "작업시작", the stop request cleared, then every listed folder; the
   // bars are reset however it ends.
   void Whole() {
-    AddLine(kStartLine);
+    AddLine(std::u16string(kStartLine));
     // After the line above: a stop handled in that line's pump is discarded.
     host_.ClearStopRequest();
     try {
@@ -113,7 +112,7 @@ class Run {
       NoteLostRecord();
       host_.PumpEvents();
       if (host_.StopRequested()) {
-        AddLine(kStopLine);
+        AddLine(std::u16string(kStopLine));
         break;
       }
     }
@@ -139,7 +138,7 @@ class Run {
       HandleFileGuarded(open, name);
       NoteLostRecord();
       if (host_.StopRequested()) {
-        AddLine(kStopLine);
+        AddLine(std::u16string(kStopLine));
         break;
       }
     }
