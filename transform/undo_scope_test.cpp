@@ -6,10 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/dir_enum.h"
 #include "platform/path.h"
 #include "platform/testing/temp_folder.h"
+#include "platform/text.h"
+#include "transform/name_scheme.h"
+#include "transform/undo_plan.h"
 
 namespace morwick {
 namespace {
@@ -130,6 +134,73 @@ TEST_F(UndoScopeTest, ALinkBelowTheNamedFolderRefusesButTheNamedFolderMayBeOne) 
   EXPECT_EQ(scoped.id, platform::GetFolderId(At(u"store/a/b")));
   EXPECT_EQ(through_named.Judge(At(u"store/a/")).verdict, ScopeVerdict::kOutside);
 }
+
+// What an undo may do with a log that anyone could have written, record by
+// record: every move that is planned and lies in the named folder is the
+// reverse of one record, inside one folder below the named one, between two
+// names the scheme relates. Each row is one record; `moved` says whether it
+// gives such a move.
+struct HostileRow {
+  const char* label;
+  std::u16string old_path, new_path;  // under the tree's root, "/" for the delimiter
+  bool moved;
+};
+
+void PrintTo(const HostileRow& row, std::ostream* out) { *out << row.label; }
+
+class UndoScopeHostileTest : public UndoScopeTest,
+                             public ::testing::WithParamInterface<HostileRow> {};
+
+TEST_P(UndoScopeHostileTest, OnlyTheReverseOfARecordInsideTheNamedFolderBetweenRelatedNames) {
+  const HostileRow& row = GetParam();
+  const std::u16string message = u"[" + At(row.old_path) + u"] >> [" + At(row.new_path) + u"]";
+  const std::string bytes = std::string(88, '*') +
+                            "\r\n[09:00:00 000] Application Log(Pid:42)(Ver )\r\n"
+                            "[10:00:00 000]I:SUCC                :" +
+                            platform::ToLogEncoding(message) + "\r\n";
+  const UndoPlan plan = PlanUndo(std::vector<LogSource>{{u"log", bytes}});
+  ASSERT_TRUE(plan.AllProcessingLogs());
+  const UndoScope scope({tree_.Text("store")});
+  int moves = 0;
+  for (const PlannedFolder& folder : plan.folders) {
+    const ScopedFolder scoped = scope.Judge(folder.path);
+    if (scoped.verdict != ScopeVerdict::kInside) continue;
+    EXPECT_TRUE(scoped.path.starts_with(At(u"store/"))) << platform::ToUtf8(scoped.path);
+    for (std::size_t k = 0; k < folder.moves.size(); ++k) {
+      const std::u16string from(folder.moves[k].from_name), to(folder.moves[k].to_name);
+      ++moves;
+      EXPECT_EQ(folder.path + from, At(row.new_path));
+      EXPECT_EQ(folder.path + to, At(row.old_path));
+      EXPECT_EQ(from.find_first_of(u"/\\"), std::u16string::npos);
+      EXPECT_EQ(to.find_first_of(u"/\\"), std::u16string::npos);
+      const bool related = (PassesForwardTest(to) && GfCorvaneServerChangeFileExt(to) == from) ||
+                           (PassesReverseTest(to) &&
+                            GfReverseCorvaneServerChangeFileExt(to, nullptr) == from);
+      EXPECT_TRUE(related) << platform::ToUtf8(to) << " -> " << platform::ToUtf8(from);
+    }
+  }
+  EXPECT_EQ(moves, row.moved ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, UndoScopeHostileTest,
+    ::testing::Values(
+        HostileRow{"a transform in the store", u"store/a/r.docx", u"store/a/r^docxcv++", true},
+        HostileRow{"a restore in the store", u"store/a/r^docxcv++", u"store/a/r.docx", true},
+        HostileRow{"a move outside the store", u"outside/x/passwd.conf",
+                   u"outside/x/passwd^confcv++", false},
+        HostileRow{"dot-dot out of the store", u"store/../outside/x.conf",
+                   u"store/../outside/x^confcv++", false},
+        HostileRow{"a folder that only begins like the store", u"store2/x.conf",
+                   u"store2/x^confcv++", false},
+        HostileRow{"names the scheme does not relate", u"store/a/evil", u"store/a/r.docx", false},
+        HostileRow{"between two folders", u"store/a/r.docx", u"store/a/b/r^docxcv++", false},
+        HostileRow{"into a folder outside", u"store/a/r.docx", u"outside/x/r^docxcv++", false}),
+    [](const auto& info) {
+      std::string name;
+      for (const char c : std::string(info.param.label)) name += std::isalnum(c) ? c : '_';
+      return name;
+    });
 
 }  // namespace
 }  // namespace morwick
