@@ -75,7 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   FUZZ_CHECK(exact == !lone);
   std::string error;
-  const std::optional<morwick::testing::JsonValue> value = morwick::testing::ParseJson(document, &error);
+  const std::optional<morwick::testing::JsonValue> value =
+      morwick::testing::ParseJson(document, &error);
   if (!value) {
     std::fprintf(stderr, "not JSON: %s\n%s", error.c_str(), document.c_str());
     FUZZ_CHECK(value.has_value());

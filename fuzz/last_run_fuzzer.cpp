@@ -3,6 +3,8 @@
 // processing day file after it. Thin on purpose: it asks only that the
 // search never crashes and that every record it returns is one of the
 // processing file's.
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,8 +13,6 @@
 #include <set>
 #include <string>
 #include <string_view>
-
-#include <unistd.h>
 
 #include "fuzz/fuzz_support.h"
 #include "log/log_reader.h"

@@ -14,7 +14,9 @@ namespace {
 using morwick::CS_CORVANE_SERVER_FILE_SUFFIX;
 using morwick::cli::SurveyKind;
 
-bool EndsWithMarker(std::u16string_view name) { return name.ends_with(CS_CORVANE_SERVER_FILE_SUFFIX); }
+bool EndsWithMarker(std::u16string_view name) {
+  return name.ends_with(CS_CORVANE_SERVER_FILE_SUFFIX);
+}
 
 void CheckExtension(const std::u16string& name) {
   const std::u16string_view extension = morwick::FileExtension(name);
@@ -34,7 +36,8 @@ void CheckForward(const std::u16string& name) {
   }
   // stem + "^" + the extension without its dot + the marker.
   const std::u16string_view extension = morwick::FileExtension(name);
-  const std::u16string_view stem = std::u16string_view(name).substr(0, name.size() - extension.size());
+  const std::u16string_view stem =
+      std::u16string_view(name).substr(0, name.size() - extension.size());
   FUZZ_CHECK(transformed == std::u16string(stem) + u"^" + std::u16string(extension.substr(1)) +
                                 std::u16string(CS_CORVANE_SERVER_FILE_SUFFIX));
   // A transformed name is one a restore maps, and one no transform renames

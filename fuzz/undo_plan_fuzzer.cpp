@@ -26,7 +26,8 @@ std::vector<morwick::LogSource> SplitIntoLogs(std::string_view bytes) {
   while (logs.size() + 1 < kMostLogs) {
     const std::size_t nul = bytes.find('\0');
     if (nul == std::string_view::npos) break;
-    logs.push_back({u"log" + std::u16string(1, u'0' + logs.size()), std::string(bytes.substr(0, nul))});
+    logs.push_back(
+        {u"log" + std::u16string(1, u'0' + logs.size()), std::string(bytes.substr(0, nul))});
     bytes.remove_prefix(nul + 1);
   }
   logs.push_back({u"log" + std::u16string(1, u'0' + logs.size()), std::string(bytes)});
@@ -61,7 +62,8 @@ bool MapsTo(const std::u16string& from, const std::u16string& to) {
 std::set<std::pair<std::u16string, std::u16string>> AcceptedMoveMessages(
     const std::vector<morwick::LogSource>& logs, const morwick::UndoPlan& plan, int& records) {
   std::set<std::pair<std::u16string, int>> refused;
-  for (const morwick::RefusedRecord& record : plan.refused) refused.insert({record.source, record.line});
+  for (const morwick::RefusedRecord& record : plan.refused)
+    refused.insert({record.source, record.line});
   std::set<std::pair<std::u16string, std::u16string>> accepted;
   records = 0;
   for (const morwick::LogSource& log : logs) {

@@ -22,7 +22,7 @@ struct JsonValue {
   bool boolean = false;
   double number = 0;
   std::string string;
-  std::vector<JsonValue> items;                            // an array's
+  std::vector<JsonValue> items;  // an array's
   // An object's, in order. JsonMember is defined below: clang with
   // libstdc++ refuses a std::pair that holds JsonValue inside its own
   // definition.
