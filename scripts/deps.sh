@@ -4,6 +4,8 @@
 #   deps.sh            the native build, the window and its tests
 #   deps.sh windows    also the MinGW-w64 cross build and Wine, with the
 #                      English and Korean locales the Windows tests run under
+#   deps.sh sanitizers also gcc's AddressSanitizer and UBSan runtimes
+#   deps.sh fuzz       also clang and its libFuzzer and sanitizer runtimes
 set -euo pipefail
 
 packages=(
@@ -18,6 +20,10 @@ locales=()
 if [ "${1:-}" = windows ]; then
   packages+=(g++-mingw-w64-x86-64-posix wine wine64 locales xz-utils zip unzip)
   locales=(en_US.UTF-8 ko_KR.UTF-8)
+elif [ "${1:-}" = sanitizers ]; then
+  packages+=(libasan8 libubsan1)
+elif [ "${1:-}" = fuzz ]; then
+  packages+=(clang libclang-rt-14-dev)
 fi
 
 sudo_cmd=()

@@ -88,7 +88,7 @@ class Reader {
       SkipBlanks();
       JsonValue member;
       if (!Value(member, depth + 1)) return false;
-      value.members.emplace_back(std::move(key), std::move(member));
+      value.members.push_back({std::move(key), std::move(member)});
       SkipBlanks();
       if (Peek() == ',') {
         ++at_;
@@ -297,14 +297,14 @@ class Reader {
 
 bool JsonValue::Has(std::string_view key) const {
   for (const auto& member : members) {
-    if (member.first == key) return true;
+    if (member.key == key) return true;
   }
   return false;
 }
 
 const JsonValue& JsonValue::operator[](std::string_view key) const {
   for (const auto& member : members) {
-    if (member.first == key) return member.second;
+    if (member.key == key) return member.value;
   }
   throw std::out_of_range("no JSON member '" + std::string(key) + "'");
 }
@@ -318,7 +318,7 @@ const JsonValue& JsonValue::operator[](std::size_t index) const {
 
 std::vector<std::string> JsonValue::Keys() const {
   std::vector<std::string> keys;
-  for (const auto& member : members) keys.push_back(member.first);
+  for (const auto& member : members) keys.push_back(member.key);
   return keys;
 }
 

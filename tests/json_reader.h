@@ -14,14 +14,19 @@
 
 namespace morwick::testing {
 
+struct JsonMember;
+
 struct JsonValue {
   enum class Type { kNull, kBool, kNumber, kString, kArray, kObject };
   Type type = Type::kNull;
   bool boolean = false;
   double number = 0;
   std::string string;
-  std::vector<JsonValue> items;                            // an array's
-  std::vector<std::pair<std::string, JsonValue>> members;  // an object's, in order
+  std::vector<JsonValue> items;  // an array's
+  // An object's, in order. JsonMember is defined below: clang with
+  // libstdc++ refuses a std::pair that holds JsonValue inside its own
+  // definition.
+  std::vector<JsonMember> members;
 
   bool Has(std::string_view key) const;
   // The member `key` of an object; throws std::out_of_range when there is
@@ -33,8 +38,14 @@ struct JsonValue {
   std::vector<std::string> Keys() const;
 };
 
+struct JsonMember {
+  std::string key;
+  JsonValue value;
+};
+
 // The value `text` holds; nothing when it is no valid JSON text, and then
 // `error` (when given) says what is wrong and at which byte.
+
 std::optional<JsonValue> ParseJson(std::string_view text, std::string* error = nullptr);
 
 }  // namespace morwick::testing

@@ -102,7 +102,7 @@ TEST_F(DesktopShellTest, VerbOtherThanOpenHasNoAssociation) {
 }
 
 TEST_F(DesktopShellTest, ExecutableThatIsNoProgramIsBadFormat) {
-  tree_.WriteFile("junk", std::string("\x7f\x01\x02 not a program", 20));
+  tree_.WriteFile("junk", std::string("\x7f\x01\x02 not a program"));
   std::filesystem::permissions(tree_.root() / "junk", std::filesystem::perms::owner_all);
   EXPECT_EQ(Open(tree_.Text("junk")), kShellBadFormat);
 }
