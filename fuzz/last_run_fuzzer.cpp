@@ -1,8 +1,9 @@
 // FindLastRun over a log folder that holds one day's two files, cut from the
 // input at its first NUL byte: the general day file before it, the
-// processing day file after it. Thin on purpose: it asks only that the
-// search never crashes and that every record it returns is one of the
-// processing file's.
+// processing day file after it. It asks that the search never crashes,
+// that it finds a run or says why not (never both), and that the run's
+// slices lie in the processing file: blocks it has, records a block holds,
+// and no more moves planned from them than the run counts.
 #include <unistd.h>
 
 #include <cstddef>
@@ -10,7 +11,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <string>
 #include <string_view>
 
@@ -18,6 +18,7 @@
 #include "log/log_reader.h"
 #include "platform/text.h"
 #include "transform/last_run.h"
+#include "transform/undo_plan.h"
 
 namespace {
 
@@ -52,16 +53,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   WriteFile(LogFolder() / u"2017-11-13.Log", general);
   WriteFile(LogFolder() / u"2017-11-13처리결과.Log", processing);
 
-  const auto run = morwick::FindLastRun(morwick::platform::FromNative(LogFolder().native()));
-  if (!run) return 0;
-  if constexpr (requires { run->records; }) {
-    std::set<std::u16string> texts;
-    for (const morwick::LogRecord& record : morwick::ReadLog(processing).records) {
-      texts.insert(record.text);
-    }
-    for (const auto& taken : run->records) {
-      if constexpr (requires { taken.record.text; }) FUZZ_CHECK(texts.contains(taken.record.text));
-    }
+  const morwick::LastRunSearch search =
+      morwick::FindLastRun(morwick::platform::FromNative(LogFolder().native()));
+  FUZZ_CHECK(!(search.run && !search.unclear.empty()));
+  if (!search.run) return 0;
+  const morwick::LogContent content = morwick::ReadLog(processing);
+  for (const morwick::LogSlice& slice : search.run->slices) {
+    FUZZ_CHECK(slice.path.ends_with(u"2017-11-13처리결과.Log"));
+    FUZZ_CHECK(slice.block >= 0 && slice.block < static_cast<int>(content.headers.size()));
+    std::size_t in_block = 0;
+    for (const morwick::LogRecord& record : content.records) in_block += record.block == slice.block;
+    FUZZ_CHECK(slice.first_record <= in_block);
   }
+  const morwick::UndoPlan plan = morwick::PlanUndoSlices(search.run->slices);
+  FUZZ_CHECK(plan.MoveCount() <= search.run->moves);
   return 0;
 }

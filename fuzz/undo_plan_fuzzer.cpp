@@ -94,6 +94,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       SplitIntoLogs(std::string_view(reinterpret_cast<const char*>(data), size));
   const morwick::UndoPlan plan = morwick::PlanUndo(logs);
 
+  // A log that is no processing log plans nothing from any of them.
+  if (!plan.AllProcessingLogs()) {
+    FUZZ_CHECK(plan.folders.empty() && plan.refused.empty());
+    return 0;
+  }
   int records = 0;
   const auto accepted = AcceptedMoveMessages(logs, plan, records);
   FUZZ_CHECK(plan.records_read == records);
@@ -103,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const morwick::PlannedFolder& folder : plan.folders) {
     FUZZ_CHECK(!folder.moves.empty());
     FUZZ_CHECK(!folder.path.empty() && IsDelimiter(folder.path.back()));
-    for (const morwick::PlannedMove& move : folder.moves) {
+    for (const morwick::PlannedMove& move : folder.moves.ToVector()) {
       ++moves;
       FUZZ_CHECK(IsPlainName(move.from_name) && IsPlainName(move.to_name));
       FUZZ_CHECK(move.from_name != move.to_name);

@@ -157,7 +157,7 @@ struct PhysicalLine {
 class LineCutter {
  public:
   LineCutter(LogByteSource& source, std::size_t max_line_bytes)
-      : source_(source), max_line_bytes_(max_line_bytes), buffer_(kBufferSize) {}
+      : source_(source), max_line_bytes_(max_line_bytes), buffer_(source.BufferSize()) {}
 
   bool Next(PhysicalLine& line) {
     if (has_ahead_) {
@@ -177,8 +177,6 @@ class LineCutter {
   bool failed() const { return failed_; }
 
  private:
-  static constexpr std::size_t kBufferSize = std::size_t{1} << 20;
-
   // Reads more after what is left in the buffer; false at the end.
   bool Fill() {
     if (at_end_) return false;
@@ -284,6 +282,10 @@ std::ptrdiff_t LogBytesSource::Read(char* buffer, std::size_t size) {
   std::copy_n(bytes_.data(), count, buffer);
   bytes_.remove_prefix(count);
   return static_cast<std::ptrdiff_t>(count);
+}
+
+std::size_t LogBytesSource::BufferSize() const {
+  return std::clamp(bytes_.size(), std::size_t{64}, LogByteSource::BufferSize());
 }
 
 bool ReadLog(LogByteSource& source, LogVisitor& visitor, const LogReadLimits& limits) {

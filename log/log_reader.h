@@ -127,6 +127,10 @@ class LogByteSource {
   // Up to `size` more bytes into `buffer`: the number given, 0 at the end,
   // -1 when the bytes cannot be read.
   virtual std::ptrdiff_t Read(char* buffer, std::size_t size) = 0;
+  // The size of the reader's buffer for this source: a file's reading takes
+  // a megabyte at a time; a source that knows itself to be smaller needs no
+  // more than its size.
+  virtual std::size_t BufferSize() const { return std::size_t{1} << 20; }
 };
 
 // A day file read through platform::FileReader.
@@ -145,6 +149,7 @@ class LogBytesSource : public LogByteSource {
  public:
   explicit LogBytesSource(std::string_view bytes) : bytes_(bytes) {}
   std::ptrdiff_t Read(char* buffer, std::size_t size) override;
+  std::size_t BufferSize() const override;
 
  private:
   std::string_view bytes_;

@@ -180,6 +180,7 @@ class StoppableSource : public LogByteSource {
   std::ptrdiff_t Read(char* buffer, std::size_t size) override {
     return stopped_ ? 0 : source_.Read(buffer, size);
   }
+  std::size_t BufferSize() const override { return source_.BufferSize(); }
 
  private:
   LogByteSource& source_;
