@@ -156,8 +156,7 @@ TEST_F(CliHostTest, CountsEachOutcome) {
 // A file counts as logged inexactly when the log's encoding cannot hold its
 // old or its new path as it is. Expected per system: POSIX's UTF-8 holds
 // everything but a lone surrogate that stands for no byte; code page 1252
-// has "é" but no Hangul, 949 the reverse (it writes "e" for "é", a
-// look-alike, which is no exact record either).
+// has "é" but no Hangul, 949 the reverse (it writes "?" for "é").
 struct InexactCase {
   const char* label;
   std::u16string old_path;

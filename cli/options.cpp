@@ -145,9 +145,10 @@ constexpr const char* kStopText =
 constexpr const char* kLogEncodingText =
     "\n"
     "The logs are written in the system's ANSI code page. A file name with a\n"
-    "character the code page lacks is logged with \"?\" or a look-alike (\"e\"\n"
-    "for \"\u00e9\") in its place; the summary then says how many files were\n"
-    "\"logged inexactly\".\n";
+    "character the code page lacks is logged with \"?\" in its place, never a\n"
+    "look-alike (\"e\" for \"\u00e9\"), which would name another file; the\n"
+    "summary then says how many files were \"logged inexactly\", and undo\n"
+    "leaves their records alone.\n";
 #else
 constexpr const char* kStopText =
     "Ctrl-C (SIGINT) or SIGTERM stops the run after the file in hand.\n";

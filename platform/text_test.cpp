@@ -281,7 +281,7 @@ TEST_P(LogDecodeTest, GivesBackEveryTextTheLogEncodingHolds) {
   if (held) {
     EXPECT_EQ(read, row.text);
   } else {
-    // The writer's stand-in ("?", or a look-alike), which reads as itself.
+    // The writer's stand-in ("?"), which reads as itself.
     EXPECT_NE(read, row.text);
     EXPECT_EQ(read, FromLogEncoding(ToLogEncoding(read)));
   }
