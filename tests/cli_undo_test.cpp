@@ -395,7 +395,8 @@ TEST_F(CliUndoTest, AFileThatIsNoProcessingLogIsRefusedAndNothingRenamed) {
   }
   tree_.WriteFile("lf.Log", lf_ends);
   tree_.WriteFile("passwd", "root:x:0:0:root:/root:/bin/bash\nbin:x:1:1::/:/sbin/nologin\n");
-  tree_.WriteFile("binary", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0", 20));
+  constexpr char kElfStart[] = "\x7f" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0";
+  tree_.WriteFile("binary", std::string(kElfStart, sizeof kElfStart - 1));
 
   for (const std::string& file : {general, tree_.Path("lf.Log"), tree_.Path("passwd"),
                                   tree_.Path("binary")}) {

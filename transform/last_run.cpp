@@ -18,7 +18,6 @@
 #include "log/civil_date.h"
 #include "log/day_log_names.h"
 #include "platform/dir_enum.h"
-#include "platform/file_ops.h"
 #include "platform/path.h"
 #include "platform/text.h"
 #include "transform/activity_lines.h"
@@ -28,6 +27,7 @@ namespace {
 
 constexpr std::u16string_view kCountLineEnds[] = {kTransformedCountEnd, kRestoredCountEnd,
                                                   kUndoneCountEnd};
+
 // The two day files of one date, by full path; empty where there is none.
 struct DayFiles {
   std::u16string date;
