@@ -27,8 +27,8 @@
 #include "platform/text.h"
 #include "platform/would_move.h"
 #include "transform/folder_list.h"
-#include "transform/run_engine.h"
 #include "transform/last_run.h"
+#include "transform/run_engine.h"
 #include "transform/undo_plan.h"
 #include "transform/undo_scope.h"
 
@@ -280,7 +280,8 @@ void DescribeLastRun(const LastRun& run, const UndoPlan& plan) {
 // Whether two spellings of a log's path name one file: compared as full
 // paths (letter case ignored on Windows, as the system does).
 std::u16string LogPathKey(const std::string& arg) {
-  std::u16string full = platform::FullFolderPath(platform::FromNative(arg), platform::CurrentFolder());
+  std::u16string full =
+      platform::FullFolderPath(platform::FromNative(arg), platform::CurrentFolder());
 #ifdef _WIN32
   full = FoldLetterCase(full);
 #endif
@@ -362,8 +363,8 @@ void ConfineToNamedFolders(UndoPlan& plan, const UndoScope& scope, TargetFolderL
       continue;
     }
     const int count = static_cast<int>(folder.moves.size());
-    Complain("not undone: " + std::to_string(count) + (count == 1 ? " move" : " moves") +
-             " in " + OneLine(folder.path) + ": " + ScopeVerdictText(scoped.verdict));
+    Complain("not undone: " + std::to_string(count) + (count == 1 ? " move" : " moves") + " in " +
+             OneLine(folder.path) + ": " + ScopeVerdictText(scoped.verdict));
     refused += count;
   }
 }
@@ -388,8 +389,9 @@ int Undo(const CliOptions& options, Clock::time_point start) {
   int move_count = 0;
   for (const FolderMoves& folder : moves) move_count += static_cast<int>(folder.size());
   if (move_count == 0) {
-    Complain("nothing to undo: the logs record no move in the folders named that is not undone "
-             "already");
+    Complain(
+        "nothing to undo: the logs record no move in the folders named that is not undone "
+        "already");
     return refused > 0 ? kExitFailures : kExitDone;
   }
   const RunWork work{folders, &moves, refused};

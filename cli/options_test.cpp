@@ -1,5 +1,7 @@
 // The pure parts of morwick-cli: reading the command line and turning a
 // FOLDER argument into the full path the folder picker would give.
+#include "cli/options.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "cli/folder_args.h"
-#include "cli/options.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/text.h"
 

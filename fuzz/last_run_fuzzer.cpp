@@ -62,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(slice.path.ends_with(u"2017-11-13처리결과.Log"));
     FUZZ_CHECK(slice.block >= 0 && slice.block < static_cast<int>(content.headers.size()));
     std::size_t in_block = 0;
-    for (const morwick::LogRecord& record : content.records) in_block += record.block == slice.block;
+    for (const morwick::LogRecord& record : content.records)
+      in_block += record.block == slice.block;
     FUZZ_CHECK(slice.first_record <= in_block);
   }
   const morwick::UndoPlan plan = morwick::PlanUndoSlices(search.run->slices);

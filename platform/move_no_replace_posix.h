@@ -23,12 +23,12 @@ bool IsMoveMarkerName(const char* name);
 
 // What SettleLeftoverMarker did with an entry of a folder.
 enum class LeftoverMarker {
-  kNotOurs,   // no marker of this folder's fallback: left as it is
-  kInUse,     // a live mover holds it: left as it is
+  kNotOurs,        // no marker of this folder's fallback: left as it is
+  kInUse,          // a live mover holds it: left as it is
   kLeftToItsMove,  // a move cut short between link and unlink: left for
                    // the run's move of the pair to finish and record
-  kRemoved,   // its move was complete or never made: the marker removed
-  kFailed,    // a marker, but the old name or the marker could not go
+  kRemoved,        // its move was complete or never made: the marker removed
+  kFailed,         // a marker, but the old name or the marker could not go
 };
 
 // Deals with the entry `name` of the open folder `folder_fd` when it is a

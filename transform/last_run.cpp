@@ -112,15 +112,14 @@ struct KeptRecord {
 };
 
 // The lines a record may pair with, as KeptRecord has them.
-KeptRecord Keep(const LogRecord& record, std::vector<std::size_t>& more,
-                std::u16string& buffer) {
+KeptRecord Keep(const LogRecord& record, std::vector<std::size_t>& more, std::u16string& buffer) {
   KeptRecord kept;
   kept.line = record.line;
   const bool ours = record.layout == RecordLayout::kWithFunctionName && record.level == u'I';
   const std::u16string_view tag = ours ? record.TrimmedFunctionName() : std::u16string_view();
-  kept.move = tag == kMovedTag ||
-              ((record.cut_short || record.too_long) &&
-               (record.layout != RecordLayout::kWithFunctionName || tag == kMovedTag));
+  kept.move =
+      tag == kMovedTag || ((record.cut_short || record.too_long) &&
+                           (record.layout != RecordLayout::kWithFunctionName || tag == kMovedTag));
   if (!ours || record.cut_short || record.too_long) return kept;
   const std::u16string_view message = record.Message();
   if (tag == kMovedTag) {
@@ -197,23 +196,23 @@ class RunRecords {
     int chosen = -1;
     int blocks = 0;
     std::vector<int> counts;  // records per block
-    const bool read = VisitDayFile(path, [&](const LogRecord& record,
-                                             const std::vector<LogHeader>& headers) {
-      if (record.block < 0) return;
-      counts.resize(headers.size());
-      ++counts[record.block];
-      if (headers[record.block].pid != run_.pid) return;
-      if (record.block != chosen) {
-        if (first && chosen >= 0) return;
-        // A later block of the pid: the last one's records are the run's.
-        chosen = record.block;
-        kept_.resize(kept_before);
-        more_.resize(more_before);
-      }
-      KeptRecord kept = Keep(record, more_, buffer_);
-      kept.slice = static_cast<int>(run_.slices.size());
-      kept_.push_back(kept);
-    });
+    const bool read =
+        VisitDayFile(path, [&](const LogRecord& record, const std::vector<LogHeader>& headers) {
+          if (record.block < 0) return;
+          counts.resize(headers.size());
+          ++counts[record.block];
+          if (headers[record.block].pid != run_.pid) return;
+          if (record.block != chosen) {
+            if (first && chosen >= 0) return;
+            // A later block of the pid: the last one's records are the run's.
+            chosen = record.block;
+            kept_.resize(kept_before);
+            more_.resize(more_before);
+          }
+          KeptRecord kept = Keep(record, more_, buffer_);
+          kept.slice = static_cast<int>(run_.slices.size());
+          kept_.push_back(kept);
+        });
     blocks = static_cast<int>(counts.size());
     if (!read) {
       Unclear("cannot read " + platform::ToNative(path));
@@ -237,25 +236,25 @@ class RunRecords {
   // with the next record; `start_line` is the line of the run's start in
   // it, or 0. Activity lines under any later block leave the run unclear.
   void PairLines(const std::u16string& path, int block, int start_line, const RunLines& lines) {
-    const bool read = VisitDayFile(path, [&](const LogRecord& record,
-                                             const std::vector<LogHeader>& headers) {
-      if (!unclear_.empty() || record.block < 0) return;
-      if (block < 0 && headers[record.block].pid == run_.pid) block = record.block;
-      if (block >= 0 && record.block < block) return;
-      if (record.block != block) {
-        if (IsActivityLine(record)) {
-          Unclear("another program wrote " + LineText(path, record.line) +
-                  " while or after the run ran");
-        }
-        return;
-      }
-      if (record.line == start_line) {
-        run_from_ = paired_;
-        folder_.clear();
-        return;
-      }
-      PairLine(path, record, lines);
-    });
+    const bool read =
+        VisitDayFile(path, [&](const LogRecord& record, const std::vector<LogHeader>& headers) {
+          if (!unclear_.empty() || record.block < 0) return;
+          if (block < 0 && headers[record.block].pid == run_.pid) block = record.block;
+          if (block >= 0 && record.block < block) return;
+          if (record.block != block) {
+            if (IsActivityLine(record)) {
+              Unclear("another program wrote " + LineText(path, record.line) +
+                      " while or after the run ran");
+            }
+            return;
+          }
+          if (record.line == start_line) {
+            run_from_ = paired_;
+            folder_.clear();
+            return;
+          }
+          PairLine(path, record, lines);
+        });
     if (!read) Unclear("cannot read " + platform::ToNative(path));
   }
 
@@ -316,8 +315,7 @@ class RunRecords {
     } else if (IsCountLine(line, lines)) {
       folder_.clear();  // a folder's last line
     } else if (line == lines.start || line == lines.stop || line.starts_with(lines.lost) ||
-               (line.ends_with(u" - FAIL") &&
-                EndsWithDelimiter(line.substr(0, line.size() - 7)))) {
+               (line.ends_with(u" - FAIL") && EndsWithDelimiter(line.substr(0, line.size() - 7)))) {
       // An earlier run's start, a stop, a lost record, a folder not entered.
     } else if (!record.cut_short) {
       Unclear("the line at " + LineText(path, record.line) +
@@ -327,13 +325,13 @@ class RunRecords {
 
   LastRun& run_;
   const std::u16string sender_;
-  std::vector<KeptRecord> kept_;       // the processing records of the run's blocks
-  std::vector<std::size_t> more_;      // their further line hashes
+  std::vector<KeptRecord> kept_;           // the processing records of the run's blocks
+  std::vector<std::size_t> more_;          // their further line hashes
   std::vector<std::size_t> slice_starts_;  // where each slice's records begin in kept_
-  std::size_t paired_ = 0;             // how many of them have their line
-  std::size_t run_from_ = 0;           // the first of the run's own
-  std::u16string folder_;              // the folder whose files' lines come now
-  std::u16string buffer_;              // a line made from a record, kept from record to record
+  std::size_t paired_ = 0;                 // how many of them have their line
+  std::size_t run_from_ = 0;               // the first of the run's own
+  std::u16string folder_;                  // the folder whose files' lines come now
+  std::u16string buffer_;                  // a line made from a record, kept from record to record
   std::string unclear_;
 };
 

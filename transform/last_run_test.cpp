@@ -2,6 +2,8 @@
 // runs in one day, several days, several processes' header blocks in one
 // file, a run past midnight, a clock set back, day files that hold no run,
 // and logs that cannot tell one run's records from another's.
+#include "transform/last_run.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,7 +15,6 @@
 #include "log/log_test_support.h"
 #include "platform/path.h"
 #include "platform/text.h"
-#include "transform/last_run.h"
 
 namespace morwick::logtest {
 namespace {
@@ -384,9 +385,8 @@ TEST_F(LastRunTest, ARunPastMidnightTakesTheNextDaysMovesToo) {
   EXPECT_EQ(Messages(*run), Sorted({MoveMessage(u"/s/", u"a.txt", u"a^txtcv++"),
                                     MoveMessage(u"/s/", u"b.txt", u"b^txtcv++"),
                                     MoveMessage(u"/t/", u"c.txt", u"c^txtcv++")}));
-  EXPECT_EQ(SlicePaths(*run),
-            (std::vector<std::u16string>{InLogText(u"2017-11-13처리결과.Log"),
-                                         InLogText(u"2017-11-14처리결과.Log")}));
+  EXPECT_EQ(SlicePaths(*run), (std::vector<std::u16string>{InLogText(u"2017-11-13처리결과.Log"),
+                                                           InLogText(u"2017-11-14처리결과.Log")}));
   EXPECT_EQ(Folders(*run), (std::vector<std::u16string>{Folder(u"/s/"), Folder(u"/t/")}));
 
   NewProcess(78)->processing().Write(u"SUCC", MoveMessage(u"/u/", u"d.txt", u"d^txtcv++"),

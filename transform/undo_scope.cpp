@@ -29,8 +29,8 @@ ScopedFolder WalkBelow(const std::u16string& named, const std::u16string& path) 
     reached.append(path, at, end - at);
     id = platform::GetFolderIdNotFollowingLink(reached);
     if (!id) {
-      scoped.verdict = platform::FolderExists(reached) ? ScopeVerdict::kThroughLink
-                                                       : ScopeVerdict::kMissing;
+      scoped.verdict =
+          platform::FolderExists(reached) ? ScopeVerdict::kThroughLink : ScopeVerdict::kMissing;
       return scoped;
     }
     reached.push_back(platform::kPathDelimiter);

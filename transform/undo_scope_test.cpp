@@ -77,8 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScopeRow{"dot-dot past the named folder's part", u"store/a/../../outside/",
                  ScopeVerdict::kOutside, u""},
         ScopeRow{"another folder", u"outside/x/", ScopeVerdict::kOutside, u""},
-        ScopeRow{"a name that only begins like the store", u"store2/", ScopeVerdict::kOutside,
-                 u""},
+        ScopeRow{"a name that only begins like the store", u"store2/", ScopeVerdict::kOutside, u""},
         ScopeRow{"the folder above", u"", ScopeVerdict::kOutside, u""},
         ScopeRow{"a folder that is not there", u"store/gone/", ScopeVerdict::kMissing, u""},
         ScopeRow{"a file, not a folder", u"store/a/file.txt/", ScopeVerdict::kMissing, u""}),
@@ -173,9 +172,9 @@ TEST_P(UndoScopeHostileTest, OnlyTheReverseOfARecordInsideTheNamedFolderBetweenR
       EXPECT_EQ(folder.path + to, At(row.old_path));
       EXPECT_EQ(from.find_first_of(u"/\\"), std::u16string::npos);
       EXPECT_EQ(to.find_first_of(u"/\\"), std::u16string::npos);
-      const bool related = (PassesForwardTest(to) && GfCorvaneServerChangeFileExt(to) == from) ||
-                           (PassesReverseTest(to) &&
-                            GfReverseCorvaneServerChangeFileExt(to, nullptr) == from);
+      const bool related =
+          (PassesForwardTest(to) && GfCorvaneServerChangeFileExt(to) == from) ||
+          (PassesReverseTest(to) && GfReverseCorvaneServerChangeFileExt(to, nullptr) == from);
       EXPECT_TRUE(related) << platform::ToUtf8(to) << " -> " << platform::ToUtf8(from);
     }
   }
