@@ -285,12 +285,10 @@ TEST_F(CliRunTest, WithoutLogDirTheLogsGoBesideTheExecutable) {
 // console draws what it is sent: the drawings went by, and the screen shows
 // the summary alone.
 TEST_F(CliRunTest, ProgressGoesToStandardErrorWhenItIsATerminal) {
-  // Enough for a few drawings (Wine's file calls are slower).
-#ifdef _WIN32
-  constexpr int kPerFolder = 1000;
-#else
-  constexpr int kPerFolder = 5000;
-#endif
+  // The meter draws at its first tick and then at most every so often, so a
+  // few files show a drawing however fast or slow the machine is; more
+  // files would only make the run long on a loaded one.
+  constexpr int kPerFolder = 20;
   for (const char* folder : {"store/", "store/a/", "store/b/"}) {
     for (int i = 0; i < kPerFolder; ++i) tree_.WriteFile(folder + std::to_string(i) + ".txt");
   }
