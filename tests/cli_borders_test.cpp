@@ -58,6 +58,28 @@ TEST_F(CliBordersTest, ALinkSwappedInAfterListingRedirectsNothing) {
   EXPECT_THAT(ReadDayLogs(Logs()).processing, ::testing::IsEmpty());
 }
 
+// The folder a run is given may hold the program itself (a folder picker
+// opens in the program's folder on first use): it fails as a file in use,
+// keeps its name and still starts; the rest of the folder is renamed.
+TEST_F(CliBordersTest, TheRunningProgramIsNeverRenamed) {
+#ifdef _WIN32
+  const std::string program = "store/tool.exe";
+#else
+  const std::string program = "store/tool.bin";
+#endif
+  tree_.WriteFile("store/a.txt");
+  fs::copy_file(FromBytes(CliPath()), FromBytes(P(program)));
+  fs::permissions(FromBytes(P(program)), fs::perms::owner_all);
+  CliProcess::Options options;
+  options.executable = P(program);
+  CliProcess process({"transform", "--yes", "--log-dir", Logs(), P("store")}, options);
+  EXPECT_EQ(process.Wait(), 1) << process.err();
+  EXPECT_THAT(process.OutLines(), Contains(P(program) + " - FAIL"));
+  EXPECT_THAT(process.err(), HasSubstr("moved 1, failed 1"));
+  EXPECT_TRUE(fs::exists(FromBytes(P(program))));
+  EXPECT_TRUE(fs::exists(FromBytes(P("store/a^txtcv++"))));
+}
+
 // With --log-dir inside a listed folder, the run's own day files stay as
 // they are (each fails as a file in use), and a restore afterwards finds
 // nothing of them to undo.

@@ -6,6 +6,7 @@
 // into buffers the run keeps.
 #include "transform/run_engine.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "log/day_log_names.h"
@@ -66,8 +67,15 @@ std::u16string CountLine(RunDirection direction, bool undo, int moved) {
 struct FolderInHand {
   platform::RunFolder* disk = nullptr;  // null: the folder could not be opened
   const std::u16string* path = nullptr;
-  bool holds_logs = false;  // it is the folder of a log's day file
-  bool moved_away = false;  // its path no longer leads to it
+  bool holds_logs = false;     // it is the folder of a log's day file
+  bool holds_program = false;  // it is the folder of one of the program's files
+  bool moved_away = false;     // its path no longer leads to it
+};
+
+// A file no run renames: its folder's identity and its own.
+struct ProgramFile {
+  platform::FolderId folder;
+  platform::FolderId file;
 };
 
 class Run {
@@ -83,7 +91,8 @@ class Run {
         plan_(plan),
         sender_name_(host.Sender().ClassName()),
         general_lost_at_start_(logs.general.LostRecordCount()),
-        processing_lost_at_start_(logs.processing.LostRecordCount()) {}
+        processing_lost_at_start_(logs.processing.LostRecordCount()),
+        program_files_(FindProgramFiles(host.ProgramFiles(), disk)) {}
 
   // "작업시작", the stop request cleared, then every listed folder; the
   // bars are reset however it ends.
@@ -128,7 +137,8 @@ class Run {
     host_.SetProgressPosition(RunProgressBar::kFile, 0);
     host_.SetProgressMax(RunProgressBar::kFile, static_cast<int>(names.size()));
     host_.SetLabelText(RunLabel::kPath, folder_path);
-    FolderInHand open{folder, &folder_path, folder != nullptr && HoldsLogs(*folder)};
+    FolderInHand open{folder, &folder_path, folder != nullptr && HoldsLogs(*folder),
+                      folder != nullptr && HoldsProgram(*folder)};
     for (std::size_t index = 0; index < names.size(); ++index) {
       const std::u16string& name = names[index];
       host_.SetProgressPosition(RunProgressBar::kFile, static_cast<int>(index) + 1);
@@ -216,6 +226,36 @@ class Run {
     return false;
   }
 
+  // The identities of the program's files that are there, each read once
+  // a run through the folder that holds it.
+  static std::vector<ProgramFile> FindProgramFiles(const std::vector<std::u16string>& paths,
+                                                   platform::FileSystem& disk) {
+    std::vector<ProgramFile> found;
+    for (const std::u16string& path : paths) {
+      const std::size_t name_at = platform::FileNameStart(path);
+      if (name_at == 0 || name_at == path.size()) continue;
+      const std::unique_ptr<platform::RunFolder> folder = disk.OpenFolder(path.substr(0, name_at));
+      if (folder == nullptr) continue;
+      if (const std::optional<platform::FolderId> file = folder->EntryId(path.substr(name_at))) {
+        found.push_back(ProgramFile{folder->Id(), *file});
+      }
+    }
+    return found;
+  }
+
+  bool HoldsProgram(const platform::RunFolder& folder) const {
+    return std::any_of(program_files_.begin(), program_files_.end(),
+                       [&](const ProgramFile& file) { return file.folder == folder.Id(); });
+  }
+
+  // Whether `name` is one of the program's own files.
+  bool IsProgramFile(const FolderInHand& folder, const std::u16string& name) {
+    if (!folder.holds_program) return false;
+    const std::optional<platform::FolderId> file = folder.disk->EntryId(name);
+    return file && std::any_of(program_files_.begin(), program_files_.end(),
+                               [&](const ProgramFile& kept) { return kept.file == *file; });
+  }
+
   // Whether `name` is the day file a log has open now (the date may change
   // during a folder, so asked for each file; only in a folder of the logs).
   bool IsOpenLogFile(const FolderInHand& folder, const std::u16string& name) {
@@ -271,7 +311,7 @@ class Run {
                            const std::u16string& to) {
     using platform::MoveError;
     if (folder.disk == nullptr || folder.moved_away) return MoveError::kFolderNotOpen;
-    if (IsOpenLogFile(folder, from)) return MoveError::kInUse;
+    if (IsOpenLogFile(folder, from) || IsProgramFile(folder, from)) return MoveError::kInUse;
     const MoveError error = folder.disk->MoveNoReplace(from, to);
     if (error != MoveError::kNone || folder.disk->StillAtItsPath()) return error;
     folder.moved_away = true;
@@ -328,6 +368,7 @@ class Run {
   // Each log's lost records before this run.
   const std::uint64_t general_lost_at_start_;
   const std::uint64_t processing_lost_at_start_;
+  const std::vector<ProgramFile> program_files_;
   bool lost_told_ = false;
   int moved_ = 0;
   FileNameList file_list_;

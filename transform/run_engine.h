@@ -21,6 +21,7 @@
 #include "platform/dir_enum.h"
 #include "platform/file_system.h"
 #include "transform/folder_scan.h"
+#include "transform/program_files.h"
 
 namespace morwick {
 
@@ -88,6 +89,10 @@ class RunHost {
     (void)record;
     return false;
   }
+  // The files no run may rename, by full path, asked once a run: the
+  // running program's own (RunningProgramFiles). Each such file fails as a
+  // file in use, with its FAIL record and line.
+  virtual std::vector<std::u16string> ProgramFiles() { return RunningProgramFiles(); }
 };
 
 struct RunLogs {

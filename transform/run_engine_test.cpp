@@ -91,6 +91,8 @@ class TestHost : public RunHost {
   std::function<void(TestHost&)> on_pump;
   bool records_unread_folders = false;
   bool shows_lost_records = false;
+  // The files no run may rename; unset: the running program's.
+  std::optional<std::vector<std::u16string>> program_files;
 
   std::vector<std::string> calls;
   std::vector<std::u16string> activity;  // oldest first
@@ -116,6 +118,9 @@ class TestHost : public RunHost {
       throw Exception(u"List index out of bounds (" + U16(std::to_string(index)) + u")");
     }
     return folders[static_cast<std::size_t>(index)];
+  }
+  std::vector<std::u16string> ProgramFiles() override {
+    return program_files ? *program_files : RunHost::ProgramFiles();
   }
   std::optional<platform::FolderId> FolderIdAt(int index) override {
     const auto listed = listed_ids.find(index);
@@ -1322,6 +1327,28 @@ TEST_F(RunEngineTest, TheRunsOwnDayFilesAreNeverRenamed) {
   EXPECT_EQ(outcomes[Dir("logs") + general_name], FileOutcome::kMoveFailed);
   EXPECT_EQ(outcomes[Dir("logs") + processing_name], FileOutcome::kMoveFailed);
   EXPECT_EQ(outcomes[Dir("logs") + "a.txt"], FileOutcome::kMoved);
+}
+
+// A folder picked for a run may be the program's own: its files fail as
+// files in use, each with its FAIL record and line; the rest moves.
+TEST_F(RunEngineTest, TheProgramsOwnFilesAreNeverRenamed) {
+  tree_.WriteFile("app/tool.exe", "program");
+  tree_.WriteFile("app/README.txt", "read me");
+  tree_.WriteFile("app/notes.txt", "notes");
+  host_.program_files = {U16(P("app/tool.exe")), U16(P("app/README.txt")),
+                         U16(P("app/LICENSE.txt"))};  // the last is not there
+  List({"app"});
+  Run(RunDirection::kTransform);
+  EXPECT_EQ(NamesIn("app"), (std::set<std::string>{"tool.exe", "README.txt", "notes^txtcv++"}));
+  EXPECT_EQ(Content("app/tool.exe"), "program");
+  const auto holds = [](const auto& all, const auto& one) {
+    return std::find(all.begin(), all.end(), one) != all.end();
+  };
+  const std::vector<std::string> records = ProcessingRecords();
+  for (const std::string name : {"tool.exe", "README.txt"}) {
+    EXPECT_TRUE(holds(host_.activity, U16(Dir("app") + name + " - FAIL"))) << name;
+    EXPECT_TRUE(holds(records, LogBytes(Info("FAIL", Dir("app") + name)))) << name;
+  }
 }
 
 // A transform killed in the link fallback of its moves left two markers in
