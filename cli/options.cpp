@@ -24,6 +24,14 @@ bool ApplyShortFlag(char letter, CliOptions& options) {
   }
 }
 
+// "/?" too on Windows, where a command-line tool is asked for its help so.
+bool IsHelpOption(const std::string& arg) {
+#ifdef _WIN32
+  if (arg == "/?") return true;
+#endif
+  return arg == "--help" || arg == "-h";
+}
+
 bool ApplyLongFlag(const std::string& arg, CliOptions& options) {
   if (arg == "--yes") return ApplyShortFlag('y', options);
   if (arg == "--dry-run") return ApplyShortFlag('n', options);
@@ -55,7 +63,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
   CliOptions options;
   if (args.empty()) return Fail("no command given");
   const std::string& command = args[0];
-  if (command == "--help" || command == "-h") {
+  if (IsHelpOption(command)) {
     options.action = CliOptions::Action::kHelp;
     return ParseResult{options, ""};
   }
@@ -83,7 +91,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       options.folders.push_back(arg);
     } else if (arg == "--") {
       options_ended = true;
-    } else if (arg == "--help" || arg == "-h") {
+    } else if (IsHelpOption(arg)) {
       options.action = CliOptions::Action::kHelp;
       return ParseResult{options, ""};
     } else if (arg == "--log-dir") {
@@ -157,8 +165,17 @@ constexpr const char* kLogEncodingText = "";
 
 #ifdef _WIN32
 #define MORWICK_EXAMPLE_FOLDER "D:\\store"
+// Where TLogFile puts the day logs by default: a folder named for the
+// program, then LogFiles, beside the executable on Windows; LogFiles
+// beside it on POSIX, where the program's name has no extension.
+#define MORWICK_DEFAULT_LOG_FOLDER "morwick-cli\\LogFiles"
+#define MORWICK_HELP_ALIAS " (or /?)"
+#define MORWICK_DELIMITER "\\"
 #else
 #define MORWICK_EXAMPLE_FOLDER "/srv/attach"
+#define MORWICK_DEFAULT_LOG_FOLDER "LogFiles"
+#define MORWICK_HELP_ALIAS ""
+#define MORWICK_DELIMITER "/"
 #endif
 // The survey's paragraph, the last of the help.
 constexpr const char* kSurveyText = R"(
@@ -225,7 +242,7 @@ log is refused, and nothing is renamed. An undo writes its own records
 like a run, so it can itself be undone; given the same logs again, it
 finds nothing to do.
   morwick-cli undo --last )" MORWICK_EXAMPLE_FOLDER R"(
-  morwick-cli undo --dry-run --log LogFiles/2026-12-16처리결과.Log )" MORWICK_EXAMPLE_FOLDER R"(
+  morwick-cli undo --dry-run --log )" MORWICK_DEFAULT_LOG_FOLDER MORWICK_DELIMITER R"(2026-12-16처리결과.Log )" MORWICK_EXAMPLE_FOLDER R"(
 
 Options:
   -y, --yes          do not ask for confirmation; needed when standard input
@@ -233,11 +250,11 @@ Options:
   -n, --dry-run      print the lines the run would print now (a file whose
                      new name is taken: "- FAIL"); renames nothing and
                      writes no log
-      --log-dir DIR  write the two day logs into DIR instead of the LogFiles
-                     folder beside the program; a run whose logs cannot be
-                     written there renames nothing
+      --log-dir DIR  write the two day logs into DIR instead of the
+                     )" MORWICK_DEFAULT_LOG_FOLDER R"( folder beside the program; a run
+                     whose logs cannot be written there renames nothing
   -q, --quiet        print no activity lines on standard output
-  -h, --help         show this text
+  -h, --help         show this text)" MORWICK_HELP_ALIAS R"(
   -V, --version      show the version
 
 Every activity line (folder, renamed file, "- FAIL", "- SKIP", the count

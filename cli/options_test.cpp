@@ -95,6 +95,28 @@ INSTANTIATE_TEST_SUITE_P(Rows, ParseTest,
                            return std::string(info.param.name);
                          });
 
+// Windows programs take "/?" for their help; on POSIX it is a name like
+// any other. The help names the log folder the tool really uses.
+TEST(ParseTest, HelpOnEachSystemAndTheLogFolderItNames) {
+  const ParseResult command = ParseCommandLine({"/?"});
+  const ParseResult option = ParseCommandLine({"transform", "/?"});
+#ifdef _WIN32
+  ASSERT_TRUE(command.options && option.options);
+  EXPECT_EQ(command.options->action, CliOptions::Action::kHelp);
+  EXPECT_EQ(option.options->action, CliOptions::Action::kHelp);
+  EXPECT_NE(UsageText().find(" morwick-cli\\LogFiles folder beside the program"),
+            std::string::npos);
+  EXPECT_NE(UsageText().find("--log morwick-cli\\LogFiles\\2026"), std::string::npos);
+#else
+  EXPECT_FALSE(command.options);
+  ASSERT_TRUE(option.options);
+  EXPECT_EQ(option.options->action, CliOptions::Action::kRun);
+  EXPECT_EQ(option.options->folders, std::vector<std::string>{"/?"});
+  EXPECT_NE(UsageText().find("  LogFiles folder beside the program"), std::string::npos);
+  EXPECT_NE(UsageText().find("--log LogFiles/2026"), std::string::npos);
+#endif
+}
+
 TEST(ParseTest, HelpEndsTheReadingOfTheCommandLine) {
   EXPECT_EQ(ParseCommandLine({"--help"}).options->action, CliOptions::Action::kHelp);
   EXPECT_EQ(ParseCommandLine({"-V"}).options->action, CliOptions::Action::kVersion);
