@@ -179,25 +179,23 @@ int RunDryRun(const CliOptions& options, const RunWork& work, Clock::time_point 
 // Refuses (and says why) when either day log cannot be opened: the
 // processing log is the only record of what was renamed, the one an
 // operator undoes a run by, so without it nothing is renamed.
-bool LogsOpen(TLogFile& general, TLogFile& processing) {
-  for (TLogFile* log : {&processing, &general}) {
-    if (log->EnsureOpen()) continue;
-    Complain("cannot write the log files in " + platform::ToNative(log->GetLogPath()) +
-             "; nothing renamed");
-    // The folder is there and so is today's file: on Windows most likely
-    // another run of today holds it open, which lets no other writer in.
-    if (platform::FileExists(log->FileName())) {
-      Complain("today's log " + platform::ToNative(log->FileName()) + kHeldLogText);
-    }
-    return false;
+bool LogsOpen(RunLogs logs) {
+  TLogFile* const log = DayLogNotOpen(logs);
+  if (log == nullptr) return true;
+  Complain("cannot write the log files in " + platform::ToNative(log->GetLogPath()) +
+           "; nothing renamed");
+  // The folder is there and so is today's file: on Windows most likely
+  // another run of today holds it open, which lets no other writer in.
+  if (platform::FileExists(log->FileName())) {
+    Complain("today's log " + platform::ToNative(log->FileName()) + kHeldLogText);
   }
-  return true;
+  return false;
 }
 
 int RunForReal(const CliOptions& options, const RunWork& work) {
   const Clock::time_point start = Clock::now();
   const DayLogs logs = OpenDayLogs(LogEnvironment(options));
-  if (!LogsOpen(*logs.general, *logs.processing)) return kExitUsage;
+  if (!LogsOpen(logs.Logs())) return kExitUsage;
   return RunEngine(options, work, logs.Logs(), platform::RealFileSystem(), start);
 }
 

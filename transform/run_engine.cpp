@@ -397,6 +397,13 @@ DayLogs OpenDayLogs(const TLogFile::Environment& environment) {
   return logs;
 }
 
+TLogFile* DayLogNotOpen(RunLogs logs) {
+  for (TLogFile* log : {&logs.processing, &logs.general}) {
+    if (!log->EnsureOpen()) return log;
+  }
+  return nullptr;
+}
+
 std::u16string ConfirmationQuestion(RunDirection direction, int folder_count) {
   return FormatText(direction == RunDirection::kTransform
                         ? u"총 %d 개의 폴더내 모든 파일의 확장자를 변형하시겠습니까?"

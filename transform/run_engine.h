@@ -111,6 +111,12 @@ struct DayLogs {
 };
 DayLogs OpenDayLogs(const TLogFile::Environment& environment);
 
+// The first of the two logs whose day file cannot be opened for writing
+// now (the processing log first: it is the record of the moves, the one a
+// run is undone by); null when both can. A front end starts a run only
+// when both can, so that nothing is renamed that cannot be recorded.
+TLogFile* DayLogNotOpen(RunLogs logs);
+
 // The question a run is confirmed by, for `folder_count` listed folders:
 // "총 %d 개의 폴더내 모든 파일의 확장자를 변형하시겠습니까?" (or "복원하시겠습니까?").
 std::u16string ConfirmationQuestion(RunDirection direction, int folder_count);

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "log/format.h"
 #include "platform/error.h"
 #include "ui/application_title.h"
 #include "ui/handler_guard.h"
@@ -30,6 +31,13 @@ namespace {
 
 constexpr char16_t kCaption[] = u"Corvane  그룹웨어 파일확장자변형유틸 - 랜섬웨어 대응용도";
 constexpr char16_t kNoFoldersMessage[] = u"작업대상폴더가 추가되지 않았습니다";
+// A run whose records cannot be written renames nothing: the records are
+// the operator's only account of the moves.
+constexpr char16_t kLogsNotWritableMessage[] =
+    u"로그 파일을 쓸 수 없어 작업을 시작하지 않았습니다. 아무 파일도 변경되지 않았습니다.\n\n"
+    u"로그 폴더: %s\n\n"
+    u"쓰기 권한이 없는 폴더(예: Program Files)에 프로그램이 있거나, "
+    u"다른 Morwick이 오늘의 로그 파일을 사용 중일 수 있습니다.";
 
 constexpr QSize kRestoredClientSize(974, 631);
 constexpr int kTopBandHeight = 102;
@@ -414,6 +422,11 @@ void TForm1::ConfirmRun(RunDirection direction) {
   box.setDefaultButton(QMessageBox::Yes);
   box.setWindowModality(Qt::WindowModal);
   if (box.exec() != QMessageBox::Yes) return;
+  if (const TLogFile* log = DayLogNotOpen(Logs())) {
+    ShowPlainMessage(QString::fromStdU16String(FormatText(kLogsNotWritableMessage,
+                                                          {log->GetLogPath()})));
+    return;
+  }
   if (direction == RunDirection::kTransform)
     StartWork();
   else

@@ -24,7 +24,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/path.h"
 #include "platform/testing/faulty_append_file.h"
+#include "platform/text.h"
 #include "ui/ui_test_support.h"
 
 namespace morwick {
@@ -549,6 +551,42 @@ TEST_F(RunGuiTest, BarsCountFoldersAndFilesInEveryPumpAndEndAtZero) {
 
 // ---- a log that stops taking records ----
 
+// The day logs cannot be written (their folder cannot be made, as in a
+// program folder without write access): after the question's Yes, a plain
+// message names the log folder and the likely cause, and nothing is renamed
+// or started.
+class RunGuiLogsNotWritableTest : public RunGuiTest {
+ protected:
+  void AdjustLogEnvironment(TLogFile::Environment& environment) override {
+    logs_.WriteFile("file", "a file where the log folder would be made");
+    environment.log_folder = logs_.Text("file") + platform::kPathDelimiter + u"LogFiles";
+  }
+};
+
+TEST_F(RunGuiLogsNotWritableTest, ARunWhoseRecordsCannotBeWrittenRenamesNothing) {
+  tree_.WriteFile("desk/report.docx", "report");
+  ListFolder("desk");
+  const TreeState before = Snapshot();
+
+  modal_.PressInMessageBox(QMessageBox::Yes);
+  MessageBoxSeen refused;
+  modal_.PressInMessageBox(QMessageBox::Ok, &refused);
+  Click(form().Button2);
+
+  const std::string folder = platform::ToUtf8(
+      platform::WithTrailingDelimiter(logs_.Text("file") + platform::kPathDelimiter + u"LogFiles"));
+  EXPECT_EQ(refused.text.toStdString(),
+            "로그 파일을 쓸 수 없어 작업을 시작하지 않았습니다. 아무 파일도 변경되지 "
+            "않았습니다.\n\n로그 폴더: " +
+                folder +
+                "\n\n쓰기 권한이 없는 폴더(예: Program Files)에 프로그램이 있거나, 다른 "
+                "Morwick이 오늘의 로그 파일을 사용 중일 수 있습니다.");
+  EXPECT_EQ(refused.title.toStdString(), kApplicationTitle);
+  EXPECT_EQ(refused.buttons, QMessageBox::Ok);
+  EXPECT_EQ(Snapshot(), before);
+  EXPECT_TRUE(ShownActivity().isEmpty()) << "no 작업시작";
+}
+
 class RunGuiLostRecordTest : public RunGuiTest {
  protected:
   // Both logs' header blocks and the start-up records get through; the
@@ -566,6 +604,9 @@ TEST_F(RunGuiLostRecordTest, TheFirstLostRecordOfARunIsShownOnceAndTheRunGoesOn)
   tree_.WriteFile("store/b.txt", "b");
   tree_.WriteFile("store/c.txt", "c");
   ListFolder("store");
+  // Both day files are open before the writes start failing: the run may
+  // begin, and loses its records on the way.
+  ASSERT_TRUE(GvLogFileObj->EnsureOpen() && GvLogProcObj->EnsureOpen());
   faults_->failing_writes = 100000;
   ClickAnsweringYes(form().Button2);
   EXPECT_TRUE(Exists("store/a^txtcv++") && Exists("store/b^txtcv++") && Exists("store/c^txtcv++"));
