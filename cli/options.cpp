@@ -87,13 +87,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
   bool options_ended = false;
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (options_ended || arg.size() < 2 || arg[0] != '-') {
+    if (!options_ended && IsHelpOption(arg)) {
+      options.action = CliOptions::Action::kHelp;
+      return ParseResult{options, ""};
+    } else if (options_ended || arg.size() < 2 || arg[0] != '-') {
       options.folders.push_back(arg);
     } else if (arg == "--") {
       options_ended = true;
-    } else if (IsHelpOption(arg)) {
-      options.action = CliOptions::Action::kHelp;
-      return ParseResult{options, ""};
     } else if (arg == "--log-dir") {
       if (i + 1 >= args.size()) return Fail("--log-dir needs a folder");
       options.log_dir = args[++i];

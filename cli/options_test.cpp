@@ -100,6 +100,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, ParseTest,
 TEST(ParseTest, HelpOnEachSystemAndTheLogFolderItNames) {
   const ParseResult command = ParseCommandLine({"/?"});
   const ParseResult option = ParseCommandLine({"transform", "/?"});
+  const ParseResult named = ParseCommandLine({"transform", "--", "/?"});
+  ASSERT_TRUE(named.options);
+  EXPECT_EQ(named.options->folders, std::vector<std::string>{"/?"}) << "after --, a name";
 #ifdef _WIN32
   ASSERT_TRUE(command.options && option.options);
   EXPECT_EQ(command.options->action, CliOptions::Action::kHelp);
