@@ -63,30 +63,6 @@ bool RemoveFile(const std::u16string& path) {
   return native && unlink(native->c_str()) == 0;
 }
 
-bool ReadWholeFile(const std::u16string& path, std::string& bytes) {
-  const auto native = NativePath(path);
-  if (!native) return false;
-  const int fd = open(native->c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  std::string content;
-  char buffer[65536];
-  bool ok = true;
-  for (;;) {
-    const ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got > 0) {
-      content.append(buffer, static_cast<std::size_t>(got));
-    } else if (got == 0) {
-      break;
-    } else if (errno != EINTR) {
-      ok = false;
-      break;
-    }
-  }
-  close(fd);
-  if (ok) bytes = std::move(content);
-  return ok;
-}
-
 FileReader::~FileReader() { Close(); }
 
 void FileReader::Close() {

@@ -54,30 +54,6 @@ bool RemoveFile(const std::u16string& path) {
   return wide && DeleteFileW(wide->c_str()) != 0;
 }
 
-bool ReadWholeFile(const std::u16string& path, std::string& bytes) {
-  const auto wide = WidePath(path);
-  if (!wide) return false;
-  const HANDLE handle = CreateFileW(wide->c_str(), GENERIC_READ,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return false;
-  std::string content;
-  char buffer[65536];
-  bool ok = true;
-  for (;;) {
-    DWORD got = 0;
-    if (!ReadFile(handle, buffer, sizeof buffer, &got, nullptr)) {
-      ok = false;
-      break;
-    }
-    if (got == 0) break;
-    content.append(buffer, got);
-  }
-  CloseHandle(handle);
-  if (ok) bytes = std::move(content);
-  return ok;
-}
-
 FileReader::~FileReader() { Close(); }
 
 void FileReader::Close() {
