@@ -271,6 +271,8 @@ void TForm1::BuildRightPanel() {
   pgbFile = MakeProgressBar(Panel4, "pgbFile", {118, 47, 96, 11});
   bbStopWork = MakeButton(Panel4, "bbStopWork", u"작업중지", {448, 8, 59, 41});
   Panel4->AnchorRight(bbStopWork, 6);
+  // A long path or name is cut in the middle rather than run under the button.
+  for (TLabel* label : {LPath, LFileName}) label->ElideMiddleBefore(bbStopWork, 8);
 
   auto* layout = new QVBoxLayout(Panel3);
   layout->setContentsMargins(0, 0, 0, 0);

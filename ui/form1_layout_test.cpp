@@ -18,6 +18,7 @@
 #include <QTest>
 #include <algorithm>
 
+#include "ui/panels.h"
 #include "ui/ui_test_support.h"
 
 namespace morwick {
@@ -132,6 +133,38 @@ TEST_F(LayoutTest, ResizeKeepsRightAnchoredControlsAndLeftPanelWidth) {
   EXPECT_EQ(Geometry("Panel4").height(), 63);
   EXPECT_EQ(Geometry("Panel2").height(), 63);
   EXPECT_EQ(Geometry("Button2"), QRect(194, 8, 157, 42));
+}
+
+// The folder list's rows are the list box's item height apart, or the
+// font's line where the font is taller: never the style's roomier rows.
+TEST_F(LayoutTest, FolderListRowsAreTheItemHeightOrTheFontsLineApart) {
+  testing::TempFolder tree;
+  tree.MakeFolder("store/sub");
+  TForm1Access::AddPickedFolder(form(), tree.Text("store"));
+  QListView* list = form().lvPathList;
+  ASSERT_EQ(list->model()->rowCount(), 2);
+  const int spacing = list->visualRect(list->model()->index(1, 0)).top() -
+                      list->visualRect(list->model()->index(0, 0)).top();
+  EXPECT_EQ(spacing, std::max(12, QFontMetrics(list->font()).height()));
+}
+
+// A long path in the bar below the activity log is cut short of the stop
+// button, however narrow the window gets.
+TEST_F(LayoutTest, PathAndFileNameStopShortOfTheStopButton) {
+  const QString long_name = QString(300, QLatin1Char('x')) + QStringLiteral(".docx");
+  for (const char* name : {"LPath", "LFileName"}) {
+    auto* label = form().findChild<TLabel*>(name);
+    ASSERT_NE(label, nullptr);
+    label->SetTextSized(long_name);
+    for (int width : {974, 700}) {
+      form().resize(width, 631);
+      QApplication::processEvents();
+      EXPECT_LT(label->geometry().right(), Geometry("bbStopWork").left())
+          << name << " at " << width;
+      EXPECT_EQ(label->text(), long_name) << name;
+    }
+    form().resize(974, 631);
+  }
 }
 
 TEST_F(LayoutTest, DraggingSplitterChangesOnlyLeftPanelWidth) {

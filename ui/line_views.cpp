@@ -125,8 +125,8 @@ Qt::ItemFlags ActivityLogModel::flags(const QModelIndex& index) const {
 
 // ---- UniformLineDelegate ----
 
-UniformLineDelegate::UniformLineDelegate(QListView* view, int min_height)
-    : QStyledItemDelegate(view), view_(view), min_height_(min_height) {}
+UniformLineDelegate::UniformLineDelegate(QListView* view, int min_height, RowSpacing spacing)
+    : QStyledItemDelegate(view), view_(view), min_height_(min_height), spacing_(spacing) {}
 
 void UniformLineDelegate::NoteLine(const QString& line) {
   widest_ = std::max(widest_, EstimatedWidth(line));
@@ -162,14 +162,15 @@ QSize UniformLineDelegate::sizeHint(const QStyleOptionViewItem& option,
                                     const QModelIndex& index) const {
   const QSize base = QStyledItemDelegate::sizeHint(option, index);
   const int text_margins = 8;
-  return QSize(std::max(base.width(), widest_ + text_margins),
-               std::max(base.height(), min_height_));
+  const int line =
+      spacing_ == RowSpacing::kFontLine ? QFontMetrics(view_->font()).height() : base.height();
+  return QSize(std::max(base.width(), widest_ + text_margins), std::max(line, min_height_));
 }
 
 // ---- TLineListView ----
 
-TLineListView::TLineListView(QWidget* parent, int min_row_height)
-    : QListView(parent), delegate_(new UniformLineDelegate(this, min_row_height)) {
+TLineListView::TLineListView(QWidget* parent, int min_row_height, RowSpacing spacing)
+    : QListView(parent), delegate_(new UniformLineDelegate(this, min_row_height, spacing)) {
   setItemDelegate(delegate_);
   setUniformItemSizes(true);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -211,8 +212,8 @@ void TLineListView::keyPressEvent(QKeyEvent* event) {
 
 // ---- TListBoxView ----
 
-TListBoxView::TListBoxView(QWidget* parent, int min_row_height)
-    : TLineListView(parent, min_row_height) {
+TListBoxView::TListBoxView(QWidget* parent, int item_height)
+    : TLineListView(parent, item_height, RowSpacing::kFontLine) {
   setSelectionMode(QAbstractItemView::SingleSelection);
 }
 

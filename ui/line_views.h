@@ -88,13 +88,18 @@ class ActivityLogModel : public QAbstractListModel {
   QTimer flush_timer_;
 };
 
+// How far apart rows are: the style's spacing (its margins around the
+// text), or just the font's line height, as a list box of a given item
+// height draws when the font allows it.
+enum class RowSpacing { kStyle, kFontLine };
+
 // Gives every row the same size: one line high (at least `min_height`) and
 // as wide as the widest line noted, so that the horizontal scroll bar
 // reaches the end of every line while views lay rows out without measuring
 // each one.
 class UniformLineDelegate : public QStyledItemDelegate {
  public:
-  UniformLineDelegate(QListView* view, int min_height);
+  UniformLineDelegate(QListView* view, int min_height, RowSpacing spacing);
   // Widens the rows when `line` is wider than any noted before.
   void NoteLine(const QString& line);
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -104,6 +109,7 @@ class UniformLineDelegate : public QStyledItemDelegate {
 
   QListView* view_;
   int min_height_;
+  RowSpacing spacing_;
   int widest_ = 0;
   // Advance of each UTF-16 code unit in advances_font_, -1 until measured.
   std::vector<int> advances_;
@@ -114,7 +120,7 @@ class UniformLineDelegate : public QStyledItemDelegate {
 // Ctrl+C copies the selected lines, top to bottom, one per line.
 class TLineListView : public QListView {
  public:
-  TLineListView(QWidget* parent, int min_row_height);
+  TLineListView(QWidget* parent, int min_row_height, RowSpacing spacing = RowSpacing::kStyle);
   // Sets the model and notes the width of every row it inserts.
   void setModel(QAbstractItemModel* model) override;
   // The lines now selected, top to bottom.
@@ -131,10 +137,11 @@ class TLineListView : public QListView {
 // A single-selection line list that selects like the Windows list box: only
 // the left button selects (a right-click leaves the selection as it is, for
 // the pop-up menu to act on), and when the selected entry is removed no
-// entry is selected, where QListView would select the next one.
+// entry is selected, where QListView would select the next one. Its rows
+// are `item_height` apart, or the font's line height where that is more.
 class TListBoxView : public TLineListView {
  public:
-  TListBoxView(QWidget* parent, int min_row_height);
+  TListBoxView(QWidget* parent, int item_height);
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <algorithm>
 #include <utility>
 
 namespace morwick {
@@ -34,17 +35,43 @@ bool TPanel::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-TLabel::TLabel(const QString& text, QWidget* parent) : QLabel(parent) {
+TLabel::TLabel(const QString& text, QWidget* parent) : QLabel(parent), full_(text), shown_(text) {
   setTextFormat(Qt::PlainText);
   setText(text);
   adjustSize();
 }
 
+void TLabel::ElideMiddleBefore(const QWidget* neighbour, int gap) {
+  neighbour_ = neighbour;
+  gap_ = gap;
+  const_cast<QWidget*>(neighbour)->installEventFilter(this);
+  Fit();
+}
+
 void TLabel::SetTextSized(const QString& text) {
   latest_.reset();
-  if (text == QLabel::text()) return;
-  setText(text);
+  if (text == full_ && QLabel::text() == shown_) return;
+  full_ = text;
+  Fit();
+}
+
+void TLabel::Fit() {
+  QString shown = full_;
+  if (neighbour_) {
+    const int room = std::max(0, neighbour_->x() - gap_ - x());
+    if (fontMetrics().horizontalAdvance(full_) > room)
+      shown = fontMetrics().elidedText(full_, Qt::ElideMiddle, room);
+  }
+  setToolTip(shown == full_ ? QString() : full_);
+  if (shown != QLabel::text()) setText(shown);
+  shown_ = shown;
   adjustSize();
+}
+
+bool TLabel::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == neighbour_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+    Fit();
+  return QLabel::eventFilter(watched, event);
 }
 
 void TLabel::SetTextLater(const QString& text) { latest_ = text; }
@@ -55,7 +82,10 @@ void TLabel::ShowLatest() {
   SetTextSized(text);
 }
 
-QString TLabel::text() const { return latest_ ? *latest_ : QLabel::text(); }
+QString TLabel::text() const {
+  if (latest_) return *latest_;
+  return QLabel::text() == shown_ ? full_ : QLabel::text();
+}
 
 TProgressBar::TProgressBar(QWidget* parent) : QProgressBar(parent) {}
 

@@ -42,9 +42,17 @@ class TPanel : public QWidget {
 // only keeps the text, and ShowLatest draws and sizes the label to it.
 // text() answers the kept text at once, so that whoever reads the label
 // through TLabel sees the run's state, drawn or not yet.
+//
+// A label given ElideMiddleBefore never reaches into its neighbour on the
+// right: a text too wide for the room left is drawn with its middle cut
+// out (a path keeps its drive or root and its last folders), and the whole
+// text becomes the tooltip.
 class TLabel : public QLabel {
  public:
   TLabel(const QString& text, QWidget* parent);
+  // Keeps the label `gap` pixels short of `neighbour`'s left edge, which may
+  // move or resize later. `neighbour` must be a sibling that outlives it.
+  void ElideMiddleBefore(const QWidget* neighbour, int gap);
   // Replaces the text and resizes to it; the same text changes nothing.
   void SetTextSized(const QString& text);
   // Makes `text` the label's text, drawn at the next ShowLatest.
@@ -55,8 +63,20 @@ class TLabel : public QLabel {
   // answers the text drawn.)
   QString text() const;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  // Draws full_, cut in the middle where the room left demands it.
+  void Fit();
+
+  // The text as given, and as Fit drew it (QLabel::setText, which is not
+  // virtual, may have replaced it since).
+  QString full_;
+  QString shown_;
   std::optional<QString> latest_;
+  const QWidget* neighbour_ = nullptr;
+  int gap_ = 0;
 };
 
 // A progress bar that can be given positions faster than it is drawn.

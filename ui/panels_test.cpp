@@ -1,5 +1,6 @@
 // The label and the progress bar that take a run's state at once and draw it
-// later: what they answer before and after ShowLatest, and what is drawn.
+// later: what they answer before and after ShowLatest, and what is drawn; a
+// label cut in the middle short of its right neighbour.
 #include "ui/panels.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +65,65 @@ TEST_F(DeferredLabelTest, KeptTextEqualToTheDrawnOneIsShownAsItIs) {
   label_.ShowLatest();
   EXPECT_EQ(DrawnText(label_), QStringLiteral("파일명"));
   EXPECT_EQ(label_.text(), QStringLiteral("파일명"));
+}
+
+// A label that must stop short of a button anchored to the panel's right
+// edge, as the window's path and file name labels do.
+class ElidedLabelTest : public ::testing::Test {
+ protected:
+  static constexpr int kGap = 8;
+  void SetUp() override {
+    panel_.resize(400, 60);
+    panel_.show();  // a hidden panel gets its resize only when shown
+    button_.setGeometry(0, 8, 60, 40);
+    panel_.AnchorRight(&button_, 6);
+    label_.move(16, 11);
+    label_.ElideMiddleBefore(&button_, kGap);
+  }
+  bool StopsShortOfTheButton() const { return label_.geometry().right() < button_.x() - kGap; }
+
+  TPanel panel_{nullptr};
+  QWidget button_{&panel_};
+  TLabel label_{QStringLiteral("경로명"), &panel_};
+};
+
+const QString kLongPath = QStringLiteral(
+    "D:/Corvane/attach/2016/01/a folder name long enough to run far past the button/"
+    "and one more level/최종");
+
+TEST_F(ElidedLabelTest, LongTextIsCutInTheMiddleAndKeptWholeInTheTooltip) {
+  label_.SetTextSized(kLongPath);
+
+  const QString drawn = DrawnText(label_);
+  EXPECT_TRUE(StopsShortOfTheButton()) << label_.geometry().right() << " vs " << button_.x();
+  EXPECT_TRUE(drawn.contains(QChar(0x2026))) << drawn.toStdString();
+  EXPECT_TRUE(drawn.startsWith(QStringLiteral("D:/Cor"))) << drawn.toStdString();
+  EXPECT_TRUE(drawn.endsWith(QStringLiteral("최종"))) << drawn.toStdString();
+  EXPECT_EQ(label_.text(), kLongPath);
+  EXPECT_EQ(label_.toolTip(), kLongPath);
+  EXPECT_TRUE(FitsItsText(label_));
+}
+
+TEST_F(ElidedLabelTest, FollowsTheButtonWhenThePanelIsResized) {
+  label_.SetTextSized(kLongPath);
+  const int wide = label_.x() + label_.fontMetrics().horizontalAdvance(kLongPath) + kGap + 100;
+
+  panel_.resize(wide, 60);
+  EXPECT_EQ(DrawnText(label_), kLongPath) << "room enough: the whole text";
+  EXPECT_TRUE(label_.toolTip().isEmpty());
+  EXPECT_TRUE(StopsShortOfTheButton());
+
+  panel_.resize(300, 60);
+  EXPECT_NE(DrawnText(label_), kLongPath);
+  EXPECT_TRUE(StopsShortOfTheButton());
+}
+
+TEST_F(ElidedLabelTest, ShortTextIsDrawnWhole) {
+  label_.SetTextLater(QStringLiteral("report.docx"));
+  label_.ShowLatest();
+  EXPECT_EQ(DrawnText(label_), QStringLiteral("report.docx"));
+  EXPECT_TRUE(label_.toolTip().isEmpty());
+  EXPECT_TRUE(FitsItsText(label_));
 }
 
 TEST(DeferredProgressBarTest, KeptPositionIsAnsweredAtOnceAndDrawnOnlyByShowLatest) {

@@ -24,6 +24,11 @@
 #include <utility>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include "log/day_log_names.h"
 #include "platform/path.h"
 #include "platform/testing/faulty_append_file.h"
 #include "platform/text.h"
@@ -586,6 +591,53 @@ TEST_F(RunGuiLogsNotWritableTest, ARunWhoseRecordsCannotBeWrittenRenamesNothing)
   EXPECT_EQ(Snapshot(), before);
   EXPECT_TRUE(ShownActivity().isEmpty()) << "no 작업시작";
 }
+
+#ifdef _WIN32
+// Another Morwick of the same day holds today's processing log (Windows
+// lets no second writer open it) before this window opens its logs.
+class RunGuiHeldLogTest : public RunGuiTest {
+ protected:
+  void AdjustLogEnvironment(TLogFile::Environment& environment) override {
+    name_ = platform::ToUtf8(DayLogFileName(
+        CivilDate{kClockTime.year, kClockTime.month, kClockTime.day}, kProcessingSuffix));
+    logs_.WriteFile(name_, "");
+    held_ = CreateFileW(FsPath(logs_, name_).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
+                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    (void)environment;
+  }
+  void TearDown() override {
+    RunGuiTest::TearDown();
+    if (held_ != INVALID_HANDLE_VALUE) CloseHandle(held_);
+  }
+  std::string name_;
+  HANDLE held_ = INVALID_HANDLE_VALUE;
+};
+
+TEST_F(RunGuiHeldLogTest, ARunWhoseProcessingLogAnotherProgramHoldsRenamesNothing) {
+  ASSERT_NE(held_, INVALID_HANDLE_VALUE);
+  tree_.WriteFile("desk/report.docx", "report");
+  ListFolder("desk");
+  const TreeState before = Snapshot();
+
+  modal_.PressInMessageBox(QMessageBox::Yes);
+  MessageBoxSeen refused;
+  modal_.PressInMessageBox(QMessageBox::Ok, &refused);
+  Click(form().Button2);
+
+  EXPECT_TRUE(
+      refused.text.startsWith(QStringLiteral("로그 파일을 쓸 수 없어 작업을 시작하지 않았습니다.")))
+      << refused.text.toStdString();
+  EXPECT_TRUE(
+      refused.text.contains(QStringLiteral("다른 Morwick이 오늘의 로그 파일을 사용 중일 수")));
+  EXPECT_EQ(Snapshot(), before);
+  EXPECT_TRUE(ShownActivity().isEmpty()) << "no 작업시작";
+  EXPECT_TRUE(std::filesystem::is_empty(FsPath(logs_, name_))) << "nothing written into it";
+}
+#else
+TEST(RunGuiHeldLogTest, ARunWhoseProcessingLogAnotherProgramHoldsRenamesNothing) {
+  GTEST_SKIP() << "Windows only: POSIX has no share modes; a second writer appends";
+}
+#endif
 
 class RunGuiLostRecordTest : public RunGuiTest {
  protected:
