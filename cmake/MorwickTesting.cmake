@@ -33,6 +33,7 @@ function(morwick_add_test name)
   else()
     set(env "")
   endif()
+  set_property(GLOBAL APPEND PROPERTY MORWICK_TEST_PROGRAMS "$<TARGET_FILE:${name}>")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
@@ -46,4 +47,17 @@ function(morwick_import_qt_plugins target)
   if(WIN32 AND TARGET Qt6::QOffscreenIntegrationPlugin)
     qt_import_plugins(${target} INCLUDE Qt6::QOffscreenIntegrationPlugin)
   endif()
+endfunction()
+
+# morwick_write_test_programs()
+# Writes test-programs.txt in the build folder: every test executable, one
+# path per line. Under Wine a program's start costs more than most of its
+# cases, so scripts/test-windows runs each program whole from this list.
+function(morwick_write_test_programs)
+  if(NOT MORWICK_BUILD_TESTS)
+    return()
+  endif()
+  get_property(programs GLOBAL PROPERTY MORWICK_TEST_PROGRAMS)
+  file(GENERATE OUTPUT "${CMAKE_BINARY_DIR}/test-programs.txt"
+       CONTENT "$<JOIN:${programs},\n>\n")
 endfunction()
