@@ -25,6 +25,10 @@ function(morwick_add_test name)
   cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock)
+  # The tests' own sources unoptimized: GoogleTest's macros make large
+  # functions that take the optimizer twice as long as the parser, and the
+  # code under test comes optimized from its libraries.
+  target_compile_options(${name} PRIVATE -O0)
   if(ARG_GUI)
     # Wine hands a program no QT_* variable; the tests' main picks offscreen
     # itself when none is set.
