@@ -7,11 +7,11 @@ namespace morwick {
 namespace {
 
 #ifdef _WIN32
-// Beside the executable, as the Windows release unpacks.
+// Beside the executable, as the Windows release unpacks: the list of
+// packaging/windows/release-files.txt, which the package script checks the
+// zip against, so that a file added to the release is never left out here.
 constexpr const char16_t* kReleaseFiles[] = {
-    u"Morwick.exe",           u"morwick-cli.exe",
-    u"README.txt",            u"LICENSE.txt",
-    u"THIRD-PARTY-NOTICES.txt", u"translations\\qtbase_ko.qm",
+#include "transform/release_files.inc"
 };
 #endif
 
