@@ -3,13 +3,63 @@
 #include "platform/text.h"
 
 namespace morwick::cli {
+namespace {
 
-CliHost::CliHost(const TargetFolderList& folders, LineOutput* out, ProgressMeter* progress,
-                 bool progress_shares_out)
-    : folders_(folders),
-      out_(out),
-      progress_(progress),
-      progress_shares_out_(progress != nullptr && progress_shares_out) {}
+// How often a worker may take the lock to ask the progress line to redraw
+// (which redraws only a few times a second itself).
+constexpr ProgressMeter::Clock::rep kTickEvery =
+    std::chrono::duration_cast<ProgressMeter::Clock::duration>(std::chrono::milliseconds(50))
+        .count();
+
+}  // namespace
+
+void RunOutcome::Add(const RunOutcome& other) {
+  tally.moved += other.tally.moved;
+  tally.move_failed += other.tally.move_failed;
+  tally.skipped += other.tally.skipped;
+  tally.raised += other.tally.raised;
+  tally.logged_inexactly += other.tally.logged_inexactly;
+  tally.folders_failed += other.tally.folders_failed;
+  stopped = stopped || other.stopped;
+  if (!lost_record) lost_record = other.lost_record;
+}
+
+CliRunShare::CliRunShare(LineOutput* out, ProgressMeter* progress, bool progress_shares_out)
+    : out_(out), progress_(progress), progress_shares_out_(progress != nullptr && progress_shares_out) {}
+
+void CliRunShare::PrintLines(std::string_view lines) {
+  if (out_ == nullptr || lines.empty()) return;
+  const std::lock_guard<std::mutex> hold(lock_);
+  if (progress_shares_out_) progress_->Erase();
+  out_->WriteLines(lines);
+  if (progress_shares_out_) progress_->Redraw();
+}
+
+void CliRunShare::Complain(const std::string& line) {
+  const std::lock_guard<std::mutex> hold(lock_);
+  if (progress_ != nullptr) progress_->Erase();
+  WriteAll(kStderr, "morwick-cli: " + line + "\n");
+  if (progress_ != nullptr) progress_->Redraw();
+}
+
+// Asked after every file by every worker: the clock and one atomic decide,
+// and the lock is taken only a few times a second.
+void CliRunShare::Tick() {
+  // Before the run has set its bars nothing is drawn, and no turn is used up.
+  if (progress_ == nullptr || folders_total_.load(std::memory_order_relaxed) == 0) return;
+  const ProgressMeter::Clock::rep now = ProgressMeter::Clock::now().time_since_epoch().count();
+  ProgressMeter::Clock::rep due = next_tick_.load(std::memory_order_relaxed);
+  if (now < due || !next_tick_.compare_exchange_strong(due, now + kTickEvery)) return;
+  ProgressState state;
+  state.folders_begun = folders_begun_.load(std::memory_order_relaxed);
+  state.folders_total = folders_total_.load(std::memory_order_relaxed);
+  state.files_handled = files_handled_.load(std::memory_order_relaxed);
+  const std::lock_guard<std::mutex> hold(lock_);
+  progress_->Tick(state);
+}
+
+CliHost::CliHost(const TargetFolderList& folders, CliRunShare& share, bool gather_folders)
+    : folders_(folders), share_(share), gather_folders_(gather_folders) {}
 
 int CliHost::FolderCount() { return folders_.Count(); }
 
@@ -18,11 +68,11 @@ std::u16string CliHost::FolderAt(int index) { return folders_.At(index); }
 std::optional<platform::FolderId> CliHost::FolderIdAt(int index) { return folders_.IdAt(index); }
 
 void CliHost::SetProgressPosition(RunProgressBar bar, int position) {
-  if (bar == RunProgressBar::kPath) folders_begun_ = position;
+  if (bar == RunProgressBar::kPath && position > 0) share_.FolderBegun();
 }
 
 void CliHost::SetProgressMax(RunProgressBar bar, int maximum) {
-  if (bar == RunProgressBar::kPath) folders_total_ = maximum;
+  if (bar == RunProgressBar::kPath) share_.SetFoldersTotal(maximum);
 }
 
 // The labels' texts are already in the activity lines; the tool shows them
@@ -32,24 +82,28 @@ void CliHost::SetLabelText(RunLabel, const std::u16string&) {}
 // Called for every file: the line is converted into a buffer kept from line
 // to line, which only grows.
 void CliHost::AddLog(const std::u16string& line) {
-  if (out_ == nullptr) return;
-  if (progress_shares_out_) progress_->Erase();
-  const std::size_t room = line.size() * platform::kMaxEncodedBytesPerUnit;
+  if (share_.quiet()) return;
+  const std::size_t kept = gather_folders_ ? line_bytes_.size() : 0;
+  const std::size_t room = kept + line.size() * platform::kMaxEncodedBytesPerUnit + 1;
   if (line_bytes_.size() < room) line_bytes_.resize(room);
-  out_->WriteLine(
-      std::string_view(line_bytes_.data(), platform::PutNative(line, line_bytes_.data())));
-  if (progress_shares_out_) progress_->Redraw();
+  std::size_t end = kept + platform::PutNative(line, line_bytes_.data() + kept);
+  line_bytes_[end++] = '\n';
+  line_bytes_.resize(end);
+  if (!gather_folders_) {
+    share_.PrintLines(line_bytes_);
+    line_bytes_.clear();
+  }
+}
+
+void CliHost::FolderDone() {
+  if (!gather_folders_) return;
+  share_.PrintLines(line_bytes_);
+  line_bytes_.clear();
 }
 
 void CliHost::PumpEvents() {
   if (StopSignalled()) stop_flag_ = true;
-  if (progress_ != nullptr) {
-    ProgressState state;
-    state.folders_begun = folders_begun_;
-    state.folders_total = folders_total_;
-    state.files_handled = tally_.moved + tally_.move_failed + tally_.skipped + tally_.raised;
-    progress_->Tick(state);
-  }
+  share_.Tick();
 }
 
 bool CliHost::StopRequested() { return stop_flag_ || lost_record_.has_value(); }
@@ -60,6 +114,7 @@ const TObject& CliHost::Sender() { return sender_; }
 
 void CliHost::FileHandled(FileOutcome outcome, const std::u16string& old_path,
                           const std::u16string& new_path) {
+  share_.FileHandled();
   if (!platform::LogEncodingHolds(old_path) || !platform::LogEncodingHolds(new_path)) {
     ++tally_.logged_inexactly;
   }
@@ -79,16 +134,11 @@ void CliHost::FileHandled(FileOutcome outcome, const std::u16string& old_path,
   }
 }
 
-void CliHost::Complain(const std::string& line) {
-  if (progress_ != nullptr) progress_->Erase();
-  WriteAll(kStderr, "morwick-cli: " + line + "\n");
-  if (progress_ != nullptr) progress_->Redraw();
-}
-
 void CliHost::FolderTroubled(FolderTrouble trouble, const std::u16string& path) {
   ++tally_.folders_failed;
   if (trouble != FolderTrouble::kNotRead) return;  // its FAIL line says it
-  Complain("cannot read the folder " + platform::ToNative(path) + "; its files were not all handled");
+  share_.Complain("cannot read the folder " + platform::ToNative(path) +
+                  "; its files were not all handled");
 }
 
 bool CliHost::RecordsUnreadFolders() { return true; }

@@ -14,11 +14,17 @@
 // begins, but the next pump raises it again, so a signal that arrives while
 // the first line is added still stops the run after its first file.
 //
-// Not thread-safe; everything runs on the one thread that calls RunFolders.
+// Every host of one run shares a CliRunShare: the output, the progress line
+// and the counts it shows. With --jobs each worker has a host of its own,
+// on its own thread; such a host gathers a folder's lines and prints them
+// together when the folder is done, so that two folders' lines never mix.
+// A host itself is used by one thread at a time.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -50,14 +56,53 @@ struct RunTally {
   long long folders_failed = 0;
 };
 
-class CliHost : public RunHost {
+// What a run came to, as its hosts saw it.
+struct RunOutcome {
+  RunTally tally;
+  bool stopped = false;
+  std::optional<std::u16string> lost_record;  // the first lost record that stopped it
+  // Adds what another host of the same run saw.
+  void Add(const RunOutcome& other);
+};
+
+// What the hosts of one run share; thread-safe.
+class CliRunShare {
  public:
   // `out` gets the activity lines (nullptr: quiet); `progress` draws the
   // progress line (nullptr: none); `progress_shares_out` says that both go
   // to the same terminal, where each line is written above the progress
-  // line. All must outlive the host.
-  CliHost(const TargetFolderList& folders, LineOutput* out, ProgressMeter* progress,
-          bool progress_shares_out);
+  // line. Both must outlive the share.
+  CliRunShare(LineOutput* out, ProgressMeter* progress, bool progress_shares_out);
+
+  bool quiet() const { return out_ == nullptr; }
+  // Prints whole lines, each ended by "\n", together.
+  void PrintLines(std::string_view lines);
+  // Writes `line` on standard error, above the progress line.
+  void Complain(const std::string& line);
+  // Redraws the progress line when it is due.
+  void Tick();
+
+  void SetFoldersTotal(int total) { folders_total_.store(total); }
+  void FolderBegun() { folders_begun_.fetch_add(1, std::memory_order_relaxed); }
+  void FileHandled() { files_handled_.fetch_add(1, std::memory_order_relaxed); }
+
+ private:
+  LineOutput* const out_;
+  ProgressMeter* const progress_;
+  const bool progress_shares_out_;
+  std::mutex lock_;
+  std::atomic<int> folders_begun_{0};
+  std::atomic<int> folders_total_{0};
+  std::atomic<long long> files_handled_{0};
+  std::atomic<ProgressMeter::Clock::rep> next_tick_{0};
+};
+
+class CliHost : public RunHost {
+ public:
+  // `share` must outlive the host. `gather_folders`: print each folder's
+  // lines together when it is done (a worker's host) rather than each line
+  // as it comes.
+  CliHost(const TargetFolderList& folders, CliRunShare& share, bool gather_folders = false);
 
   int FolderCount() override;
   std::u16string FolderAt(int index) override;
@@ -75,23 +120,20 @@ class CliHost : public RunHost {
   void FolderTroubled(FolderTrouble trouble, const std::u16string& path) override;
   bool RecordsUnreadFolders() override;
   bool RecordLost(const std::u16string& record) override;
+  void FolderDone() override;
 
   const RunTally& tally() const { return tally_; }
+  // The tally, whether a stop was asked, and the lost record.
+  RunOutcome Outcome() { return RunOutcome{tally_, StopRequested(), lost_record_}; }
   // The record whose loss stopped the run; nothing when none was lost.
   const std::optional<std::u16string>& lost_record() const { return lost_record_; }
 
  private:
-  // Writes `line` on standard error, above the progress line.
-  void Complain(const std::string& line);
-
   const TargetFolderList& folders_;
-  LineOutput* out_;
-  ProgressMeter* progress_;
-  bool progress_shares_out_;
+  CliRunShare& share_;
+  const bool gather_folders_;
   TMorwickCli sender_;
-  std::string line_bytes_;  // room for the activity line being printed
-  int folders_begun_ = 0;   // the folder bar
-  int folders_total_ = 0;
+  std::string line_bytes_;  // the lines not printed yet, "\n" after each
   bool stop_flag_ = false;
   std::optional<std::u16string> lost_record_;
   RunTally tally_;

@@ -62,7 +62,8 @@ class CliHostTest : public ::testing::Test {
 // The run clears the stop request right after its first line; a signal that
 // came before must still stop it at the next pump.
 TEST_F(CliHostTest, AStopSignalIsNeverDiscarded) {
-  CliHost host(folders_, nullptr, nullptr, false);
+  CliRunShare share(nullptr, nullptr, false);
+  CliHost host(folders_, share);
   InstallStopSignals();
   host.PumpEvents();
   EXPECT_FALSE(host.StopRequested());
@@ -105,7 +106,8 @@ TEST_F(CliHostTest, AddLogPrintsTheLinesBytesAndRecordsNothing) {
   ASSERT_EQ(MakePipe(fds), 0);
   {
     LineOutput out(fds[1], true);
-    CliHost host(folders_, &out, nullptr, false);
+    CliRunShare share(&out, nullptr, false);
+    CliHost host(folders_, share);
     host.AddLog(u"작업시작");
     host.AddLog(name);
   }
@@ -127,7 +129,8 @@ TEST_F(CliHostTest, ARunPrintsEachLineAndRecordsItUnderTheToolsName) {
   ASSERT_EQ(MakePipe(fds), 0);
   {
     LineOutput out(fds[1], true);
-    CliHost host(folders_, &out, nullptr, false);
+    CliRunShare share(&out, nullptr, false);
+    CliHost host(folders_, share);
     RunFolders(RunDirection::kTransform, host, RunLogs{*general_, processing});
   }
   std::string printed;
@@ -141,7 +144,8 @@ TEST_F(CliHostTest, ARunPrintsEachLineAndRecordsItUnderTheToolsName) {
 }
 
 TEST_F(CliHostTest, CountsEachOutcome) {
-  CliHost host(folders_, nullptr, nullptr, false);
+  CliRunShare share(nullptr, nullptr, false);
+  CliHost host(folders_, share);
   for (FileOutcome outcome :
        {FileOutcome::kMoved, FileOutcome::kMoved, FileOutcome::kMoveFailed, FileOutcome::kSkipped,
         FileOutcome::kRaised, FileOutcome::kSkipped, FileOutcome::kSkipped}) {
@@ -176,7 +180,8 @@ TEST_P(CliHostInexactTest, CountsTheFilesTheLogCannotHoldExactly) {
 #else
   const int expected = row.posix;
 #endif
-  CliHost host(folders_, nullptr, nullptr, false);
+  CliRunShare share(nullptr, nullptr, false);
+  CliHost host(folders_, share);
   host.FileHandled(row.new_path.empty() ? FileOutcome::kSkipped : FileOutcome::kMoved, row.old_path,
                    row.new_path);
   EXPECT_EQ(host.tally().logged_inexactly, expected);
@@ -204,7 +209,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CliHostTest, FolderEntriesComeFromTheListAndOutsideItThrow) {
   folders_.Append(u"/a");
   folders_.Append(u"/a/b");
-  CliHost host(folders_, nullptr, nullptr, false);
+  CliRunShare share(nullptr, nullptr, false);
+  CliHost host(folders_, share);
   EXPECT_EQ(host.FolderCount(), 2);
   EXPECT_EQ(host.FolderAt(1), u"/a/b");
   EXPECT_THROW(host.FolderAt(2), Exception);
@@ -224,7 +230,8 @@ TEST_F(CliHostTest, AFolderThatCannotBeReadIsReportedAndCounted) {
   TLogFile::Environment environment;
   environment.log_folder = tree_.Text("logs") + platform::kPathDelimiter;
   TLogFile processing(lgInfomation, u"처리결과", environment);
-  CliHost host(folders_, nullptr, nullptr, false);
+  CliRunShare share(nullptr, nullptr, false);
+  CliHost host(folders_, share);
 
   ::testing::internal::CaptureStderr();
   RunFolders(RunDirection::kTransform, host, RunLogs{*general_, processing}, disk);
@@ -254,7 +261,8 @@ TEST_F(CliHostTest, ALostRecordStopsTheRunAfterTheFileInHand) {
   ASSERT_TRUE(processing.EnsureOpen());
   // The day file is open; from now on no record reaches it.
   faults->failing_writes = 1000;
-  CliHost host(folders_, nullptr, nullptr, false);
+  CliRunShare share(nullptr, nullptr, false);
+  CliHost host(folders_, share);
 
   RunFolders(RunDirection::kTransform, host, RunLogs{*general_, processing});
 

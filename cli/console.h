@@ -76,6 +76,8 @@ class LineOutput {
   LineOutput& operator=(const LineOutput&) = delete;
 
   void WriteLine(std::string_view text);
+  // Several lines at once, each already ended by "\n".
+  void WriteLines(std::string_view lines);
   void Flush();
   bool broken() const { return broken_; }
 
@@ -83,6 +85,10 @@ class LineOutput {
   using Clock = std::chrono::steady_clock;
   static constexpr std::size_t kBufferLimit = 64 * 1024;
   static constexpr Clock::duration kMaxDelay = std::chrono::milliseconds(100);
+
+  // Writes the buffer out when a line is due at once, it is full, or its
+  // oldest line has waited long enough.
+  void Written();
 
   int fd_;
   bool line_at_once_;

@@ -12,6 +12,16 @@ void LineOutput::WriteLine(std::string_view text) {
   if (broken_) return;
   buffer_.append(text);
   buffer_.push_back('\n');
+  Written();
+}
+
+void LineOutput::WriteLines(std::string_view lines) {
+  if (broken_) return;
+  buffer_.append(lines);
+  Written();
+}
+
+void LineOutput::Written() {
   if (line_at_once_ || buffer_.size() >= kBufferLimit) {
     Flush();
     return;

@@ -111,10 +111,10 @@ std::string Counts(const RunTally& tally, bool dry_run) {
 }
 
 // `refused`: records an undo could not undo, which count as failures.
-int ExitStatus(const CliHost& host, bool stopped, bool escaped, int refused) {
-  const RunTally& tally = host.tally();
-  if (host.lost_record()) return kExitFailures;
-  if (stopped) return kExitStopped;
+int ExitStatus(const RunOutcome& outcome, bool escaped, int refused) {
+  const RunTally& tally = outcome.tally;
+  if (outcome.lost_record) return kExitFailures;
+  if (outcome.stopped) return kExitStopped;
   if (escaped || tally.move_failed > 0 || tally.raised > 0 || tally.folders_failed > 0 ||
       refused > 0) {
     return kExitFailures;
@@ -138,11 +138,22 @@ int RunEngine(const CliOptions& options, const RunWork& work, RunLogs logs,
   std::optional<ProgressMeter> progress;
   if (IsTerminal(kStderr)) progress.emplace(kStderr, start);
 
-  CliHost host(work.folders, options.quiet ? nullptr : &out, progress ? &*progress : nullptr,
-               IsTerminal(kStdout));
+  CliRunShare share(options.quiet ? nullptr : &out, progress ? &*progress : nullptr,
+                    IsTerminal(kStdout));
+  CliHost host(work.folders, share);
+  // With --jobs, a host per worker, each folder's lines printed together.
+  const int jobs = std::min(options.jobs, std::max(work.folders.Count(), 1));
+  std::vector<std::unique_ptr<CliHost>> worker_hosts;
+  std::vector<RunHost*> workers;
+  for (int i = 0; jobs > 1 && i < jobs; ++i) {
+    worker_hosts.push_back(std::make_unique<CliHost>(work.folders, share, true));
+    workers.push_back(worker_hosts.back().get());
+  }
   bool escaped = false;
   try {
-    if (work.undo_plan != nullptr) {
+    if (!workers.empty()) {
+      RunFoldersSideBySide(options.direction, host, workers, logs, disk, work.undo_plan);
+    } else if (work.undo_plan != nullptr) {
       RunPlannedMoves(*work.undo_plan, host, logs, disk);
     } else {
       RunFolders(options.direction, host, logs, disk);
@@ -155,15 +166,16 @@ int RunEngine(const CliOptions& options, const RunWork& work, RunLogs logs,
   out.Flush();
   if (progress) progress->Erase();
 
-  const bool stopped = host.StopRequested();
-  if (host.lost_record()) {
+  RunOutcome outcome = host.Outcome();
+  for (const auto& worker : worker_hosts) outcome.Add(worker->Outcome());
+  if (outcome.lost_record) {
     Complain("a log record could not be written, so the run stopped after the file in hand: " +
-             platform::ToNative(*host.lost_record()));
+             platform::ToNative(*outcome.lost_record));
   }
-  std::string counts = Counts(host.tally(), options.dry_run);
+  std::string counts = Counts(outcome.tally, options.dry_run);
   if (work.refused > 0) counts += ", not undone " + std::to_string(work.refused);
-  PrintSummary(counts + (stopped ? ", stopped" : ""), SecondsSince(start));
-  return ExitStatus(host, stopped, escaped, work.refused);
+  PrintSummary(counts + (outcome.stopped ? ", stopped" : ""), SecondsSince(start));
+  return ExitStatus(outcome, escaped, work.refused);
 }
 
 // The dry run is the run itself over a file system that only answers, with

@@ -39,6 +39,24 @@ bool ApplyLongFlag(const std::string& arg, CliOptions& options) {
   return false;
 }
 
+// A --jobs count: decimal digits only, 1 to kMaxJobs.
+bool ParseJobs(const std::string& text, int& jobs) {
+  if (text.empty() || text.size() > 3) return false;
+  int value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  if (value < 1 || value > kMaxJobs) return false;
+  jobs = value;
+  return true;
+}
+
+std::string JobsError(const std::string& text) {
+  return "--jobs takes a number of folders from 1 to " + std::to_string(kMaxJobs) + ", not '" +
+         text + "'";
+}
+
 // What is wrong with the survey's options, or with a run given them; empty
 // when nothing is.
 std::string SurveyOptionsError(const CliOptions& options) {
@@ -46,7 +64,7 @@ std::string SurveyOptionsError(const CliOptions& options) {
     return options.survey_json || options.survey_list ? "--json and --list are options of survey"
                                                       : "";
   }
-  if (options.yes || options.dry_run || options.quiet || options.log_dir) {
+  if (options.yes || options.dry_run || options.quiet || options.log_dir || options.jobs != 1) {
     return "survey takes only --json and --list (it renames nothing and writes no log)";
   }
   if (options.survey_json && options.survey_list) return "--json and --list exclude each other";
@@ -99,6 +117,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       options.log_dir = args[++i];
     } else if (arg.rfind("--log-dir=", 0) == 0) {
       options.log_dir = arg.substr(10);
+    } else if (arg == "--jobs" || arg == "-j") {
+      if (i + 1 >= args.size()) return Fail(arg + " needs a number of folders");
+      if (!ParseJobs(args[++i], options.jobs)) return Fail(JobsError(args[i]));
+    } else if (arg.rfind("--jobs=", 0) == 0) {
+      if (!ParseJobs(arg.substr(7), options.jobs)) return Fail(JobsError(arg.substr(7)));
+    } else if (arg.rfind("-j", 0) == 0) {
+      if (!ParseJobs(arg.substr(2), options.jobs)) return Fail(JobsError(arg.substr(2)));
     } else if (arg == "--list") {
       if (i + 1 >= args.size()) return Fail("--list needs a KIND");
       options.survey_list = args[++i];
@@ -211,11 +236,14 @@ Exit status of survey: 0 every folder read; 1 a folder could not be read
 
 std::string UsageText() {
   return R"(Usage:
-  morwick-cli transform [-y|--yes] [-n|--dry-run] [--log-dir DIR] [-q|--quiet] FOLDER...
-  morwick-cli restore   [-y|--yes] [-n|--dry-run] [--log-dir DIR] [-q|--quiet] FOLDER...
+  morwick-cli transform [-y|--yes] [-n|--dry-run] [--log-dir DIR] [-q|--quiet]
+                        [-j|--jobs N] FOLDER...
+  morwick-cli restore   [-y|--yes] [-n|--dry-run] [--log-dir DIR] [-q|--quiet]
+                        [-j|--jobs N] FOLDER...
   morwick-cli survey    [--json | --list KIND] FOLDER...
   morwick-cli undo      [-y|--yes] [-n|--dry-run] [--log-dir DIR] [-q|--quiet]
-                        (--last | --log PROCESSING_LOG [--log ...]) FOLDER...
+                        [-j|--jobs N] (--last | --log PROCESSING_LOG [--log ...])
+                        FOLDER...
   morwick-cli --help | --version
 
 transform renames every plain file that has an extension, in each FOLDER and
@@ -254,6 +282,12 @@ Options:
                      )" MORWICK_DEFAULT_LOG_FOLDER R"( folder beside the program; a run
                      whose logs cannot be written there renames nothing
   -q, --quiet        print no activity lines on standard output
+  -j, --jobs N       handle up to N folders at once (1 to 256; default 1, one
+                     after the other), each folder by one worker, its files
+                     in order; each folder's lines are printed together when
+                     it is done. On a local disk the number of cores is
+                     plenty; on a network store (SMB, NFS), where each rename
+                     waits for the server, 16 to 32
   -h, --help         show this text)" MORWICK_HELP_ALIAS R"(
   -V, --version      show the version
 

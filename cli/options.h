@@ -1,7 +1,9 @@
 // The command line of morwick-cli:
-//   morwick-cli transform|restore [-y|--yes] [-n|--dry-run] [--log-dir DIR] [-q|--quiet] FOLDER...
+//   morwick-cli transform|restore [-y|--yes] [-n|--dry-run] [--log-dir DIR] [-q|--quiet]
+//                                 [-j|--jobs N] FOLDER...
 //   morwick-cli survey [--json | --list KIND] FOLDER...
-//   morwick-cli undo [-y] [-n] [--log-dir DIR] [-q] (--last | --log PROCESSING_LOG...) FOLDER...
+//   morwick-cli undo [-y] [-n] [--log-dir DIR] [-q] [-j N] (--last | --log PROCESSING_LOG...)
+//                    FOLDER...
 //   morwick-cli --help | --version
 // Options may stand before, between or after the folders; "--" ends them, so
 // that a folder whose name begins with "-" can be named. Short options may
@@ -24,6 +26,8 @@ struct CliOptions {
   bool yes = false;
   bool dry_run = false;
   bool quiet = false;
+  // Folders handled at once, each by one worker (1: one after the other).
+  int jobs = 1;
   std::optional<std::string> log_dir;
   std::vector<std::string> folders;
   // survey (cli/survey.h): a report of what the runs would do, instead of a
@@ -43,6 +47,9 @@ struct ParseResult {
 };
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args);
+
+// The most workers --jobs takes.
+inline constexpr int kMaxJobs = 256;
 
 // The text of --help.
 std::string UsageText();

@@ -164,6 +164,45 @@ TEST(ParseTest, UndoTakesLogsOrLastAndTheFoldersItMayActIn) {
   }
 }
 
+TEST(ParseTest, JobsTakesAFolderCountInEachSpelling) {
+  const struct {
+    std::vector<std::string> args;
+    int jobs;
+  } taken[] = {
+      {{"transform", "a"}, 1},
+      {{"transform", "--jobs", "8", "a"}, 8},
+      {{"restore", "a", "--jobs=32"}, 32},
+      {{"transform", "-j", "4", "a"}, 4},
+      {{"transform", "-j16", "a"}, 16},
+      {{"undo", "--last", "-j", "256", "a"}, 256},
+      {{"transform", "-n", "--jobs", "2", "a"}, 2},
+  };
+  for (const auto& row : taken) {
+    ParseResult result = ParseCommandLine(row.args);
+    ASSERT_TRUE(result.options) << result.error;
+    EXPECT_EQ(result.options->jobs, row.jobs) << row.args[1];
+    EXPECT_EQ(result.options->folders, std::vector<std::string>{"a"});
+  }
+  const struct {
+    std::vector<std::string> args;
+    const char* error;
+  } refused[] = {
+      {{"transform", "--jobs", "0", "a"}, "--jobs takes a number of folders from 1 to 256, not '0'"},
+      {{"transform", "--jobs=257", "a"}, "not '257'"},
+      {{"transform", "-j", "-3", "a"}, "not '-3'"},
+      {{"transform", "--jobs", "4x", "a"}, "not '4x'"},
+      {{"transform", "--jobs=", "a"}, "not ''"},
+      {{"transform", "-j99999999999", "a"}, "not '99999999999'"},
+      {{"transform", "a", "--jobs"}, "--jobs needs a number of folders"},
+      {{"survey", "--jobs", "2", "a"}, "survey takes only --json and --list"},
+  };
+  for (const auto& row : refused) {
+    ParseResult result = ParseCommandLine(row.args);
+    EXPECT_FALSE(result.options) << row.error;
+    EXPECT_NE(result.error.find(row.error), std::string::npos) << result.error;
+  }
+}
+
 TEST(ParseTest, EmptyLogDirIsRefused) {
   ParseResult result = ParseCommandLine({"transform", "--log-dir=", "a"});
   EXPECT_FALSE(result.options);

@@ -7,7 +7,10 @@
 #include "transform/run_engine.h"
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
 #include <stdexcept>
+#include <thread>
 
 #include "log/day_log_names.h"
 #include "log/format.h"
@@ -82,13 +85,17 @@ class Run {
  public:
   // `plan` null: the folders' files are listed and tested by `direction`;
   // otherwise they are the plan's moves, entry by entry of the host's list.
+  // `run_stopped`, when given, is shared by the workers of one run: a stop
+  // seen by one is every worker's.
   Run(RunDirection direction, RunHost& host, RunLogs logs, platform::FileSystem& disk,
-      const std::vector<FolderMoves>* plan = nullptr)
+      const std::vector<FolderMoves>* plan = nullptr,
+      std::atomic<bool>* run_stopped = nullptr)
       : direction_(direction),
         host_(host),
         logs_(logs),
         disk_(disk),
         plan_(plan),
+        run_stopped_(run_stopped),
         sender_name_(host.Sender().ClassName()),
         general_lost_at_start_(logs.general.LostRecordCount()),
         processing_lost_at_start_(logs.processing.LostRecordCount()),
@@ -109,6 +116,47 @@ class Run {
     ResetProgressBars();
   }
 
+  // The start of a side-by-side run, on the calling thread: "작업시작", the
+  // stop request cleared, the folder bar's maximum.
+  void Begin() {
+    AddLine(std::u16string(kStartLine));
+    host_.ClearStopRequest();
+    ResetProgressBars();
+    host_.SetProgressMax(RunProgressBar::kPath, host_.FolderCount());
+    host_.SetProgressMax(RunProgressBar::kFile, 0);
+  }
+
+  // Its end: the stop line when the run was stopped, the bars reset.
+  void End(bool stopped) {
+    if (stopped) AddLine(std::u16string(kStopLine));
+    ResetProgressBars();
+  }
+
+  // One worker of a side-by-side run: the listed folders it takes from
+  // `next`, one at a time, until none is left or the run is stopped.
+  void TakeFolders(std::atomic<int>& next) {
+    host_.ClearStopRequest();
+    const int folder_count = host_.FolderCount();
+    while (!Stopped()) {
+      const int index = next.fetch_add(1);
+      if (index >= folder_count) return;
+      host_.SetProgressPosition(RunProgressBar::kPath, index + 1);
+      ListedFolder(index);
+      NoteLostRecord();
+      host_.PumpEvents();
+    }
+  }
+
+  // Whether the run is to stop: asked of the host, and of the other workers
+  // of a side-by-side run.
+  bool Stopped() {
+    if (host_.StopRequested()) {
+      if (run_stopped_ != nullptr) run_stopped_->store(true);
+      return true;
+    }
+    return run_stopped_ != nullptr && run_stopped_->load();
+  }
+
  private:
   void AllFolders() {
     ResetProgressBars();
@@ -120,7 +168,7 @@ class Run {
       ListedFolder(index);
       NoteLostRecord();
       host_.PumpEvents();
-      if (host_.StopRequested()) {
+      if (Stopped()) {
         AddLine(std::u16string(kStopLine));
         break;
       }
@@ -147,7 +195,7 @@ class Run {
       planned_to_ = moves_ != nullptr ? std::optional((*moves_)[index].to_name) : std::nullopt;
       HandleFileGuarded(open, name);
       NoteLostRecord();
-      if (host_.StopRequested()) {
+      if (Stopped()) {
         AddLine(std::u16string(kStopLine));
         break;
       }
@@ -170,7 +218,7 @@ class Run {
   }
 
   // One entry of the folder list: entered only when it is the folder listed.
-  void ListedFolder(int index) {
+  void ListedFolderLines(int index) {
     const std::u16string folder_path = platform::WithTrailingDelimiter(host_.FolderAt(index));
     std::unique_ptr<platform::RunFolder> folder = disk_.OpenFolder(folder_path);
     if (folder == nullptr) {
@@ -194,6 +242,12 @@ class Run {
       AddLine(CountLine(direction_, plan_ != nullptr, moved));
     }
     moves_ = nullptr;
+  }
+
+  // One entry of the folder list, then the host told that it is done.
+  void ListedFolder(int index) {
+    ListedFolderLines(index);
+    host_.FolderDone();
   }
 
   // A listed folder that could not be read, in whole or in part.
@@ -362,6 +416,7 @@ class Run {
   const RunLogs logs_;
   platform::FileSystem& disk_;
   const std::vector<FolderMoves>* const plan_;
+  std::atomic<bool>* const run_stopped_;
   const std::u16string sender_name_;  // the host's sender's class name, taken once
   const FolderMoves* moves_ = nullptr;         // the plan's moves for the folder in hand
   std::optional<std::u16string_view> planned_to_;  // the planned new name of the file in hand
@@ -387,6 +442,43 @@ void RunPlannedMoves(const std::vector<FolderMoves>& plan, RunHost& host, RunLog
                      platform::FileSystem& disk) {
   Run run(RunDirection::kRestore, host, logs, disk, &plan);
   run.Whole();
+}
+
+void RunFoldersSideBySide(RunDirection direction, RunHost& host,
+                          const std::vector<RunHost*>& workers, RunLogs logs,
+                          platform::FileSystem& disk, const std::vector<FolderMoves>* plan) {
+  if (workers.size() <= 1) {
+    Run run(direction, workers.empty() ? host : *workers.front(), logs, disk, plan);
+    run.Whole();
+    return;
+  }
+  std::atomic<bool> stopped{false};
+  Run main_run(direction, host, logs, disk, plan, &stopped);
+  main_run.Begin();
+  std::atomic<int> next{0};
+  std::vector<std::exception_ptr> raised(workers.size());
+  std::vector<std::thread> threads;
+  threads.reserve(workers.size());
+  for (std::size_t i = 0; i < workers.size(); ++i) {
+    threads.emplace_back([&, i] {
+      try {
+        Run worker(direction, *workers[i], logs, disk, plan, &stopped);
+        worker.TakeFolders(next);
+      } catch (...) {
+        raised[i] = std::current_exception();
+        stopped.store(true);
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  host.PumpEvents();
+  const bool stop_line = std::none_of(raised.begin(), raised.end(),
+                                      [](const std::exception_ptr& e) { return e != nullptr; }) &&
+                         main_run.Stopped();
+  main_run.End(stop_line);
+  for (const std::exception_ptr& error : raised) {
+    if (error) std::rethrow_exception(error);
+  }
 }
 
 DayLogs OpenDayLogs(const TLogFile::Environment& environment) {

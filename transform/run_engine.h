@@ -93,6 +93,10 @@ class RunHost {
   // running program's own (RunningProgramFiles). Each such file fails as a
   // file in use, with its FAIL record and line.
   virtual std::vector<std::u16string> ProgramFiles() { return RunningProgramFiles(); }
+  // Told when a listed folder's run is over, after its last line (its count
+  // line, where it had files), so that a host whose folders run side by
+  // side can show each folder's lines together.
+  virtual void FolderDone() {}
 };
 
 struct RunLogs {
@@ -199,5 +203,30 @@ class FolderMoves {
 // "%d건 되돌림처리".
 void RunPlannedMoves(const std::vector<FolderMoves>& plan, RunHost& host, RunLogs logs,
                      platform::FileSystem& disk = platform::RealFileSystem());
+
+// RunFolders (or, with `plan`, RunPlannedMoves) with up to
+// `workers.size()` listed folders handled at once, each folder by one
+// worker thread through a host of its own. `host`, on the calling thread,
+// gets the start line, the folder bar's maximum and, when the run was
+// stopped, the closing stop line; each worker's host gets, on that worker's
+// thread, everything of the folders it takes: their lines, pumps, bars,
+// labels and outcomes, and FolderDone after each. A worker takes the next
+// folder of the list when it has done one, and ends after the file in hand
+// once its host's StopRequested says so (every host must then say so: a
+// stop is the whole run's).
+//
+// Each folder's lines and records are exactly those RunFolders gives it,
+// each record written right after its move and before that worker's next,
+// but the folders' lines and records are interleaved in the day logs in
+// the order the workers reach them. Every host must answer the folder
+// list's questions (FolderCount, FolderAt, FolderIdAt) alike, from any
+// thread, and the logs and `disk` must be safe to use from several
+// threads. With one worker it is RunFolders. An exception that leaves a
+// worker ends the others after their file in hand and leaves this
+// function, after the bars are reset.
+void RunFoldersSideBySide(RunDirection direction, RunHost& host,
+                          const std::vector<RunHost*>& workers, RunLogs logs,
+                          platform::FileSystem& disk = platform::RealFileSystem(),
+                          const std::vector<FolderMoves>* plan = nullptr);
 
 }  // namespace morwick
