@@ -25,7 +25,9 @@ void RunOutcome::Add(const RunOutcome& other) {
 }
 
 CliRunShare::CliRunShare(LineOutput* out, ProgressMeter* progress, bool progress_shares_out)
-    : out_(out), progress_(progress), progress_shares_out_(progress != nullptr && progress_shares_out) {}
+    : out_(out),
+      progress_(progress),
+      progress_shares_out_(progress != nullptr && progress_shares_out) {}
 
 void CliRunShare::PrintLines(std::string_view lines) {
   if (out_ == nullptr || lines.empty()) return;

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -421,6 +422,88 @@ TEST_F(CliRunTest, AHeldProcessingLogRefusesTheRunAndNamesTheFile) {
     EXPECT_EQ(ReadBytes(FromBytes(files[i])), before[i]) << files[i];
   }
 #endif
+}
+
+// ---- --jobs: folders side by side ---------------------------------------
+
+class CliJobsTest : public CliRunTest {
+ protected:
+  static constexpr int kFolders = 12;
+  static constexpr int kFiles = 15;
+  // `root`/f0 .. f11, each with its files, one of f5's new names taken.
+  void MakeTree(const std::string& root) {
+    for (int f = 0; f < kFolders; ++f) {
+      for (int n = 0; n < kFiles; ++n) {
+        tree_.WriteFile(root + "/f" + std::to_string(f) + "/n" + std::to_string(n) + ".txt", "x");
+      }
+    }
+    tree_.WriteFile(root + "/f5/n3^txtcv++", "in the way");
+  }
+  CliResult Transform(const std::string& root, const std::string& jobs) {
+    return RunCli({"transform", "--yes", "--jobs", jobs, "--log-dir", tree_.Path("logs-" + root),
+                   tree_.Path(root)});
+  }
+  // The processing records of a run, stamps cut and the tree's root taken
+  // out of the paths, sorted.
+  std::vector<std::string> Records(const std::string& root) {
+    std::vector<std::string> records;
+    for (std::string record : WithoutStamps(ReadDayLogs(tree_.Path("logs-" + root)).processing)) {
+      const std::string at = tree_.Path(root);
+      for (std::size_t k = record.find(at); k != std::string::npos; k = record.find(at)) {
+        record.replace(k, at.size(), "ROOT");
+      }
+      records.push_back(record);
+    }
+    std::sort(records.begin(), records.end());
+    return records;
+  }
+};
+
+// The same tree, one folder at a time and four at once: the same final
+// names, the same records, the same failure of the taken name, and each
+// folder's lines together on standard output.
+TEST_F(CliJobsTest, FourAtOnceGiveTheNamesAndRecordsOfOneAtATimeWithEachFolderWhole) {
+  MakeTree("one");
+  MakeTree("four");
+  const CliResult one = Transform("one", "1");
+  const CliResult four = Transform("four", "4");
+  EXPECT_EQ(one.status, 1) << one.err;
+  EXPECT_EQ(four.status, 1) << four.err;
+  EXPECT_EQ(tree_.Snapshot("four"), tree_.Snapshot("one"));
+  EXPECT_EQ(Records("four"), Records("one"));
+  EXPECT_THAT(four.lines, ::testing::Contains(tree_.Path("four/f5/n3.txt") + " - FAIL"));
+  EXPECT_THAT(four.err, HasSubstr("moved 179, failed 1, skipped 1"));
+
+  ASSERT_EQ(four.lines.size(), one.lines.size());
+  ASSERT_EQ(four.lines.front(), "작업시작");
+  std::set<std::string> folders;
+  for (std::size_t i = 1; i < four.lines.size();) {
+    const std::string& folder = four.lines[i];
+    ASSERT_TRUE(folder.ends_with(kDelimiter)) << folder;
+    EXPECT_TRUE(folders.insert(folder).second) << folder;
+    std::size_t k = i + 1;
+    for (; k < four.lines.size() && four.lines[k].starts_with(folder); ++k) {
+      EXPECT_EQ(four.lines[k].find(kDelimiter, folder.size()), std::string::npos)
+          << four.lines[k] << " is a line of another folder";
+    }
+    ASSERT_LT(k, four.lines.size());
+    EXPECT_THAT(four.lines[k], MatchesPattern("[0-9]+건 변형처리")) << folder;
+    i = k + 1;
+  }
+  EXPECT_EQ(folders.size(), static_cast<std::size_t>(kFolders));
+}
+
+// A parallel run is undone by --last, every name put back.
+TEST_F(CliJobsTest, UndoLastPutsBackEveryNameOfAParallelRun) {
+  MakeTree("four");
+  const std::set<std::string> before = tree_.Snapshot("four");
+  ASSERT_EQ(Transform("four", "4").status, 1);
+  ASSERT_NE(tree_.Snapshot("four"), before);
+  const CliResult undo = RunCli({"undo", "--yes", "--last", "--jobs", "3", "--log-dir",
+                                 tree_.Path("logs-four"), tree_.Path("four")});
+  EXPECT_EQ(undo.status, 0) << undo.err;
+  EXPECT_THAT(undo.err, HasSubstr("moved 179, failed 0"));
+  EXPECT_EQ(tree_.Snapshot("four"), before);
 }
 
 // ---- the output's encoding ---------------------------------------------

@@ -22,9 +22,11 @@ constexpr int kFolders = 4;
 constexpr int kFilesPerFolder = 1500;
 
 // POSIX: SIGINT and SIGTERM; Windows: Ctrl-C and Ctrl-Break.
+// `jobs`: the folders run at once; each worker ends after its file in hand.
 struct SignalCase {
   const char* name;
   StopSignal signal;
+  const char* jobs = "1";
 };
 void PrintTo(const SignalCase& row, std::ostream* os) { *os << row.name; }
 
@@ -60,7 +62,8 @@ TEST_P(CliSignalTest, StopsAfterTheFileInHandAndLosesNothing) {
   const std::string logs = tree_.Path("logs");
   CliProcess::Options options;
   options.stoppable = true;
-  CliProcess process({"transform", "--yes", "--log-dir", logs, store}, options);
+  CliProcess process({"transform", "--yes", "--jobs", GetParam().jobs, "--log-dir", logs, store},
+                     options);
   ASSERT_TRUE(process.WaitForStdoutLines(1, std::chrono::seconds(30))) << process.err();
   ASSERT_TRUE(process.Stop(GetParam().signal));
   const int status = process.Wait();
@@ -70,15 +73,17 @@ TEST_P(CliSignalTest, StopsAfterTheFileInHandAndLosesNothing) {
   // The end of the activity lines is that of a stop click: seen by the file
   // loop, "작업중지!!!", the folder's count line, "작업중지!!!"; seen only by
   // the folder loop, one "작업중지!!!".
+  // With workers, each folder cut short ends "작업중지!!!" and its count
+  // line, and the run's own "작업중지!!!" comes last.
   const std::vector<std::string> lines = process.OutLines();
   ASSERT_GE(lines.size(), 2u);
   ASSERT_EQ(lines.back(), "작업중지!!!");
   const std::size_t stops = std::count(lines.begin(), lines.end(), "작업중지!!!");
-  ASSERT_TRUE(stops == 1 || stops == 2) << stops;
-  if (stops == 2) {
-    ASSERT_GE(lines.size(), 3u);
-    EXPECT_TRUE(std::regex_match(lines[lines.size() - 2], std::regex("[0-9]+건 변형처리")));
-    EXPECT_EQ(lines[lines.size() - 3], "작업중지!!!");
+  const std::size_t workers = std::stoul(GetParam().jobs);
+  ASSERT_TRUE(stops >= 1 && stops <= workers + 1) << stops;
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+    if (lines[i] != "작업중지!!!") continue;
+    EXPECT_TRUE(std::regex_match(lines[i + 1], std::regex("[0-9]+건 변형처리"))) << lines[i + 1];
   }
 
   // Every file has exactly one of its two names; the renamed ones are those
@@ -113,7 +118,9 @@ TEST_P(CliSignalTest, StopsAfterTheFileInHandAndLosesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, CliSignalTest,
                          ::testing::Values(SignalCase{"Interrupt", StopSignal::kInterrupt},
-                                           SignalCase{"Terminate", StopSignal::kTerminate}),
+                                           SignalCase{"Terminate", StopSignal::kTerminate},
+                                           SignalCase{"InterruptFourAtOnce",
+                                                      StopSignal::kInterrupt, "4"}),
                          [](const ::testing::TestParamInfo<SignalCase>& info) {
                            return std::string(info.param.name);
                          });

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "log/civil_date.h"
@@ -103,10 +104,12 @@ std::size_t HashOf(std::u16string_view text) { return std::hash<std::u16string_v
 // a run of a million moves costs a few bytes a record.
 struct KeptRecord {
   std::size_t line_hash = 0;
+  std::size_t folder_hash = 0;                // of the folder of its (first) file path
   std::uint32_t more_at = 0, more_count = 0;  // further hashes, in KeptRecords::more
   std::uint16_t end_length = 0;  // of " - FAIL" or " - SKIP" after the file's path in its line
   bool pairs = false;            // a whole record of the three tags
   bool move = false;             // a SUCC record, or one cut short that may be one
+  bool paired = false;           // its line was found (pairing in any order)
   int line = 0;
   int slice = 0;
 };
@@ -127,9 +130,11 @@ KeptRecord Keep(const LogRecord& record, std::vector<std::size_t>& more, std::u1
     bool first = true;
     for (std::size_t at = message.find(kMovedArrow, 1); at != std::u16string_view::npos;
          at = message.find(kMovedArrow, at + 1)) {
-      const std::size_t hash = HashOf(message.substr(1, at - 1));
+      const std::u16string_view file = message.substr(1, at - 1);
+      const std::size_t hash = HashOf(file);
       if (first) {
         kept.line_hash = hash;
+        kept.folder_hash = HashOf(file.substr(0, platform::FileNameStart(file)));
         kept.more_at = static_cast<std::uint32_t>(more.size());
         first = false;
       } else {
@@ -146,6 +151,7 @@ KeptRecord Keep(const LogRecord& record, std::vector<std::size_t>& more, std::u1
   if (end.empty()) return kept;
   buffer.assign(message).append(end);
   kept.line_hash = HashOf(buffer);
+  kept.folder_hash = HashOf(message.substr(0, platform::FileNameStart(message)));
   kept.end_length = static_cast<std::uint16_t>(end.size());
   kept.pairs = true;
   return kept;
@@ -177,9 +183,19 @@ bool VisitDayFile(const std::u16string& path, OnRecord on_record) {
 }
 
 // The run's records, gathered file by file and paired with its lines.
+//
+// The lines of a run that is the only one of its block pair with its
+// records in any order: a run with --jobs writes each folder's lines and
+// records in order, but its workers' lines and records interleave as the
+// workers reach them, not alike in both files. Each line then pairs with a
+// record not paired yet, and lies in a folder whose line came before it;
+// only the last record of a folder may lack its line (a kill between the
+// two, in each worker's folder in hand). In a block of several runs (the
+// window's session) they pair in order, which tells the runs apart.
 class RunRecords {
  public:
-  RunRecords(LastRun& run, std::u16string sender) : run_(run), sender_(std::move(sender)) {}
+  RunRecords(LastRun& run, std::u16string sender, bool any_order)
+      : run_(run), sender_(std::move(sender)), any_order_(any_order) {}
 
   const std::string& unclear() const { return unclear_; }
   void Unclear(std::string why) {
@@ -261,7 +277,9 @@ class RunRecords {
   // Every record paired but the last, which a kill may have left without
   // its line; the run's slices and moves into `run`.
   void Finish() {
-    if (unclear_.empty() && kept_.size() > paired_ + 1) {
+    if (any_order_) {
+      FinishAnyOrder();
+    } else if (unclear_.empty() && kept_.size() > paired_ + 1) {
       const KeptRecord& unpaired = kept_[paired_];
       Unclear("the processing record at " +
               LineText(run_.slices[unpaired.slice].path, unpaired.line) +
@@ -291,12 +309,99 @@ class RunRecords {
     return false;
   }
 
+  // Each record without its line must be the last of its folder; the last
+  // record of the files may be one cut short.
+  void FinishAnyOrder() {
+    if (!unclear_.empty()) return;
+    std::unordered_set<std::size_t> later_folders;
+    for (std::size_t k = kept_.size(); k-- > 0;) {
+      const KeptRecord& kept = kept_[k];
+      const bool last_of_folder = later_folders.insert(kept.folder_hash).second;
+      const bool allowed = kept.pairs ? last_of_folder : k + 1 == kept_.size();
+      if (!kept.paired && !allowed) {
+        Unclear("the processing record at " + LineText(run_.slices[kept.slice].path, kept.line) +
+                " has no line in the general log");
+        return;
+      }
+    }
+  }
+
+  // The records' line hashes, sorted, with the record of each: a line finds
+  // its records by binary search (made at the first line).
+  struct HashedRecord {
+    std::size_t hash;
+    std::uint32_t record;
+    friend bool operator<(const HashedRecord& a, const HashedRecord& b) {
+      return a.hash != b.hash ? a.hash < b.hash : a.record < b.record;
+    }
+  };
+  void IndexRecords() {
+    by_hash_.reserve(kept_.size() + more_.size());
+    for (std::size_t k = 0; k < kept_.size(); ++k) {
+      const KeptRecord& kept = kept_[k];
+      if (!kept.pairs) continue;
+      const auto record = static_cast<std::uint32_t>(k);
+      by_hash_.push_back({kept.line_hash, record});
+      for (std::uint32_t m = 0; m < kept.more_count; ++m) {
+        by_hash_.push_back({more_[kept.more_at + m], record});
+      }
+    }
+    std::sort(by_hash_.begin(), by_hash_.end());
+    indexed_ = true;
+  }
+
+  // Pairs `line` with the first record not paired yet that it may pair
+  // with; its end's length (" - FAIL") then, or nothing.
+  std::optional<std::size_t> PairAnywhere(std::u16string_view line) {
+    if (!indexed_) IndexRecords();
+    const std::size_t hash = HashOf(line);
+    auto at = std::lower_bound(by_hash_.begin(), by_hash_.end(), HashedRecord{hash, 0});
+    for (; at != by_hash_.end() && at->hash == hash; ++at) {
+      KeptRecord& kept = kept_[at->record];
+      if (kept.paired) continue;
+      kept.paired = true;
+      return kept.end_length;
+    }
+    return std::nullopt;
+  }
+
+  // One activity line of a run alone in its block.
+  void PairLineAnyOrder(const std::u16string& path, const LogRecord& record,
+                        const RunLines& lines) {
+    const std::u16string_view line = record.Message();
+    if (const std::optional<std::size_t> end = PairAnywhere(line)) {
+      const std::u16string_view file = line.substr(0, line.size() - *end);
+      if (!folders_seen_.contains(HashOf(file.substr(0, platform::FileNameStart(file))))) {
+        Unclear("the line at " + LineText(path, record.line) +
+                " is not in the folder of any folder line before it");
+      }
+      return;
+    }
+    if (EndsWithDelimiter(line)) {
+      folders_seen_.insert(HashOf(line));
+    } else if (!IsCountLine(line, lines) && !IsRunLine(line, lines) && !record.cut_short) {
+      Unclear("the line at " + LineText(path, record.line) +
+              " has no record in the processing log");
+    }
+  }
+
+  // A run's line that stands for no file: an earlier run's start, a stop, a
+  // lost record, a folder not entered.
+  static bool IsRunLine(std::u16string_view line, const RunLines& lines) {
+    return line == lines.start || line == lines.stop || line.starts_with(lines.lost) ||
+           (line.ends_with(u" - FAIL") && EndsWithDelimiter(line.substr(0, line.size() - 7)));
+  }
+
   // One activity line of the run's block: a file's line pairs with the
   // next record and lies in the folder whose line came last.
   void PairLine(const std::u16string& path, const LogRecord& record, const RunLines& lines) {
     if (!IsActivityLine(record)) return;
     if (record.TrimmedFunctionName() != sender_) {
       Unclear("another program wrote " + LineText(path, record.line) + " among the run's lines");
+      return;
+    }
+    if (any_order_) {
+      PairLineAnyOrder(path, record, lines);
       return;
     }
     const std::u16string_view line = record.Message();
@@ -314,9 +419,7 @@ class RunRecords {
       folder_ = line;  // a folder's first line
     } else if (IsCountLine(line, lines)) {
       folder_.clear();  // a folder's last line
-    } else if (line == lines.start || line == lines.stop || line.starts_with(lines.lost) ||
-               (line.ends_with(u" - FAIL") && EndsWithDelimiter(line.substr(0, line.size() - 7)))) {
-      // An earlier run's start, a stop, a lost record, a folder not entered.
+    } else if (IsRunLine(line, lines)) {
     } else if (!record.cut_short) {
       Unclear("the line at " + LineText(path, record.line) +
               " has no record in the processing log");
@@ -325,13 +428,17 @@ class RunRecords {
 
   LastRun& run_;
   const std::u16string sender_;
-  std::vector<KeptRecord> kept_;           // the processing records of the run's blocks
-  std::vector<std::size_t> more_;          // their further line hashes
-  std::vector<std::size_t> slice_starts_;  // where each slice's records begin in kept_
-  std::size_t paired_ = 0;                 // how many of them have their line
-  std::size_t run_from_ = 0;               // the first of the run's own
-  std::u16string folder_;                  // the folder whose files' lines come now
-  std::u16string buffer_;                  // a line made from a record, kept from record to record
+  const bool any_order_;
+  std::vector<HashedRecord> by_hash_;
+  bool indexed_ = false;
+  std::unordered_set<std::size_t> folders_seen_;  // hashes of the folder lines so far
+  std::vector<KeptRecord> kept_;                  // the processing records of the run's blocks
+  std::vector<std::size_t> more_;                 // their further line hashes
+  std::vector<std::size_t> slice_starts_;         // where each slice's records begin in kept_
+  std::size_t paired_ = 0;                        // how many of them have their line
+  std::size_t run_from_ = 0;                      // the first of the run's own
+  std::u16string folder_;                         // the folder whose files' lines come now
+  std::u16string buffer_;  // a line made from a record, kept from record to record
   std::string unclear_;
 };
 
@@ -341,6 +448,7 @@ struct Start {
   int line = 0;
   LogStamp stamp;
   std::u16string sender;
+  bool first_of_block = true;  // no other start before it in its block
 };
 
 std::optional<Start> FindLastStart(const std::u16string& path, const RunLines& lines, int& pid) {
@@ -350,8 +458,9 @@ std::optional<Start> FindLastStart(const std::u16string& path, const RunLines& l
         record.Message() != lines.start) {
       return;
     }
+    const bool first = !last || last->block != record.block;
     last = Start{record.block, record.line, record.stamp,
-                 std::u16string(record.TrimmedFunctionName())};
+                 std::u16string(record.TrimmedFunctionName()), first};
     pid = headers[record.block].pid;
   });
   return last;
@@ -382,7 +491,7 @@ LastRunSearch FindLastRun(const std::u16string& log_folder) {
     run.start = start->stamp;
     run.general_log = day->second.general;
 
-    RunRecords records(run, start->sender);
+    RunRecords records(run, start->sender, start->first_of_block);
     if (!day->second.processing.empty()) records.TakeProcessing(day->second.processing, false);
     // Past midnight the run goes on in the next day's files, under the
     // first block of its process there; no later day may hold records.

@@ -308,6 +308,64 @@ TEST_F(LastRunTest, TwoRunsOfOneSenderAtOnceAreToldAndNotGuessed) {
   EXPECT_NE(Unclear().find("not in the folder"), std::string::npos) << Unclear();
 }
 
+// A run with --jobs: two workers' records and lines interleave, not alike
+// in both files, and a kill left each worker's file in hand recorded
+// without its line. Its records are all found, and only they.
+TEST_F(LastRunTest, ARunWhoseWorkersInterleaveIsFoundWhole) {
+  SetTime(13, 9, 0);
+  {
+    auto earlier = NewProcess(7);
+    earlier->Start();
+    earlier->Move(u"/a/", u"old.txt", u"old^txtcv++");
+  }
+  SetTime(13, 10, 0);
+  auto run = NewProcess(8);
+  run->Start();
+  const auto record = [&](const std::u16string& folder, const std::u16string& name) {
+    run->processing().Write(u"SUCC", MoveMessage(folder, name + u".txt", name + u"^txtcv++"),
+                            lgInfomation);
+  };
+  const auto line = [&](const std::u16string& folder, const std::u16string& name) {
+    run->Line(Folder(folder) + name + u".txt");
+  };
+  run->Line(Folder(u"/a/"));
+  run->Line(Folder(u"/b/"));
+  record(u"/a/", u"a1");
+  record(u"/b/", u"b1");
+  line(u"/b/", u"b1");
+  line(u"/a/", u"a1");
+  record(u"/b/", u"b2");
+  record(u"/a/", u"a2");  // killed before either line
+  run.reset();
+
+  const std::optional<LastRun> found = Find();
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->pid, 8);
+  EXPECT_EQ(found->moves, 4);
+  EXPECT_EQ(Messages(*found),
+            Sorted({MoveMessage(u"/a/", u"a1.txt", u"a1^txtcv++"),
+                    MoveMessage(u"/a/", u"a2.txt", u"a2^txtcv++"),
+                    MoveMessage(u"/b/", u"b1.txt", u"b1^txtcv++"),
+                    MoveMessage(u"/b/", u"b2.txt", u"b2^txtcv++")}));
+}
+
+// In any order, a record without its line is allowed only as its folder's
+// last: one before another record of its folder was lost on its way.
+TEST_F(LastRunTest, ARecordWithoutItsLineAmongItsFoldersIsToldAndNotGuessed) {
+  SetTime(13, 10, 0);
+  {
+    auto run = NewProcess(8);
+    run->Start();
+    run->Line(Folder(u"/a/"));
+    run->processing().Write(u"SUCC", MoveMessage(u"/a/", u"a1.txt", u"a1^txtcv++"),
+                            lgInfomation);
+    run->processing().Write(u"SUCC", MoveMessage(u"/a/", u"a2.txt", u"a2^txtcv++"),
+                            lgInfomation);
+    run->Line(Folder(u"/a/") + u"a2.txt");
+  }
+  EXPECT_NE(Unclear().find("has no line"), std::string::npos) << Unclear();
+}
+
 // A line without its record, or records without their lines, leave the
 // pairing, and with it the run's records, unknown.
 TEST_F(LastRunTest, LinesAndRecordsThatDoNotPairAreToldAndNotGuessed) {

@@ -1598,5 +1598,148 @@ TEST_F(PlannedMovesTest, ASecondUndoOfThePlanMovesNothing) {
             5);
 }
 
+// ---------------------------------------------------------------------------
+// Folders side by side
+
+class SideBySideTest : public RunEngineTest {
+ protected:
+  static constexpr int kFolders = 8;
+  static constexpr int kFilesPerFolder = 6;
+
+  SideBySideTest() {
+    for (int f = 0; f < kFolders; ++f) {
+      const std::string folder = "store/f" + std::to_string(f);
+      tree_.MakeFolder(folder);
+      for (int n = 0; n < kFilesPerFolder; ++n) {
+        tree_.WriteFile(folder + "/doc" + std::to_string(n) + ".txt", folder);
+      }
+      List({folder});
+    }
+    for (auto& worker : workers_) worker.folders = host_.folders;
+  }
+
+  void RunSideBySide() {
+    std::vector<RunHost*> workers;
+    for (auto& worker : workers_) workers.push_back(&worker);
+    RunFoldersSideBySide(RunDirection::kTransform, host_, workers, Logs());
+  }
+
+  // Every worker's lines, split into folder blocks: a folder's line, then
+  // lines up to and including its count line.
+  std::vector<std::vector<std::string>> Blocks() const {
+    std::vector<std::vector<std::string>> blocks;
+    for (const TestHost& worker : workers_) {
+      for (const std::u16string& line : worker.activity) {
+        const std::string text = U8(line);
+        if (text.ends_with(kDelimiter)) blocks.emplace_back();
+        EXPECT_FALSE(blocks.empty()) << "a line before any folder's: " << text;
+        if (!blocks.empty()) blocks.back().push_back(text);
+      }
+    }
+    return blocks;
+  }
+
+  TestHost workers_[3];
+};
+
+// Each folder is one worker's, whole: its block holds its folder line, its
+// files' lines and its count line, as the one-at-a-time run gives it, and
+// its records keep the order of its lines.
+TEST_F(SideBySideTest, EachFolderIsOneWorkersWithItsLinesAndRecordsInOrder) {
+  RunSideBySide();
+
+  EXPECT_EQ(Activity(), std::vector<std::string>{"작업시작"});
+  std::set<std::string> folders_seen;
+  std::vector<std::string> records = ProcessingRecords();
+  for (const std::vector<std::string>& block : Blocks()) {
+    ASSERT_EQ(block.size(), kFilesPerFolder + 2u);
+    const std::string& folder = block.front();
+    EXPECT_TRUE(folders_seen.insert(folder).second) << folder << " handled twice";
+    EXPECT_EQ(block.back(), std::to_string(kFilesPerFolder) + "건 변형처리");
+    // This folder's records, in the processing log's order.
+    std::vector<std::string> own;
+    for (const std::string& record : records) {
+      if (record.find("[" + folder) != std::string::npos) own.push_back(record);
+    }
+    ASSERT_EQ(own.size(), static_cast<std::size_t>(kFilesPerFolder)) << folder;
+    for (int n = 0; n < kFilesPerFolder; ++n) {
+      const std::string& old_path = block[static_cast<std::size_t>(n) + 1];
+      const std::string new_path = old_path.substr(0, old_path.size() - 4) + "^txtcv++";
+      EXPECT_EQ(own[static_cast<std::size_t>(n)],
+                LogBytes(Info("SUCC", "[" + old_path + "] >> [" + new_path + "]")));
+    }
+  }
+  EXPECT_EQ(folders_seen.size(), static_cast<std::size_t>(kFolders));
+  for (int f = 0; f < kFolders; ++f) {
+    for (int n = 0; n < kFilesPerFolder; ++n) {
+      const std::string file = "store/f" + std::to_string(f) + "/doc" + std::to_string(n);
+      EXPECT_TRUE(tree_.Exists(file + "^txtcv++")) << file;
+    }
+  }
+  // Every line shown has its copy in the general log, once.
+  std::multiset<std::string> copies;
+  for (const std::string& record : GeneralRecords()) copies.insert(record);
+  EXPECT_EQ(copies.count(LogBytes(ActivityCopy("작업시작"))), 1u);
+  for (const std::vector<std::string>& block : Blocks()) {
+    for (const std::string& line : block) {
+      EXPECT_EQ(copies.count(LogBytes(ActivityCopy(line))), line.ends_with("건 변형처리") ? 8u : 1u)
+          << line;
+    }
+  }
+}
+
+// A stop seen by one worker is the run's: every worker ends after its file
+// in hand, each record names a file that moved, and the run ends with its
+// stop line.
+TEST_F(SideBySideTest, AStopSeenByOneWorkerEndsThemAll) {
+  // Whichever worker handles a second file first asks for the stop (which
+  // worker gets which folder is the threads' race).
+  for (TestHost& worker : workers_) {
+    worker.on_pump = [](TestHost& self) {
+      if (self.handled.size() == 2) self.stop = true;
+    };
+  }
+  RunSideBySide();
+
+  EXPECT_EQ(Activity(), (std::vector<std::string>{"작업시작", "작업중지!!!"}));
+  int moved = 0;
+  for (int f = 0; f < kFolders; ++f) {
+    for (int n = 0; n < kFilesPerFolder; ++n) {
+      const std::string file = "store/f" + std::to_string(f) + "/doc" + std::to_string(n);
+      moved += tree_.Exists(file + "^txtcv++") ? 1 : 0;
+    }
+  }
+  EXPECT_LT(moved, kFolders * kFilesPerFolder);
+  EXPECT_EQ(ProcessingRecords().size(), static_cast<std::size_t>(moved));
+  int handled = 0;
+  for (const TestHost& worker : workers_) handled += static_cast<int>(worker.handled.size());
+  EXPECT_EQ(handled, moved);
+  for (const std::vector<std::string>& block : Blocks()) {
+    // A block cut by the stop ends with the stop line and its count.
+    if (block.size() < kFilesPerFolder + 2u) {
+      ASSERT_GE(block.size(), 3u);
+      EXPECT_EQ(block[block.size() - 2], "작업중지!!!");
+    }
+  }
+}
+
+// An exception that leaves one worker leaves the run, after the others
+// ended theirs; nothing it did goes unrecorded.
+TEST_F(SideBySideTest, AnExceptionOfOneWorkerLeavesTheRun) {
+  for (TestHost& worker : workers_) {
+    worker.throw_at_line = U16(std::to_string(kFilesPerFolder) + "건 변형처리");
+  }
+  EXPECT_THROW(RunSideBySide(), Exception);
+  int moved = 0;
+  for (int f = 0; f < kFolders; ++f) {
+    for (int n = 0; n < kFilesPerFolder; ++n) {
+      const std::string file = "store/f" + std::to_string(f) + "/doc" + std::to_string(n);
+      moved += tree_.Exists(file + "^txtcv++") ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(ProcessingRecords().size(), static_cast<std::size_t>(moved));
+  EXPECT_EQ(host_.position[0], 0) << "the bars reset";
+}
+
 }  // namespace
 }  // namespace morwick
