@@ -689,8 +689,9 @@ TEST_F(CliRunTest, MissingFolderIsNamedWithTheUsageStatusButNoUsageHint) {
 TEST(CliInfoTest, HelpAndVersion) {
   CliResult help = RunCli({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_THAT(help.out, HasSubstr("morwick-cli transform [-y|--yes] [-n|--dry-run] [--log-dir DIR] "
-                                  "[-q|--quiet]\n                        [-j|--jobs N] FOLDER..."));
+  EXPECT_THAT(help.out, HasSubstr(std::string("morwick-cli transform [-y|--yes] [-n|--dry-run] "
+                                              "[--log-dir DIR] [-q|--quiet]") +
+                                  std::string(kLineEnd) + "                        [-j|--jobs N] FOLDER..."));
   EXPECT_THAT(help.out, HasSubstr("-j, --jobs N"));
   EXPECT_THAT(help.out, HasSubstr("Exit status"));
   // Only Windows' logs may lose characters of a name.
