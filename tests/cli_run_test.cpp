@@ -493,6 +493,22 @@ TEST_F(CliJobsTest, FourAtOnceGiveTheNamesAndRecordsOfOneAtATimeWithEachFolderWh
   EXPECT_EQ(folders.size(), static_cast<std::size_t>(kFolders));
 }
 
+// The dry run with workers prints the lines of the dry run without, each
+// folder's together, and renames nothing.
+TEST_F(CliJobsTest, ADryRunWithWorkersPrintsTheSameLinesAndRenamesNothing) {
+  MakeTree("four");
+  const std::set<std::string> before = tree_.Snapshot("four");
+  const std::vector<std::string> common = {"transform", "--dry-run", tree_.Path("four")};
+  std::vector<std::string> with_jobs = common;
+  with_jobs.insert(with_jobs.begin() + 1, {"--jobs", "4"});
+  const CliResult one = RunCli(common);
+  const CliResult four = RunCli(with_jobs);
+  EXPECT_EQ(four.status, one.status) << four.err;
+  EXPECT_THAT(four.lines, UnorderedElementsAreArray(one.lines));
+  EXPECT_EQ(tree_.Snapshot("four"), before);
+  EXPECT_THAT(four.err, HasSubstr("dry run: would move 179, would fail 1"));
+}
+
 // A parallel run is undone by --last, every name put back.
 TEST_F(CliJobsTest, UndoLastPutsBackEveryNameOfAParallelRun) {
   MakeTree("four");
