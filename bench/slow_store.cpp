@@ -12,9 +12,19 @@
 // SIGUSR1 and when it ends. See Usage() for the options.
 //
 // The low-level API is used so that the counts are those of the requests
-// the kernel sends: one LOOKUP per name the kernel resolves without a valid
-// cached entry, one GETATTR per attribute fetch, one READDIR (or READDIRPLUS)
-// per buffer of entries, one RENAME per rename.
+// the kernel sends, each counted as it arrives, before its wait: one LOOKUP
+// per name the kernel resolves without a valid cached entry (the new name
+// of a rename among them: "lookup_missing" counts those that found
+// nothing), one GETATTR per attribute fetch, one READDIR or READDIRPLUS
+// (both "readdir") per buffer of entries, one RENAME or RENAME2 per rename
+// ("rename_refused" counts those refused with EEXIST), one "forget" per
+// inode forgotten; the rest by their own names, or as "other".
+//
+// The kernel keeps names and attributes 3 s by default, as an NFS client
+// keeps attributes (acregmin); a rename through the mount makes both
+// folders' attributes stale, as on NFS a change to a folder does. Absent
+// names are not kept, so the new name of each rename costs a LOOKUP (an
+// NFS client may skip that one).
 #define FUSE_USE_VERSION 312  // 3.12: the loop configuration object
 #include <dirent.h>
 #include <fcntl.h>
@@ -90,10 +100,7 @@ struct Settings {
   double readdir_ms = 0.2;
   double other_ms = 0.0;
   // Seconds the kernel may keep a name's entry, a file's attributes, and a
-  // name's absence. An NFS client keeps attributes 3 s at least (acregmin)
-  // and drops a folder's cached state when the folder changes, which the
-  // kernel does here too: a rename through the mount refreshes both
-  // folders' attributes and moves the entry itself.
+  // name's absence (why these, at the top of the file).
   double entry_timeout = 3.0;
   double attr_timeout = 3.0;
   double negative_timeout = 0.0;
