@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -172,11 +173,31 @@ std::optional<FolderId> FolderHandle::EntryId(std::u16string_view name) {
   return IdOf(info);
 }
 
+// Asked after every move. The move has just made the folder's attributes
+// out of date in a network client's cache (NFS, SMB, FUSE), so a plain
+// stat waits a round trip to the server for them; the inode number and the
+// device do not change with a rename inside the folder, so Linux is asked
+// for them as cached (AT_STATX_DONT_SYNC). The path's walk checks each of
+// its names as always: a folder moved or replaced on the way is seen.
 bool FolderHandle::StillAt(const std::u16string& path) const {
   if (impl_->fd < 0) return false;
   const auto native = NativePath(path);
+  if (!native) return false;
+#ifdef STATX_INO
+  struct statx cached;
+  if (statx(AT_FDCWD, native->c_str(), AT_STATX_DONT_SYNC, STATX_INO, &cached) == 0) {
+    if ((cached.stx_mask & STATX_INO) != 0) {
+      const FolderId id{static_cast<std::uint64_t>(makedev(cached.stx_dev_major,
+                                                           cached.stx_dev_minor)),
+                        static_cast<std::uint64_t>(cached.stx_ino)};
+      return id == impl_->id;
+    }
+  } else if (errno != ENOSYS) {
+    return false;
+  }
+#endif
   struct stat info;
-  return native && stat(native->c_str(), &info) == 0 && IdOf(info) == impl_->id;
+  return stat(native->c_str(), &info) == 0 && IdOf(info) == impl_->id;
 }
 
 }  // namespace morwick::platform
