@@ -29,6 +29,7 @@
 
 #include "log/format.h"
 #include "log/record_buffer.h"
+#include "log/short_lock.h"
 #include "platform/append_file.h"
 #include "platform/clock.h"
 #include "platform/dir_enum.h"
@@ -203,7 +204,7 @@ class TLogFile : public TObject {
   std::optional<std::int64_t> FFileCreateDay;  // days since 1970-01-01
   platform::LocalDateTime FFileCreateDate;     // the reading FFileCreateDay comes from
   std::u16string FSuffix;
-  mutable std::mutex FCriticalSection;
+  mutable ShortLock FCriticalSection;
   bool FOpenFlag = false;
   std::u16string FAppVersion;
   int FAutoDeleteDay = 31;  // days; see SetAutoDeleteDay

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <thread>
+
 #ifndef _WIN32
 #include <sys/stat.h>
 #endif
@@ -123,6 +126,47 @@ TEST_F(LogFolderTest, ConstructingCreatesNothingFirstRecordCreatesFolderFileAndH
   EXPECT_EQ(ReadBytes(file),
             DefaultHeader() + kRecordAtDefaultTime + "I:Main                :started\r\n");
   EXPECT_EQ(fs::path(log.FileName()), file);
+}
+
+// Several threads writing one log at once, as the command line's workers
+// write the day logs: every record whole, on a line of its own, and each
+// one there exactly once.
+TEST_F(LogFolderTest, RecordsOfThreadsWritingAtOnceAreEachWholeAndThereOnce) {
+  TLogFile log(lgInfomation, u"", Env());
+  constexpr int kThreads = 8;
+  constexpr int kRecords = 2000;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&log, t] {
+      const std::u16string name = u"T" + std::u16string(1, static_cast<char16_t>(u'0' + t));
+      for (int i = 0; i < kRecords; ++i) {
+        log.Write(name, u"[%s] >> [%d]", {u"/store/a folder/file.txt", i}, lgInfomation);
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+
+  const std::string bytes = ReadBytes(InLog(u"2017-11-13.Log"));
+  ASSERT_TRUE(bytes.starts_with(DefaultHeader()));
+  std::set<std::string> seen;
+  std::size_t at = DefaultHeader().size();
+  while (at < bytes.size()) {
+    const std::size_t end = bytes.find("\r\n", at);
+    ASSERT_NE(end, std::string::npos) << "a record without its line end";
+    const std::string line = bytes.substr(at, end - at);
+    ASSERT_TRUE(line.starts_with(kRecordAtDefaultTime)) << line;
+    EXPECT_TRUE(seen.insert(line.substr(kRecordAtDefaultTime.size())).second) << line;
+    at = end + 2;
+  }
+  ASSERT_EQ(seen.size(), static_cast<std::size_t>(kThreads) * kRecords);
+  for (int t = 0; t < kThreads; ++t) {
+    for (int i = 0; i < kRecords; i += 499) {
+      const std::string record = "I:T" + std::to_string(t) + std::string(18, ' ') +
+                                 ":[/store/a folder/file.txt] >> [" + std::to_string(i) + "]";
+      EXPECT_TRUE(seen.contains(record)) << record;
+    }
+  }
+  EXPECT_EQ(log.LostRecordCount(), 0u);
 }
 
 TEST_F(LogFolderTest, HeaderShowsTheProgramsOwnProcessId) {
