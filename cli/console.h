@@ -19,8 +19,9 @@
 // Windows: Ctrl+C, Ctrl+Break and the closing of the console window are the
 // stop signals; a console read returns early on Ctrl+C.
 //
-// Single-threaded use only (the flag itself is safe to raise from a signal
-// handler or from the thread Windows runs a console control handler on).
+// Single-threaded use only, but for StopSignalled, which any thread may ask
+// (the flag is safe to raise from a signal handler or from the thread
+// Windows runs a console control handler on).
 #pragma once
 
 #include <chrono>

@@ -2,14 +2,20 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
+
 #include "cli/console.h"
 
 namespace morwick::cli {
 namespace {
 
-volatile sig_atomic_t g_stop_signalled = 0;
+// Raised in a signal handler and read by every worker of a run: a
+// lock-free atomic is safe for both (a volatile sig_atomic_t only for the
+// handler and one thread).
+std::atomic<bool> g_stop_signalled{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
-extern "C" void OnStopSignal(int) { g_stop_signalled = 1; }
+extern "C" void OnStopSignal(int) { g_stop_signalled.store(true); }
 
 void Handle(int signal_number, void (*handler)(int)) {
   struct sigaction action = {};
@@ -31,9 +37,9 @@ void InstallStopSignals() {
   Handle(SIGPIPE, SIG_IGN);
 }
 
-bool StopSignalled() { return g_stop_signalled != 0; }
+bool StopSignalled() { return g_stop_signalled.load(); }
 
-void ForgetStopSignalForTests() { g_stop_signalled = 0; }
+void ForgetStopSignalForTests() { g_stop_signalled.store(false); }
 
 bool IsTerminal(int fd) { return isatty(fd) == 1; }
 
