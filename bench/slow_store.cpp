@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -112,6 +113,9 @@ struct Settings {
   bool default_permissions = false;
   unsigned max_threads = 64;
   bool clone_fd = false;
+  // Every reply gives a file another inode number, as a NAS that keeps no
+  // file ids, or a client that makes them up (CIFS noserverino), may.
+  bool unstable_inodes = false;
   std::string stats_path;
   std::string backing;
   std::string mountpoint;
@@ -138,6 +142,8 @@ MOUNTPOINT, that waits in each request as a network file server would.
                           default off: only the user who mounts has access
   --threads N             most worker threads (default 64)
   --clone-fd              one /dev/fuse descriptor per worker thread
+  --unstable-inodes       give a file another inode number in every reply
+                          (a store that keeps no file ids)
   --stats FILE            write the counts to FILE on SIGUSR1 and at the end
                           (a "# settings" line, then "KIND COUNT" lines);
                           default standard error at the end
@@ -250,6 +256,14 @@ int StatOf(int fd, struct stat& st) {
   return fstatat(fd, "", &st, AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
 }
 
+// The inode number a reply shows: the backing file's, or with
+// --unstable-inodes one never shown before.
+std::atomic<std::uint64_t> g_made_up_inodes{1};
+void ShowInode(struct stat& st) {
+  if (!g_settings.unstable_inodes) return;
+  st.st_ino = static_cast<ino_t>((g_made_up_inodes.fetch_add(1) << 32) | (st.st_ino & 0xffffffff));
+}
+
 // Resolves `name` in `parent` without counting or waiting (the request
 // that asked has done both); 0 or an errno.
 int Resolve(fuse_ino_t parent, const char* name, fuse_entry_param& entry) {
@@ -261,6 +275,7 @@ int Resolve(fuse_ino_t parent, const char* name, fuse_entry_param& entry) {
     return err;
   }
   entry.ino = g_inodes.Hold(fd, entry.attr);
+  ShowInode(entry.attr);
   entry.attr_timeout = g_settings.attr_timeout;
   entry.entry_timeout = g_settings.entry_timeout;
   return 0;
@@ -371,6 +386,7 @@ void Readlink(fuse_req_t req, fuse_ino_t ino) {
 void ReplyAttr(fuse_req_t req, fuse_ino_t ino) {
   struct stat st;
   if (int err = StatOf(FdOf(ino), st); err != 0) return void(fuse_reply_err(req, err));
+  ShowInode(st);
   fuse_reply_attr(req, &st, g_settings.attr_timeout);
 }
 
@@ -460,6 +476,7 @@ long AddEntry(fuse_req_t req, fuse_ino_t folder, const dirent& entry, bool plus,
   if (!plus) {
     struct stat st {};
     st.st_ino = entry.d_ino;
+    ShowInode(st);
     st.st_mode = static_cast<mode_t>(entry.d_type) << 12;
     return static_cast<long>(fuse_add_direntry(req, at, room, entry.d_name, &st, entry.d_off));
   }
@@ -641,10 +658,11 @@ std::string SettingsLine() {
   std::snprintf(line, sizeof line,
                 "# rename_ms %g lookup_ms %g getattr_ms %g readdir_ms %g other_ms %g "
                 "entry_timeout %g attr_timeout %g negative_timeout %g readdir %s "
-                "default_permissions %s threads %u\n",
+                "default_permissions %s threads %u inodes %s\n",
                 s.rename_ms, s.lookup_ms, s.getattr_ms, s.readdir_ms, s.other_ms, s.entry_timeout,
                 s.attr_timeout, s.negative_timeout, s.readdirplus ? "plus" : "plain",
-                s.default_permissions ? "on" : "off", s.max_threads);
+                s.default_permissions ? "on" : "off", s.max_threads,
+                s.unstable_inodes ? "unstable" : "stable");
   return line;
 }
 
@@ -747,6 +765,8 @@ bool ParseArgs(int argc, char** argv) {
       g_settings.default_permissions = true;
     } else if (arg == "--clone-fd") {
       g_settings.clone_fd = true;
+    } else if (arg == "--unstable-inodes") {
+      g_settings.unstable_inodes = true;
     } else if (arg == "-h" || arg == "--help") {
       Usage(stdout);
       std::exit(0);
