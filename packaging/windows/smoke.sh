@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Smoke runs of the Windows programs under Wine, on a store with Korean names:
-#   smoke.sh cli    MORWICK_CLI_EXE    transform and restore, a file below MAX_PATH
+#   smoke.sh cli    MORWICK_CLI_EXE    transform and restore, a file below MAX_PATH;
+#                                      a run refused where its logs cannot go
 #   smoke.sh window MORWICK_EXE        the window starts, writes its header, quits
 # The environment is scripts/wine-env.sh's (CTest passes it on). Each case
 # works in a fresh folder under the system's temporary folder.
@@ -46,6 +47,23 @@ smoke_cli() {
   expect_file "$deep/문서.txt"
   [ "$(cat "$store/2016/보고서.docx")" = report ] || fail "보고서.docx lost its content"
   echo "morwick-cli.exe transformed and restored 3 files, one $(( ${#deep} )) characters deep"
+
+  # Unzipped where its log folder cannot be made (a file named morwick-cli
+  # stands where morwick-cli\LogFiles would go, as a folder without write
+  # access would refuse it): nothing is renamed, exit status 2.
+  local unwritable="$work/읽기전용"
+  mkdir -p "$unwritable"
+  cp "$exe" "$unwritable/morwick-cli.exe"
+  echo "not a folder" > "$unwritable/morwick-cli"
+  local status=0
+  wine "$unwritable/morwick-cli.exe" transform --yes "$(winepath -w "$store")" \
+    > "$work/refused.txt" 2> "$work/refused.err" || status=$?
+  [ "$status" -eq 2 ] || fail "a run without a log folder exited with $status, not 2"
+  grep -q "cannot write the log files in .*; nothing renamed" "$work/refused.err" ||
+    fail "the refusal did not name the log folder: $(cat "$work/refused.err")"
+  expect_file "$store/2016/보고서.docx"
+  expect_none "$store/2016/보고서^docxcv++"
+  echo "morwick-cli.exe refused a run whose log folder cannot be made, and renamed nothing"
 }
 
 # iconv's name for the ANSI code page Wine derives from the locale.
