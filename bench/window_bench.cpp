@@ -13,6 +13,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -79,11 +80,23 @@ int main(int argc, char** argv) {
   }
   QTimer pick;
   for (int i = 3; i < argc; ++i) {
+    // A folder that is not there would leave the picker where it stood (the
+    // current folder, say), and confirming it would hand the run that
+    // folder: refused before the picker opens, and what was added is
+    // checked.
+    const QFileInfo asked(QString::fromLocal8Bit(argv[i]));
+    if (!asked.isDir()) {
+      std::fprintf(stderr, "window_bench: %s is no folder; nothing run\n", argv[i]);
+      return 2;
+    }
     const int before = Form1->lvPathList->model()->rowCount();
-    PickWhenAsked(pick, QString::fromLocal8Bit(argv[i]));
+    PickWhenAsked(pick, asked.absoluteFilePath());
     Form1->Button1Click(Form1->Button1);
-    if (Form1->lvPathList->model()->rowCount() == before) {
-      std::fprintf(stderr, "window_bench: the picker did not add %s\n", argv[i]);
+    const QAbstractItemModel* list = Form1->lvPathList->model();
+    if (list->rowCount() == before ||
+        QFileInfo(list->index(before, 0).data().toString()).canonicalFilePath() !=
+            asked.canonicalFilePath()) {
+      std::fprintf(stderr, "window_bench: the picker did not add %s; nothing run\n", argv[i]);
       return 1;
     }
   }
