@@ -7,6 +7,8 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 namespace morwick {
 
@@ -14,17 +16,22 @@ class ShortLock {
  public:
   void lock() {
     for (int spin = 0; spin < kSpins; ++spin) {
-      if (!locked_.load(std::memory_order_relaxed) &&
-          !locked_.exchange(true, std::memory_order_acquire)) {
-        return;
-      }
+      if (try_lock()) return;
       Pause();
     }
+    // Asleep on a condition variable rather than std::atomic::wait, whose
+    // Windows form in this compiler's library is a fallback of its own: a
+    // run with workers once hung at its stop under Wine while it was in use
+    // (not seen again in 12 runs since), and the condition variable is the
+    // proven form.
+    std::unique_lock<std::mutex> guard(sleep_);
     // Sequentially consistent, with unlock's store and load: either unlock
-    // sees this waiter and wakes it, or the exchange here sees the lock free.
-    waiters_.fetch_add(1);
-    while (locked_.exchange(true)) locked_.wait(true);
-    waiters_.fetch_sub(1);
+    // sees this sleeper and wakes it, or the exchange here sees the lock
+    // free. The check and the wait are under `sleep_`, which unlock takes to
+    // wake, so no wake-up falls between them.
+    sleepers_.fetch_add(1);
+    while (locked_.exchange(true)) woken_.wait(guard);
+    sleepers_.fetch_sub(1);
   }
   bool try_lock() {
     return !locked_.load(std::memory_order_relaxed) &&
@@ -32,7 +39,10 @@ class ShortLock {
   }
   void unlock() {
     locked_.store(false);
-    if (waiters_.load() > 0) locked_.notify_one();
+    if (sleepers_.load() > 0) {
+      const std::lock_guard<std::mutex> guard(sleep_);
+      woken_.notify_one();
+    }
   }
 
  private:
@@ -45,7 +55,9 @@ class ShortLock {
   }
 
   std::atomic<bool> locked_{false};
-  std::atomic<int> waiters_{0};
+  std::atomic<int> sleepers_{0};
+  std::mutex sleep_;
+  std::condition_variable woken_;
 };
 
 }  // namespace morwick
