@@ -104,9 +104,7 @@ class Run {
   // "작업시작", the stop request cleared, then every listed folder; the
   // bars are reset however it ends.
   void Whole() {
-    AddLine(std::u16string(kStartLine));
-    // After the line above: a stop handled in that line's pump is discarded.
-    host_.ClearStopRequest();
+    StartLine();
     try {
       AllFolders();
     } catch (...) {
@@ -119,11 +117,8 @@ class Run {
   // The start of a side-by-side run, on the calling thread: "작업시작", the
   // stop request cleared, the folder bar's maximum.
   void Begin() {
-    AddLine(std::u16string(kStartLine));
-    host_.ClearStopRequest();
-    ResetProgressBars();
-    host_.SetProgressMax(RunProgressBar::kPath, host_.FolderCount());
-    host_.SetProgressMax(RunProgressBar::kFile, 0);
+    StartLine();
+    SetUpBars();
   }
 
   // Its end: the stop line when the run was stopped, the bars reset.
@@ -140,10 +135,7 @@ class Run {
     while (!Stopped()) {
       const int index = next.fetch_add(1);
       if (index >= folder_count) return;
-      host_.SetProgressPosition(RunProgressBar::kPath, index + 1);
-      ListedFolder(index);
-      NoteLostRecord();
-      host_.PumpEvents();
+      FolderTurn(index);
     }
   }
 
@@ -158,16 +150,33 @@ class Run {
   }
 
  private:
-  void AllFolders() {
+  // "작업시작", then the stop request cleared: a stop handled in that line's
+  // pump is discarded.
+  void StartLine() {
+    AddLine(std::u16string(kStartLine));
+    host_.ClearStopRequest();
+  }
+
+  void SetUpBars() {
     ResetProgressBars();
     host_.SetProgressMax(RunProgressBar::kPath, host_.FolderCount());
     host_.SetProgressMax(RunProgressBar::kFile, 0);
+  }
+
+  // Entry `index` of the folder list in its turn: the folder bar, the
+  // folder's files, a lost record told, a pump.
+  void FolderTurn(int index) {
+    host_.SetProgressPosition(RunProgressBar::kPath, index + 1);
+    ListedFolder(index);
+    NoteLostRecord();
+    host_.PumpEvents();
+  }
+
+  void AllFolders() {
+    SetUpBars();
     const int folder_count = host_.FolderCount();
     for (int index = 0; index < folder_count; ++index) {
-      host_.SetProgressPosition(RunProgressBar::kPath, index + 1);
-      ListedFolder(index);
-      NoteLostRecord();
-      host_.PumpEvents();
+      FolderTurn(index);
       if (Stopped()) {
         AddLine(std::u16string(kStopLine));
         break;
