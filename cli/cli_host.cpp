@@ -85,22 +85,20 @@ void CliHost::SetLabelText(RunLabel, const std::u16string&) {}
 // to line, which only grows.
 void CliHost::AddLog(const std::u16string& line) {
   if (share_.quiet()) return;
-  const std::size_t kept = gather_folders_ ? line_bytes_.size() : 0;
-  const std::size_t room = kept + line.size() * platform::kMaxEncodedBytesPerUnit + 1;
+  const std::size_t room = gathered_ + line.size() * platform::kMaxEncodedBytesPerUnit + 1;
   if (line_bytes_.size() < room) line_bytes_.resize(room);
-  std::size_t end = kept + platform::PutNative(line, line_bytes_.data() + kept);
+  std::size_t end = gathered_ + platform::PutNative(line, line_bytes_.data() + gathered_);
   line_bytes_[end++] = '\n';
-  line_bytes_.resize(end);
-  if (!gather_folders_) {
-    share_.PrintLines(line_bytes_);
-    line_bytes_.clear();
+  if (gather_folders_) {
+    gathered_ = end;
+  } else {
+    share_.PrintLines(std::string_view(line_bytes_.data(), end));
   }
 }
 
 void CliHost::FolderDone() {
-  if (!gather_folders_) return;
-  share_.PrintLines(line_bytes_);
-  line_bytes_.clear();
+  share_.PrintLines(std::string_view(line_bytes_.data(), gathered_));
+  gathered_ = 0;
 }
 
 void CliHost::PumpEvents() {

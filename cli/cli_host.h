@@ -133,7 +133,11 @@ class CliHost : public RunHost {
   CliRunShare& share_;
   const bool gather_folders_;
   TMorwickCli sender_;
-  std::string line_bytes_;  // the lines not printed yet, "\n" after each
+  // Room for the lines being printed, which only grows; its first
+  // `gathered_` bytes are the folder's lines not printed yet ("\n" after
+  // each), when the host gathers them.
+  std::string line_bytes_;
+  std::size_t gathered_ = 0;
   bool stop_flag_ = false;
   std::optional<std::u16string> lost_record_;
   RunTally tally_;
