@@ -98,6 +98,11 @@ std::string LineText(const std::u16string& path, int line) {
 
 std::size_t HashOf(std::u16string_view text) { return std::hash<std::u16string_view>()(text); }
 
+// The folder part of a file's path, up to and with its last delimiter.
+std::u16string_view FolderOf(std::u16string_view file) {
+  return file.substr(0, platform::FileNameStart(file));
+}
+
 // What is kept of a processing record to pair it with its activity line:
 // the hash of each line it may pair with (a SUCC record's message may hold
 // its arrow more than once, and each place is tried), not its text, so that
@@ -134,7 +139,7 @@ KeptRecord Keep(const LogRecord& record, std::vector<std::size_t>& more, std::u1
       const std::size_t hash = HashOf(file);
       if (first) {
         kept.line_hash = hash;
-        kept.folder_hash = HashOf(file.substr(0, platform::FileNameStart(file)));
+        kept.folder_hash = HashOf(FolderOf(file));
         kept.more_at = static_cast<std::uint32_t>(more.size());
         first = false;
       } else {
@@ -151,7 +156,7 @@ KeptRecord Keep(const LogRecord& record, std::vector<std::size_t>& more, std::u1
   if (end.empty()) return kept;
   buffer.assign(message).append(end);
   kept.line_hash = HashOf(buffer);
-  kept.folder_hash = HashOf(message.substr(0, platform::FileNameStart(message)));
+  kept.folder_hash = HashOf(FolderOf(message));
   kept.end_length = static_cast<std::uint16_t>(end.size());
   kept.pairs = true;
   return kept;
@@ -371,7 +376,7 @@ class RunRecords {
     const std::u16string_view line = record.Message();
     if (const std::optional<std::size_t> end = PairAnywhere(line)) {
       const std::u16string_view file = line.substr(0, line.size() - *end);
-      if (!folders_seen_.contains(HashOf(file.substr(0, platform::FileNameStart(file))))) {
+      if (!folders_seen_.contains(HashOf(FolderOf(file)))) {
         Unclear("the line at " + LineText(path, record.line) +
                 " is not in the folder of any folder line before it");
       }
@@ -407,7 +412,7 @@ class RunRecords {
     const std::u16string_view line = record.Message();
     if (paired_ < kept_.size() && Pairs(kept_[paired_], HashOf(line))) {
       const std::u16string_view file = line.substr(0, line.size() - kept_[paired_].end_length);
-      if (folder_.empty() || file.substr(0, platform::FileNameStart(file)) != folder_) {
+      if (folder_.empty() || FolderOf(file) != folder_) {
         Unclear("the line at " + LineText(path, record.line) +
                 " is not in the folder whose line came before it");
         return;
