@@ -44,10 +44,15 @@ class Process {
   void Move(const std::u16string& folder, const std::u16string& old_name,
             const std::u16string& new_name) {
     EnterFolder(folder);
-    processing_.Write(u"SUCC", u"[%s] >> [%s]",
-                      {Folder(folder) + old_name, Folder(folder) + new_name}, lgInfomation);
+    Record(folder, old_name, new_name);
     Line(Folder(folder) + old_name);
     ++moved_;
+  }
+  // A move's SUCC record alone: the line may follow later, or never.
+  void Record(const std::u16string& folder, const std::u16string& old_name,
+              const std::u16string& new_name) {
+    processing_.Write(u"SUCC", u"[%s] >> [%s]",
+                      {Folder(folder) + old_name, Folder(folder) + new_name}, lgInfomation);
   }
   void Skip(const std::u16string& folder, const std::u16string& name) {
     EnterFolder(folder);
@@ -322,8 +327,7 @@ TEST_F(LastRunTest, ARunWhoseWorkersInterleaveIsFoundWhole) {
   auto run = NewProcess(8);
   run->Start();
   const auto record = [&](const std::u16string& folder, const std::u16string& name) {
-    run->processing().Write(u"SUCC", MoveMessage(folder, name + u".txt", name + u"^txtcv++"),
-                            lgInfomation);
+    run->Record(folder, name + u".txt", name + u"^txtcv++");
   };
   const auto line = [&](const std::u16string& folder, const std::u16string& name) {
     run->Line(Folder(folder) + name + u".txt");
@@ -357,10 +361,8 @@ TEST_F(LastRunTest, ARecordWithoutItsLineAmongItsFoldersIsToldAndNotGuessed) {
     auto run = NewProcess(8);
     run->Start();
     run->Line(Folder(u"/a/"));
-    run->processing().Write(u"SUCC", MoveMessage(u"/a/", u"a1.txt", u"a1^txtcv++"),
-                            lgInfomation);
-    run->processing().Write(u"SUCC", MoveMessage(u"/a/", u"a2.txt", u"a2^txtcv++"),
-                            lgInfomation);
+    run->Record(u"/a/", u"a1.txt", u"a1^txtcv++");
+    run->Record(u"/a/", u"a2.txt", u"a2^txtcv++");
     run->Line(Folder(u"/a/") + u"a2.txt");
   }
   EXPECT_NE(Unclear().find("has no line"), std::string::npos) << Unclear();
@@ -384,7 +386,7 @@ TEST_F(LastRunTest, LinesAndRecordsThatDoNotPairAreToldAndNotGuessed) {
     cli->Start();
     cli->Move(u"/s/", u"a.txt", u"a^txtcv++");
     for (const char16_t* name : {u"x.txt", u"y.txt"}) {
-      cli->processing().Write(u"SUCC", MoveMessage(u"/s/", name, u"z^txtcv++"), lgInfomation);
+      cli->Record(u"/s/", name, u"z^txtcv++");
     }
   }
   EXPECT_NE(Unclear().find("has no line"), std::string::npos) << Unclear();
@@ -419,8 +421,7 @@ TEST_F(LastRunTest, TheNewestDayFileWithAStart) {
   EXPECT_EQ(Messages(*run),
             std::vector<std::u16string>{MoveMessage(u"/s/", u"new.txt", u"new^txtcv++")});
 
-  NewProcess(3)->processing().Write(u"SUCC", MoveMessage(u"/u/", u"d.txt", u"d^txtcv++"),
-                                    lgInfomation);
+  NewProcess(3)->Record(u"/u/", u"d.txt", u"d^txtcv++");
   EXPECT_NE(Unclear().find("no start of a run"), std::string::npos) << Unclear();
 }
 
@@ -447,8 +448,7 @@ TEST_F(LastRunTest, ARunPastMidnightTakesTheNextDaysMovesToo) {
                                                            InLogText(u"2017-11-14처리결과.Log")}));
   EXPECT_EQ(Folders(*run), (std::vector<std::u16string>{Folder(u"/s/"), Folder(u"/t/")}));
 
-  NewProcess(78)->processing().Write(u"SUCC", MoveMessage(u"/u/", u"d.txt", u"d^txtcv++"),
-                                     lgInfomation);
+  NewProcess(78)->Record(u"/u/", u"d.txt", u"d^txtcv++");
   EXPECT_NE(Unclear().find("another program"), std::string::npos) << Unclear();
 }
 

@@ -166,6 +166,15 @@ class RunGuiTest : public WindowTest {
     modal_.PressInMessageBox(QMessageBox::Yes);
     Click(button);
   }
+  // The same, with the message box that follows the Yes answered OK; what
+  // that box showed.
+  MessageBoxSeen ClickAnsweringYesThenOk(QPushButton* button) {
+    modal_.PressInMessageBox(QMessageBox::Yes);
+    MessageBoxSeen seen;
+    modal_.PressInMessageBox(QMessageBox::Ok, &seen);
+    Click(button);
+    return seen;
+  }
 
   // What one listed folder's files give, oldest first, in the order the
   // folder lists them now; the count line counts the planned moves.
@@ -573,10 +582,7 @@ TEST_F(RunGuiLogsNotWritableTest, ARunWhoseRecordsCannotBeWrittenRenamesNothing)
   ListFolder("desk");
   const TreeState before = Snapshot();
 
-  modal_.PressInMessageBox(QMessageBox::Yes);
-  MessageBoxSeen refused;
-  modal_.PressInMessageBox(QMessageBox::Ok, &refused);
-  Click(form().Button2);
+  const MessageBoxSeen refused = ClickAnsweringYesThenOk(form().Button2);
 
   const std::string folder = platform::ToUtf8(
       platform::WithTrailingDelimiter(logs_.Text("file") + platform::kPathDelimiter + u"LogFiles"));
@@ -619,10 +625,7 @@ TEST_F(RunGuiHeldLogTest, ARunWhoseProcessingLogAnotherProgramHoldsRenamesNothin
   ListFolder("desk");
   const TreeState before = Snapshot();
 
-  modal_.PressInMessageBox(QMessageBox::Yes);
-  MessageBoxSeen refused;
-  modal_.PressInMessageBox(QMessageBox::Ok, &refused);
-  Click(form().Button2);
+  const MessageBoxSeen refused = ClickAnsweringYesThenOk(form().Button2);
 
   EXPECT_TRUE(
       refused.text.startsWith(QStringLiteral("로그 파일을 쓸 수 없어 작업을 시작하지 않았습니다.")))
