@@ -41,10 +41,10 @@ TLabel::TLabel(const QString& text, QWidget* parent) : QLabel(parent), full_(tex
   adjustSize();
 }
 
-void TLabel::ElideMiddleBefore(const QWidget* neighbour, int gap) {
+void TLabel::ElideMiddleBefore(QWidget* neighbour, int gap) {
   neighbour_ = neighbour;
   gap_ = gap;
-  const_cast<QWidget*>(neighbour)->installEventFilter(this);
+  neighbour->installEventFilter(this);
   Fit();
 }
 

@@ -52,7 +52,7 @@ class TLabel : public QLabel {
   TLabel(const QString& text, QWidget* parent);
   // Keeps the label `gap` pixels short of `neighbour`'s left edge, which may
   // move or resize later. `neighbour` must be a sibling that outlives it.
-  void ElideMiddleBefore(const QWidget* neighbour, int gap);
+  void ElideMiddleBefore(QWidget* neighbour, int gap);
   // Replaces the text and resizes to it; the same text changes nothing.
   void SetTextSized(const QString& text);
   // Makes `text` the label's text, drawn at the next ShowLatest.
