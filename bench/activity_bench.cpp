@@ -95,8 +95,8 @@ int main(int argc, char** argv) {
   for (long long mark : {100000LL, 1000000LL})
     if (mark <= total) windows.push_back({mark - 9999, mark});
 
-  RunHost& host = TForm1Access::Host(*Form1);
-  const std::u16string sender = host.Sender().ClassName();
+  RunObserver& host = TForm1Access::Observer(*Form1);
+  const std::u16string sender = Form1->ClassName();
   Measure("activity line (general log record + AddLog + pump)", total, windows,
           [&](long long line) {
             const std::u16string text = SampleLine(line);

@@ -60,14 +60,18 @@ void CliRunShare::Tick() {
   progress_->Tick(state);
 }
 
-CliHost::CliHost(const TargetFolderList& folders, CliRunShare& share, bool gather_folders)
-    : folders_(folders), share_(share), gather_folders_(gather_folders) {}
+RunInput CliRunInput(RunDirection direction, const TargetFolderList& folders, CliRunShare& share,
+                     const std::vector<FolderMoves>* plan) {
+  return RunInput{.direction = direction,
+                  .folders = folders,
+                  .stop = share.stop(),
+                  .sender_name = TMorwickCli().ClassName(),
+                  .plan = plan,
+                  .records_unread_folders = true};
+}
 
-int CliHost::FolderCount() { return folders_.Count(); }
-
-std::u16string CliHost::FolderAt(int index) { return folders_.At(index); }
-
-std::optional<platform::FolderId> CliHost::FolderIdAt(int index) { return folders_.IdAt(index); }
+CliHost::CliHost(CliRunShare& share, bool gather_folders)
+    : share_(share), gather_folders_(gather_folders) {}
 
 void CliHost::SetProgressPosition(RunProgressBar bar, int position) {
   if (bar == RunProgressBar::kPath && position > 0) share_.FolderBegun();
@@ -102,18 +106,12 @@ void CliHost::FolderDone() {
 }
 
 void CliHost::PumpEvents() {
-  if (StopSignalled()) stop_flag_ = true;
+  if (StopSignalled()) share_.stop().Request();
   share_.Tick();
 }
 
-bool CliHost::StopRequested() { return stop_flag_ || lost_record_.has_value(); }
-
-void CliHost::ClearStopRequest() { stop_flag_ = false; }
-
-const TObject& CliHost::Sender() { return sender_; }
-
 void CliHost::FileHandled(FileOutcome outcome, const std::u16string& old_path,
-                          const std::u16string& new_path) {
+                          const std::u16string& new_path, platform::MoveError) {
   share_.FileHandled();
   if (!platform::LogEncodingHolds(old_path) || !platform::LogEncodingHolds(new_path)) {
     ++tally_.logged_inexactly;
@@ -141,10 +139,9 @@ void CliHost::FolderTroubled(FolderTrouble trouble, const std::u16string& path) 
                   "; its files were not all handled");
 }
 
-bool CliHost::RecordsUnreadFolders() { return true; }
-
 bool CliHost::RecordLost(const std::u16string& record) {
   lost_record_ = record;
+  share_.stop().Request();
   return false;
 }
 

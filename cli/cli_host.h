@@ -1,9 +1,9 @@
-// CliHost: the run engine's front end in the command-line tool. The folder
-// list is the one built from the command line; the folder bar feeds the
-// progress line, and the file bar and the labels are shown nowhere (the
-// activity lines name every folder and file); AddLog prints the line on
-// standard output; a pump takes in a stop signal, and StopRequested answers
-// what the last pump saw, exactly as the window's stop flag does.
+// CliHost: the run engine's observer in the command-line tool, and
+// CliRunInput what the tool gives a run. The folder bar feeds the progress
+// line, and the file bar and the labels are shown nowhere (the activity
+// lines name every folder and file); AddLog prints the line on standard
+// output; a pump takes in a stop signal as the run's stop request, exactly
+// as the window's stop button makes it.
 //
 // A record that cannot be written stops the run as a stop signal does
 // (after the file in hand); lost_record() then names it. A folder that could
@@ -11,7 +11,7 @@
 // general log.
 //
 // A stop signal is never discarded: the run clears the stop request when it
-// begins, but the next pump raises it again, so a signal that arrives while
+// begins, but the next pump makes it again, so a signal that arrives while
 // the first line is added still stops the run after its first file.
 //
 // Every host of one run shares a CliRunShare: the output, the progress line
@@ -82,6 +82,9 @@ class CliRunShare {
   // Redraws the progress line when it is due.
   void Tick();
 
+  // The stop request of the run the share serves.
+  RunStopRequest& stop() { return stop_; }
+
   void SetFoldersTotal(int total) { folders_total_.store(total); }
   void FolderBegun() { folders_begun_.fetch_add(1, std::memory_order_relaxed); }
   void FileHandled() { files_handled_.fetch_add(1, std::memory_order_relaxed); }
@@ -91,54 +94,51 @@ class CliRunShare {
   ProgressMeter* const progress_;
   const bool progress_shares_out_;
   std::mutex lock_;
+  RunStopRequest stop_;
   std::atomic<int> folders_begun_{0};
   std::atomic<int> folders_total_{0};
   std::atomic<long long> files_handled_{0};
   std::atomic<ProgressMeter::Clock::rep> next_tick_{0};
 };
 
-class CliHost : public RunHost {
+// What the tool gives a run over `folders`: a transform or restore by
+// `direction`, or with `plan` an undo; the share's stop request; unread
+// folders recorded.
+RunInput CliRunInput(RunDirection direction, const TargetFolderList& folders, CliRunShare& share,
+                     const std::vector<FolderMoves>* plan = nullptr);
+
+class CliHost : public RunObserver {
  public:
   // `share` must outlive the host. `gather_folders`: print each folder's
   // lines together when it is done (a worker's host) rather than each line
   // as it comes.
-  CliHost(const TargetFolderList& folders, CliRunShare& share, bool gather_folders = false);
+  explicit CliHost(CliRunShare& share, bool gather_folders = false);
 
-  int FolderCount() override;
-  std::u16string FolderAt(int index) override;
-  std::optional<platform::FolderId> FolderIdAt(int index) override;
   void SetProgressPosition(RunProgressBar bar, int position) override;
   void SetProgressMax(RunProgressBar bar, int maximum) override;
   void SetLabelText(RunLabel label, const std::u16string& text) override;
   void AddLog(const std::u16string& line) override;
   void PumpEvents() override;
-  bool StopRequested() override;
-  void ClearStopRequest() override;
-  const TObject& Sender() override;
   void FileHandled(FileOutcome outcome, const std::u16string& old_path,
-                   const std::u16string& new_path) override;
+                   const std::u16string& new_path, platform::MoveError error) override;
   void FolderTroubled(FolderTrouble trouble, const std::u16string& path) override;
-  bool RecordsUnreadFolders() override;
   bool RecordLost(const std::u16string& record) override;
   void FolderDone() override;
 
   const RunTally& tally() const { return tally_; }
   // The tally, whether a stop was asked, and the lost record.
-  RunOutcome Outcome() { return RunOutcome{tally_, StopRequested(), lost_record_}; }
+  RunOutcome Outcome() const { return RunOutcome{tally_, share_.stop().Requested(), lost_record_}; }
   // The record whose loss stopped the run; nothing when none was lost.
   const std::optional<std::u16string>& lost_record() const { return lost_record_; }
 
  private:
-  const TargetFolderList& folders_;
   CliRunShare& share_;
   const bool gather_folders_;
-  TMorwickCli sender_;
   // Room for the lines being printed, which only grows; its first
   // `gathered_` bytes are the folder's lines not printed yet ("\n" after
   // each), when the host gathers them.
   std::string line_bytes_;
   std::size_t gathered_ = 0;
-  bool stop_flag_ = false;
   std::optional<std::u16string> lost_record_;
   RunTally tally_;
 };

@@ -63,19 +63,19 @@ class CliHostTest : public ::testing::Test {
 // came before must still stop it at the next pump.
 TEST_F(CliHostTest, AStopSignalIsNeverDiscarded) {
   CliRunShare share(nullptr, nullptr, false);
-  CliHost host(folders_, share);
+  CliHost host(share);
   InstallStopSignals();
   host.PumpEvents();
-  EXPECT_FALSE(host.StopRequested());
+  EXPECT_FALSE(share.stop().Requested());
 
   ASSERT_TRUE(testing::InterruptThisProcess([] { return StopSignalled(); }));
-  EXPECT_FALSE(host.StopRequested()) << "seen only in a pump, as a click is";
+  EXPECT_FALSE(share.stop().Requested()) << "seen only in a pump, as a click is";
   host.PumpEvents();
-  EXPECT_TRUE(host.StopRequested());
-  host.ClearStopRequest();
-  EXPECT_FALSE(host.StopRequested());
+  EXPECT_TRUE(share.stop().Requested());
+  share.stop().Clear();
+  EXPECT_FALSE(share.stop().Requested());
   host.PumpEvents();
-  EXPECT_TRUE(host.StopRequested());
+  EXPECT_TRUE(share.stop().Requested());
   ForgetStopSignalForTests();
 }
 
@@ -107,7 +107,7 @@ TEST_F(CliHostTest, AddLogPrintsTheLinesBytesAndRecordsNothing) {
   {
     LineOutput out(fds[1], true);
     CliRunShare share(&out, nullptr, false);
-    CliHost host(folders_, share);
+    CliHost host(share);
     host.AddLog(u"작업시작");
     host.AddLog(name);
   }
@@ -130,8 +130,9 @@ TEST_F(CliHostTest, ARunPrintsEachLineAndRecordsItUnderTheToolsName) {
   {
     LineOutput out(fds[1], true);
     CliRunShare share(&out, nullptr, false);
-    CliHost host(folders_, share);
-    RunFolders(RunDirection::kTransform, host, RunLogs{*general_, processing});
+    CliHost host(share);
+    RunFolders(CliRunInput(RunDirection::kTransform, folders_, share), host,
+               RunLogs{*general_, processing});
   }
   std::string printed;
   std::vector<std::string> records;
@@ -145,11 +146,11 @@ TEST_F(CliHostTest, ARunPrintsEachLineAndRecordsItUnderTheToolsName) {
 
 TEST_F(CliHostTest, CountsEachOutcome) {
   CliRunShare share(nullptr, nullptr, false);
-  CliHost host(folders_, share);
+  CliHost host(share);
   for (FileOutcome outcome :
        {FileOutcome::kMoved, FileOutcome::kMoved, FileOutcome::kMoveFailed, FileOutcome::kSkipped,
         FileOutcome::kRaised, FileOutcome::kSkipped, FileOutcome::kSkipped}) {
-    host.FileHandled(outcome, u"a", u"b");
+    host.FileHandled(outcome, u"a", u"b", platform::MoveError::kNone);
   }
   EXPECT_EQ(host.tally().moved, 2);
   EXPECT_EQ(host.tally().move_failed, 1);
@@ -181,11 +182,11 @@ TEST_P(CliHostInexactTest, CountsTheFilesTheLogCannotHoldExactly) {
   const int expected = row.posix;
 #endif
   CliRunShare share(nullptr, nullptr, false);
-  CliHost host(folders_, share);
+  CliHost host(share);
   host.FileHandled(row.new_path.empty() ? FileOutcome::kSkipped : FileOutcome::kMoved, row.old_path,
-                   row.new_path);
+                   row.new_path, platform::MoveError::kNone);
   EXPECT_EQ(host.tally().logged_inexactly, expected);
-  host.FileHandled(FileOutcome::kSkipped, u"plain.txt", u"");
+  host.FileHandled(FileOutcome::kSkipped, u"plain.txt", u"", platform::MoveError::kNone);
   EXPECT_EQ(host.tally().logged_inexactly, expected) << "an ASCII name is held everywhere";
 }
 
@@ -206,17 +207,22 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.label);
     });
 
-TEST_F(CliHostTest, FolderEntriesComeFromTheListAndOutsideItThrow) {
+// The tool's run goes over its own list, stops at the share's request (one
+// for all its hosts), records under the tool's name and records unread
+// folders; an undo is a plan over the same list.
+TEST_F(CliHostTest, TheRunsInputIsTheListTheSharesStopAndTheToolsName) {
   folders_.Append(u"/a");
-  folders_.Append(u"/a/b");
   CliRunShare share(nullptr, nullptr, false);
-  CliHost host(folders_, share);
-  EXPECT_EQ(host.FolderCount(), 2);
-  EXPECT_EQ(host.FolderAt(1), u"/a/b");
-  EXPECT_THROW(host.FolderAt(2), Exception);
-  EXPECT_EQ(host.Sender().ClassName(), u"TMorwickCli");
+  const std::vector<FolderMoves> plan(1);
+  const RunInput input = CliRunInput(RunDirection::kRestore, folders_, share, &plan);
+  EXPECT_EQ(&input.folders, &folders_);
+  EXPECT_EQ(&input.stop, &share.stop());
+  EXPECT_EQ(input.direction, RunDirection::kRestore);
+  EXPECT_EQ(input.plan, &plan);
+  EXPECT_EQ(input.sender_name, u"TMorwickCli");
+  EXPECT_TRUE(input.records_unread_folders);
+  EXPECT_EQ(CliRunInput(RunDirection::kTransform, folders_, share).plan, nullptr);
 }
-
 
 // A listed folder that cannot be read is said on standard error, recorded
 // in the general log and counted as failed; the run goes on.
@@ -231,10 +237,11 @@ TEST_F(CliHostTest, AFolderThatCannotBeReadIsReportedAndCounted) {
   environment.log_folder = tree_.Text("logs") + platform::kPathDelimiter;
   TLogFile processing(lgInfomation, u"처리결과", environment);
   CliRunShare share(nullptr, nullptr, false);
-  CliHost host(folders_, share);
+  CliHost host(share);
 
   ::testing::internal::CaptureStderr();
-  RunFolders(RunDirection::kTransform, host, RunLogs{*general_, processing}, disk);
+  RunFolders(CliRunInput(RunDirection::kTransform, folders_, share), host,
+             RunLogs{*general_, processing}, disk);
   const std::string err = ::testing::internal::GetCapturedStderr();
 
   EXPECT_THAT(err, ::testing::HasSubstr("cannot read the folder " + platform::ToNative(unreadable)));
@@ -262,13 +269,14 @@ TEST_F(CliHostTest, ALostRecordStopsTheRunAfterTheFileInHand) {
   // The day file is open; from now on no record reaches it.
   faults->failing_writes = 1000;
   CliRunShare share(nullptr, nullptr, false);
-  CliHost host(folders_, share);
+  CliHost host(share);
 
-  RunFolders(RunDirection::kTransform, host, RunLogs{*general_, processing});
+  RunFolders(CliRunInput(RunDirection::kTransform, folders_, share), host,
+             RunLogs{*general_, processing});
 
   ASSERT_TRUE(host.lost_record().has_value());
   EXPECT_THAT(platform::ToUtf8(*host.lost_record()), ::testing::HasSubstr("SUCC"));
-  EXPECT_TRUE(host.StopRequested());
+  EXPECT_TRUE(share.stop().Requested());
   EXPECT_EQ(host.tally().moved, 1) << "the first file's record was lost; nothing after it moved";
   int transformed = 0;
   for (const std::string& name : tree_.Names("store")) transformed += name.find("^txtcv++") != std::string::npos;

@@ -140,24 +140,21 @@ int RunEngine(const CliOptions& options, const RunWork& work, RunLogs logs,
 
   CliRunShare share(options.quiet ? nullptr : &out, progress ? &*progress : nullptr,
                     IsTerminal(kStdout));
-  CliHost host(work.folders, share);
+  CliHost host(share);
+  const RunDirection direction =
+      work.undo_plan != nullptr ? RunDirection::kRestore : options.direction;
+  const RunInput input = CliRunInput(direction, work.folders, share, work.undo_plan);
   // With --jobs, a host per worker, each folder's lines printed together.
   const int jobs = std::min(options.jobs, std::max(work.folders.Count(), 1));
   std::vector<std::unique_ptr<CliHost>> worker_hosts;
-  std::vector<RunHost*> workers;
+  std::vector<RunObserver*> workers;
   for (int i = 0; jobs > 1 && i < jobs; ++i) {
-    worker_hosts.push_back(std::make_unique<CliHost>(work.folders, share, true));
+    worker_hosts.push_back(std::make_unique<CliHost>(share, true));
     workers.push_back(worker_hosts.back().get());
   }
   bool escaped = false;
   try {
-    if (!workers.empty()) {
-      RunFoldersSideBySide(options.direction, host, workers, logs, disk, work.undo_plan);
-    } else if (work.undo_plan != nullptr) {
-      RunPlannedMoves(*work.undo_plan, host, logs, disk);
-    } else {
-      RunFolders(options.direction, host, logs, disk);
-    }
+    RunFoldersSideBySide(input, host, workers, logs, disk);
   } catch (const Exception& error) {
     escaped = true;
     out.Flush();

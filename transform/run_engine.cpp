@@ -83,23 +83,19 @@ struct ProgramFile {
 
 class Run {
  public:
-  // `plan` null: the folders' files are listed and tested by `direction`;
-  // otherwise they are the plan's moves, entry by entry of the host's list.
-  // `run_stopped`, when given, is shared by the workers of one run: a stop
-  // seen by one is every worker's.
-  Run(RunDirection direction, RunHost& host, RunLogs logs, platform::FileSystem& disk,
-      const std::vector<FolderMoves>* plan = nullptr,
-      std::atomic<bool>* run_stopped = nullptr)
-      : direction_(direction),
-        host_(host),
+  // `aborted`, when given, is shared by the workers of one run: raised when
+  // one of them ended by an exception, so that the others end too.
+  Run(const RunInput& input, RunObserver& observer, RunLogs logs, platform::FileSystem& disk,
+      const std::atomic<bool>* aborted = nullptr)
+      : input_(input),
+        observer_(observer),
         logs_(logs),
         disk_(disk),
-        plan_(plan),
-        run_stopped_(run_stopped),
-        sender_name_(host.Sender().ClassName()),
+        plan_(input.plan),
+        aborted_(aborted),
         general_lost_at_start_(logs.general.LostRecordCount()),
         processing_lost_at_start_(logs.processing.LostRecordCount()),
-        program_files_(FindProgramFiles(host.ProgramFiles(), disk)) {}
+        program_files_(FindProgramFiles(input.program_files, disk)) {}
 
   // "작업시작", the stop request cleared, then every listed folder; the
   // bars are reset however it ends.
@@ -130,8 +126,7 @@ class Run {
   // One worker of a side-by-side run: the listed folders it takes from
   // `next`, one at a time, until none is left or the run is stopped.
   void TakeFolders(std::atomic<int>& next) {
-    host_.ClearStopRequest();
-    const int folder_count = host_.FolderCount();
+    const int folder_count = input_.folders.Count();
     while (!Stopped()) {
       const int index = next.fetch_add(1);
       if (index >= folder_count) return;
@@ -139,14 +134,10 @@ class Run {
     }
   }
 
-  // Whether the run is to stop: asked of the host, and of the other workers
-  // of a side-by-side run.
-  bool Stopped() {
-    if (host_.StopRequested()) {
-      if (run_stopped_ != nullptr) run_stopped_->store(true);
-      return true;
-    }
-    return run_stopped_ != nullptr && run_stopped_->load();
+  // Whether the run is to stop: asked, or ended by another worker's
+  // exception.
+  bool Stopped() const {
+    return input_.stop.Requested() || (aborted_ != nullptr && aborted_->load());
   }
 
  private:
@@ -154,27 +145,27 @@ class Run {
   // pump is discarded.
   void StartLine() {
     AddLine(std::u16string(kStartLine));
-    host_.ClearStopRequest();
+    input_.stop.Clear();
   }
 
   void SetUpBars() {
     ResetProgressBars();
-    host_.SetProgressMax(RunProgressBar::kPath, host_.FolderCount());
-    host_.SetProgressMax(RunProgressBar::kFile, 0);
+    observer_.SetProgressMax(RunProgressBar::kPath, input_.folders.Count());
+    observer_.SetProgressMax(RunProgressBar::kFile, 0);
   }
 
   // Entry `index` of the folder list in its turn: the folder bar, the
   // folder's files, a lost record told, a pump.
   void FolderTurn(int index) {
-    host_.SetProgressPosition(RunProgressBar::kPath, index + 1);
+    observer_.SetProgressPosition(RunProgressBar::kPath, index + 1);
     ListedFolder(index);
     NoteLostRecord();
-    host_.PumpEvents();
+    observer_.PumpEvents();
   }
 
   void AllFolders() {
     SetUpBars();
-    const int folder_count = host_.FolderCount();
+    const int folder_count = input_.folders.Count();
     for (int index = 0; index < folder_count; ++index) {
       FolderTurn(index);
       if (Stopped()) {
@@ -189,18 +180,18 @@ class Run {
   // number moved.
   int Files(platform::RunFolder* folder, const std::u16string& folder_path,
             const FileNameList& names) {
-    host_.PumpEvents();
+    observer_.PumpEvents();
     moved_ = 0;
-    host_.SetProgressPosition(RunProgressBar::kFile, 0);
-    host_.SetProgressMax(RunProgressBar::kFile, static_cast<int>(names.size()));
-    host_.SetLabelText(RunLabel::kPath, folder_path);
+    observer_.SetProgressPosition(RunProgressBar::kFile, 0);
+    observer_.SetProgressMax(RunProgressBar::kFile, static_cast<int>(names.size()));
+    observer_.SetLabelText(RunLabel::kPath, folder_path);
     FolderInHand open{folder, &folder_path, folder != nullptr && HoldsLogs(*folder),
                       folder != nullptr && HoldsProgram(*folder)};
     for (std::size_t index = 0; index < names.size(); ++index) {
       const std::u16string& name = names[index];
-      host_.SetProgressPosition(RunProgressBar::kFile, static_cast<int>(index) + 1);
-      host_.SetLabelText(RunLabel::kFileName, name);
-      host_.PumpEvents();
+      observer_.SetProgressPosition(RunProgressBar::kFile, static_cast<int>(index) + 1);
+      observer_.SetLabelText(RunLabel::kFileName, name);
+      observer_.PumpEvents();
       planned_to_ = moves_ != nullptr ? std::optional((*moves_)[index].to_name) : std::nullopt;
       HandleFileGuarded(open, name);
       NoteLostRecord();
@@ -209,36 +200,36 @@ class Run {
         break;
       }
     }
-    host_.SetProgressPosition(RunProgressBar::kFile, 0);
+    observer_.SetProgressPosition(RunProgressBar::kFile, 0);
     return moved_;
   }
 
   void ResetProgressBars() {
-    host_.SetProgressPosition(RunProgressBar::kPath, 0);
-    host_.SetProgressPosition(RunProgressBar::kFile, 0);
+    observer_.SetProgressPosition(RunProgressBar::kPath, 0);
+    observer_.SetProgressPosition(RunProgressBar::kFile, 0);
   }
 
-  // One activity line: its copy in the general log under the host's sender,
-  // the host shows it, then a pump.
+  // One activity line: its copy in the general log under the input's
+  // sender, the observer shows it, then a pump.
   void AddLine(const std::u16string& line) {
-    logs_.general.Write(sender_name_, line, lgInfomation);
-    host_.AddLog(line);
-    host_.PumpEvents();
+    logs_.general.Write(input_.sender_name, line, lgInfomation);
+    observer_.AddLog(line);
+    observer_.PumpEvents();
   }
 
   // One entry of the folder list: entered only when it is the folder listed.
   void ListedFolderLines(int index) {
-    const std::u16string folder_path = platform::WithTrailingDelimiter(host_.FolderAt(index));
+    const std::u16string folder_path = platform::WithTrailingDelimiter(input_.folders.At(index));
     std::unique_ptr<platform::RunFolder> folder = disk_.OpenFolder(folder_path);
     if (folder == nullptr) {
       NotRead(folder_path);
       return;
     }
-    const std::optional<platform::FolderId> listed = host_.FolderIdAt(index);
+    const std::optional<platform::FolderId> listed = input_.folders.IdAt(index);
     if (!listed || *listed != folder->Id()) {
       AddLine(folder_path + u" - FAIL");
       RecordError(folder_path, kNotTheListedMessage);
-      host_.FolderTroubled(FolderTrouble::kNotTheListed, folder_path);
+      observer_.FolderTroubled(FolderTrouble::kNotTheListed, folder_path);
       return;
     }
     // A move killed mid-way may have left a marker there, which no listing
@@ -248,21 +239,21 @@ class Run {
     if (!file_list_.empty()) {
       AddLine(folder_path);
       const int moved = Files(folder.get(), folder_path, file_list_);
-      AddLine(CountLine(direction_, plan_ != nullptr, moved));
+      AddLine(CountLine(input_.direction, plan_ != nullptr, moved));
     }
     moves_ = nullptr;
   }
 
-  // One entry of the folder list, then the host told that it is done.
+  // One entry of the folder list, then the observer told that it is done.
   void ListedFolder(int index) {
     ListedFolderLines(index);
-    host_.FolderDone();
+    observer_.FolderDone();
   }
 
   // A listed folder that could not be read, in whole or in part.
   void NotRead(const std::u16string& folder_path) {
-    if (host_.RecordsUnreadFolders()) RecordError(folder_path, kNotReadMessage);
-    host_.FolderTroubled(FolderTrouble::kNotRead, folder_path);
+    if (input_.records_unread_folders) RecordError(folder_path, kNotReadMessage);
+    observer_.FolderTroubled(FolderTrouble::kNotRead, folder_path);
   }
 
   // The names the folder's run goes through: its listing, or the plan's
@@ -335,9 +326,9 @@ class Run {
   // there to move is skipped, as the runs skip a file they leave alone.
   FileOutcome HandleFile(FolderInHand& folder, const std::u16string& name) {
     const std::u16string& old_path = paths_.old_path;
-    if (!planned_to_ && !PassesTest(direction_, name)) return Skipped();
+    if (!planned_to_ && !PassesTest(input_.direction, name)) return Skipped();
     const std::u16string new_name =
-        planned_to_ ? std::u16string(*planned_to_) : NewFileNameFor(direction_, name, logs_);
+        planned_to_ ? std::u16string(*planned_to_) : NewFileNameFor(input_.direction, name, logs_);
     paths_.new_path.assign(*folder.path).append(new_name);
     const platform::MoveError error = Move(folder, name, new_name);
     if (error == platform::MoveError::kSourceMissing && planned_to_) {
@@ -345,6 +336,7 @@ class Run {
       return Skipped();
     }
     if (error != platform::MoveError::kNone) {
+      move_error_ = error;
       logs_.processing.Write(kMoveFailedName, old_path, lgInfomation);
       paths_.line.assign(old_path).append(u" - FAIL");
       AddLine(paths_.line);
@@ -379,7 +371,7 @@ class Run {
     if (error != MoveError::kNone || folder.disk->StillAtItsPath()) return error;
     folder.moved_away = true;
     RecordError(*folder.path, kMovedAwayMessage);
-    host_.FolderTroubled(FolderTrouble::kMovedAway, *folder.path);
+    observer_.FolderTroubled(FolderTrouble::kMovedAway, *folder.path);
     return folder.disk->MoveNoReplace(to, from) == MoveError::kNone ? MoveError::kFolderNotOpen
                                                                      : MoveError::kNone;
   }
@@ -387,8 +379,8 @@ class Run {
   // An error record of the general log about `subject` (a file's name or a
   // folder's path), in the one layout both have.
   void RecordError(const std::u16string& subject, std::u16string_view message) {
-    logs_.general.Write(sender_name_, kFileExceptionFormat, {subject, std::u16string(message)},
-                        lgError);
+    logs_.general.Write(input_.sender_name, kFileExceptionFormat,
+                        {subject, std::u16string(message)}, lgError);
   }
 
   // One file under its own guard: whatever it raises is recorded in the
@@ -396,16 +388,17 @@ class Run {
   void HandleFileGuarded(FolderInHand& folder, const std::u16string& name) {
     paths_.old_path.assign(*folder.path).append(name);
     paths_.new_path.clear();
+    move_error_ = platform::MoveError::kNone;
     FileOutcome outcome = FileOutcome::kRaised;
     try {
       outcome = HandleFile(folder, name);
     } catch (...) {
       RecordError(name, CurrentExceptionMessage());
     }
-    host_.FileHandled(outcome, paths_.old_path, paths_.new_path);
+    observer_.FileHandled(outcome, paths_.old_path, paths_.new_path, move_error_);
   }
 
-  // Tells the host of the first record of this run that did not reach its
+  // Tells the observer of the first record of this run that did not reach its
   // file; the processing log's, when both lost one. Each log is asked
   // about this run alone: the window keeps its logs for its whole session,
   // and a log's last lost record may be one of an earlier run.
@@ -417,16 +410,15 @@ class Run {
     lost_told_ = true;
     const std::u16string record =
         processing_lost ? logs_.processing.LastLostRecord() : logs_.general.LastLostRecord();
-    if (host_.RecordLost(record)) AddLine(std::u16string(kLostRecordLine) + record);
+    if (observer_.RecordLost(record)) AddLine(std::u16string(kLostRecordLine) + record);
   }
 
-  const RunDirection direction_;
-  RunHost& host_;
+  const RunInput& input_;
+  RunObserver& observer_;
   const RunLogs logs_;
   platform::FileSystem& disk_;
   const std::vector<FolderMoves>* const plan_;
-  std::atomic<bool>* const run_stopped_;
-  const std::u16string sender_name_;  // the host's sender's class name, taken once
+  const std::atomic<bool>* const aborted_;
   const FolderMoves* moves_ = nullptr;         // the plan's moves for the folder in hand
   std::optional<std::u16string_view> planned_to_;  // the planned new name of the file in hand
   // Each log's lost records before this run.
@@ -435,35 +427,30 @@ class Run {
   const std::vector<ProgramFile> program_files_;
   bool lost_told_ = false;
   int moved_ = 0;
+  platform::MoveError move_error_ = platform::MoveError::kNone;  // why the file in hand failed
   FileNameList file_list_;
   FilePaths paths_;
 };
 
 }  // namespace
 
-void RunFolders(RunDirection direction, RunHost& host, RunLogs logs, platform::FileSystem& disk) {
+void RunFolders(const RunInput& input, RunObserver& observer, RunLogs logs,
+                platform::FileSystem& disk) {
   // Made first, so that a start line that cannot be recorded counts as lost.
-  Run run(direction, host, logs, disk);
+  Run run(input, observer, logs, disk);
   run.Whole();
 }
 
-void RunPlannedMoves(const std::vector<FolderMoves>& plan, RunHost& host, RunLogs logs,
-                     platform::FileSystem& disk) {
-  Run run(RunDirection::kRestore, host, logs, disk, &plan);
-  run.Whole();
-}
-
-void RunFoldersSideBySide(RunDirection direction, RunHost& host,
-                          const std::vector<RunHost*>& workers, RunLogs logs,
-                          platform::FileSystem& disk, const std::vector<FolderMoves>* plan) {
+void RunFoldersSideBySide(const RunInput& input, RunObserver& observer,
+                          const std::vector<RunObserver*>& workers, RunLogs logs,
+                          platform::FileSystem& disk) {
   if (workers.size() <= 1) {
-    Run run(direction, workers.empty() ? host : *workers.front(), logs, disk, plan);
-    run.Whole();
+    RunFolders(input, workers.empty() ? observer : *workers.front(), logs, disk);
     return;
   }
-  std::atomic<bool> stopped{false};
-  Run main_run(direction, host, logs, disk, plan, &stopped);
+  Run main_run(input, observer, logs, disk);
   main_run.Begin();
+  std::atomic<bool> aborted{false};
   std::atomic<int> next{0};
   std::vector<std::exception_ptr> raised(workers.size());
   std::vector<std::thread> threads;
@@ -471,16 +458,16 @@ void RunFoldersSideBySide(RunDirection direction, RunHost& host,
   for (std::size_t i = 0; i < workers.size(); ++i) {
     threads.emplace_back([&, i] {
       try {
-        Run worker(direction, *workers[i], logs, disk, plan, &stopped);
+        Run worker(input, *workers[i], logs, disk, &aborted);
         worker.TakeFolders(next);
       } catch (...) {
         raised[i] = std::current_exception();
-        stopped.store(true);
+        aborted.store(true);
       }
     });
   }
   for (std::thread& thread : threads) thread.join();
-  host.PumpEvents();
+  observer.PumpEvents();
   const bool stop_line = std::none_of(raised.begin(), raised.end(),
                                       [](const std::exception_ptr& e) { return e != nullptr; }) &&
                          main_run.Stopped();

@@ -1,14 +1,18 @@
 // The run engine: the transform run and the restore run are one folder loop
-// and one file loop with the direction as their parameter. The engine reaches
-// its front end (the window, the command-line tool, a test) only through
-// RunHost, and keeps the run's counts itself: it writes every record, the
-// general-log copy of each activity line included, and the host shows what
-// it is told, pumps, and answers whether a stop is asked.
+// and one file loop with the direction as their parameter, and an undo is
+// the same folder loop over a plan of moves. A run is given what it works
+// on as a RunInput (the folder list, the direction, the plan, its policies
+// and the stop request), and tells a RunObserver what it does: the lines,
+// the bars and labels, the pumps and each file's outcome. It keeps the
+// run's counts itself and writes every record, the general-log copy of each
+// activity line included.
 //
-// Single-threaded: every call happens on the caller's thread, and the host's
-// PumpEvents is where the front end's own events (a stop click) run.
+// RunFolders is single-threaded: every call happens on the caller's
+// thread, and the observer's PumpEvents is where the front end's own events
+// (a stop click) run. RunFoldersSideBySide hands whole folders to workers.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -20,6 +24,8 @@
 #include "log/log_file.h"
 #include "platform/dir_enum.h"
 #include "platform/file_system.h"
+#include "platform/folder_handle.h"
+#include "transform/folder_list.h"
 #include "transform/folder_scan.h"
 #include "transform/program_files.h"
 
@@ -36,16 +42,57 @@ enum class FolderTrouble {
   kMovedAway,     // its path stopped leading to it during its run
 };
 
-class RunHost {
+class FolderMoves;
+
+// A request to stop a run: made by the front end (the window's stop
+// button, a signal taken in by a pump) and read by the run after each file
+// and folder. Every worker of a side-by-side run reads the same one, so a
+// stop is the whole run's.
+class RunStopRequest {
  public:
-  virtual ~RunHost() = default;
-  // The folder list, read entry by entry as the run gets to it.
-  virtual int FolderCount() = 0;
-  // Throws morwick::Exception for a position outside 0..FolderCount()-1.
-  virtual std::u16string FolderAt(int index) = 0;
-  // The identity the entry's folder had when it was listed; nothing when it
-  // could not be read then. The run enters only the folder it names.
-  virtual std::optional<platform::FolderId> FolderIdAt(int index) = 0;
+  void Request() { requested_.store(true, std::memory_order_relaxed); }
+  void Clear() { requested_.store(false, std::memory_order_relaxed); }
+  bool Requested() const { return requested_.load(std::memory_order_relaxed); }
+
+ private:
+  std::atomic<bool> requested_{false};
+};
+
+// What a run is given. The folder list is read entry by entry as the run
+// gets to it, since the window's may change in a pump (an entry read past
+// the end of a list that shrank leaves the run by its exception); the rest
+// is read once, when the run begins.
+struct RunInput {
+  RunDirection direction = RunDirection::kTransform;
+  // The listed folders, each with the identity it had when it was listed:
+  // the run enters only the folder that identity names.
+  const TargetFolderList& folders;
+  // Cleared when the run begins (after its start line and that line's
+  // pump), then read after every file and folder.
+  RunStopRequest& stop;
+  // The sender named in the run's general-log records: the activity
+  // lines' copies and the error records (the window: "TForm1").
+  std::u16string sender_name;
+  // An undo: entry i's files are not listed and tested but are `(*plan)[i]`,
+  // in that order (an entry past the plan's end has none); each move is the
+  // same no-replace move, with the same records, lines and guards. A file
+  // no longer there under its `from` name is skipped (" - SKIP", "SIIP"),
+  // one whose `to` name is taken fails (" - FAIL", "FAIL"). The count line
+  // is "%d건 되돌림처리". Null: a transform or restore by `direction`.
+  const std::vector<FolderMoves>* plan = nullptr;
+  // Whether a listed folder that could not be read gets an error record in
+  // the general log ("cannot read the folder"): the command-line tool's
+  // habit; the window records none.
+  bool records_unread_folders = false;
+  // The files no run may rename, by full path: the running program's own.
+  // Each such file fails as a file in use, with its FAIL record and line.
+  std::vector<std::u16string> program_files = RunningProgramFiles();
+};
+
+// What a run tells its front end, on the thread that runs the folder.
+class RunObserver {
+ public:
+  virtual ~RunObserver() = default;
   // The bars count what the run has begun: the folders of the list and the
   // files of the folder in hand. Each position is the run's own count.
   virtual void SetProgressPosition(RunProgressBar bar, int position) = 0;
@@ -54,48 +101,39 @@ class RunHost {
   // Shows one activity line. The run has written its copy to the general
   // log already, and pumps right after.
   virtual void AddLog(const std::u16string& line) = 0;
-  // Handles every front-end event already waiting, then returns.
+  // Handles every front-end event already waiting (a stop click, a
+  // signal), then returns.
   virtual void PumpEvents() = 0;
-  virtual bool StopRequested() = 0;
-  virtual void ClearStopRequest() = 0;
-  // The sender named in the run's general-log records: the activity lines'
-  // copies and the error records (the window: "TForm1"). Asked once a run.
-  virtual const TObject& Sender() = 0;
-  // Told after each file's handling; the window ignores it, the
+  // Told after each file's handling, with the reason of a failed move
+  // (kNone for every other outcome); the window ignores it, the
   // command-line tool counts outcomes.
-  virtual void FileHandled(FileOutcome, const std::u16string& old_path,
-                           const std::u16string& new_path) {
+  virtual void FileHandled(FileOutcome outcome, const std::u16string& old_path,
+                           const std::u16string& new_path, platform::MoveError error) {
+    (void)outcome;
     (void)old_path;
     (void)new_path;
+    (void)error;
   }
   // Told when a listed folder was not gone through whole. A folder that is
   // not the one listed, or that moved away, has had its FAIL line and its
   // general-log error record already; one that could not be read has had
-  // its error record where RecordsUnreadFolders asks for one.
+  // its error record where the input's records_unread_folders asks for one.
   virtual void FolderTroubled(FolderTrouble trouble, const std::u16string& path) {
     (void)trouble;
     (void)path;
   }
-  // Whether a listed folder that could not be read gets an error record in
-  // the general log ("cannot read the folder"): the command-line tool's
-  // habit; the window records none.
-  virtual bool RecordsUnreadFolders() { return false; }
   // Told once per run, after the file or line in hand, at the first record
   // of either log that did not reach its file: `record` names the day file
   // and the record. Returns whether the run says so in an activity line,
   // "로그기록실패!!! " and the record (the window does; the command-line
-  // tool stops the run instead).
+  // tool requests a stop instead).
   virtual bool RecordLost(const std::u16string& record) {
     (void)record;
     return false;
   }
-  // The files no run may rename, by full path, asked once a run: the
-  // running program's own (RunningProgramFiles). Each such file fails as a
-  // file in use, with its FAIL record and line.
-  virtual std::vector<std::u16string> ProgramFiles() { return RunningProgramFiles(); }
   // Told when a listed folder's run is over, after its last line (its count
-  // line, where it had files), so that a host whose folders run side by
-  // side can show each folder's lines together.
+  // line, where it had files), so that an observer whose folders run side
+  // by side can show each folder's lines together.
   virtual void FolderDone() {}
 };
 
@@ -125,10 +163,10 @@ TLogFile* DayLogNotOpen(RunLogs logs);
 // "총 %d 개의 폴더내 모든 파일의 확장자를 변형하시겠습니까?" (or "복원하시겠습니까?").
 std::u16string ConfirmationQuestion(RunDirection direction, int folder_count);
 
-// The transform or the restore run over the host's folder list: "작업시작",
-// the stop request cleared, then each listed folder's files. An exception outside a file's own guard (an entry
-// read past the end of a list that shrank) leaves this function, after the
-// progress bars are reset.
+// The run `input` asks for: "작업시작", the stop request cleared, then each
+// listed folder's files, told to `observer`. An exception outside a file's
+// own guard (an entry read past the end of a list that shrank) leaves this
+// function, after the progress bars are reset.
 //
 // Every folder and file is reached through `disk`. A folder is entered only
 // when the folder its path leads to now is the one listed; its files are
@@ -136,7 +174,7 @@ std::u16string ConfirmationQuestion(RunDirection direction, int folder_count);
 // a move only while the folder's path still leads there (otherwise it is
 // moved back and the rest of the folder fails). A file that is one of the
 // two logs' open day files is never moved: it fails as a file in use.
-void RunFolders(RunDirection direction, RunHost& host, RunLogs logs,
+void RunFolders(const RunInput& input, RunObserver& observer, RunLogs logs,
                 platform::FileSystem& disk = platform::RealFileSystem());
 
 // One move of an undo, inside one folder: the file's name now, and the name
@@ -194,39 +232,26 @@ class FolderMoves {
   std::vector<Move> moves_;
 };
 
-// The undo run: RunFolders's folder loop over the host's list, where entry
-// i's files are not listed and tested but are `plan[i]`, in that order (an
-// entry past the plan's end has none). Each move is the same no-replace
-// move, with the same records and lines and the same guards; a file no
-// longer there under its `from` name is skipped (" - SKIP", "SIIP"), one
-// whose `to` name is taken fails (" - FAIL", "FAIL"). The count line is
-// "%d건 되돌림처리".
-void RunPlannedMoves(const std::vector<FolderMoves>& plan, RunHost& host, RunLogs logs,
-                     platform::FileSystem& disk = platform::RealFileSystem());
-
-// RunFolders (or, with `plan`, RunPlannedMoves) with up to
-// `workers.size()` listed folders handled at once, each folder by one
-// worker thread through a host of its own. `host`, on the calling thread,
-// gets the start line, the folder bar's maximum and, when the run was
-// stopped, the closing stop line; each worker's host gets, on that worker's
-// thread, everything of the folders it takes: their lines, pumps, bars,
-// labels and outcomes, and FolderDone after each. A worker takes the next
-// folder of the list when it has done one, and ends after the file in hand
-// once its host's StopRequested says so (every host must then say so: a
-// stop is the whole run's).
+// RunFolders with up to `workers.size()` listed folders handled at once,
+// each folder by one worker thread that tells the observer of its own.
+// `observer`, on the calling thread, is told the start line, the folder
+// bar's maximum and, when the run was stopped, the closing stop line; each
+// worker's observer is told, on that worker's thread, everything of the
+// folders it takes: their lines, pumps, bars, labels and outcomes, and
+// FolderDone after each. A worker takes the next folder of the list when
+// it has done one, and ends after the file in hand once the input's stop
+// request is made.
 //
 // Each folder's lines and records are exactly those RunFolders gives it,
 // each record written right after its move and before that worker's next,
 // but the folders' lines and records are interleaved in the day logs in
-// the order the workers reach them. Every host must answer the folder
-// list's questions (FolderCount, FolderAt, FolderIdAt) alike, from any
-// thread, and the logs and `disk` must be safe to use from several
-// threads. With one worker it is RunFolders. An exception that leaves a
-// worker ends the others after their file in hand and leaves this
-// function, after the bars are reset.
-void RunFoldersSideBySide(RunDirection direction, RunHost& host,
-                          const std::vector<RunHost*>& workers, RunLogs logs,
-                          platform::FileSystem& disk = platform::RealFileSystem(),
-                          const std::vector<FolderMoves>* plan = nullptr);
+// the order the workers reach them. The input's folder list must not
+// change during such a run, and the logs and `disk` must be safe to use
+// from several threads. With one worker it is RunFolders. An exception
+// that leaves a worker ends the others after their file in hand and
+// leaves this function, after the bars are reset.
+void RunFoldersSideBySide(const RunInput& input, RunObserver& observer,
+                          const std::vector<RunObserver*>& workers, RunLogs logs,
+                          platform::FileSystem& disk = platform::RealFileSystem());
 
 }  // namespace morwick

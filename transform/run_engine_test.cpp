@@ -64,25 +64,23 @@ const char* BarName(RunProgressBar bar) { return bar == RunProgressBar::kPath ? 
 int BarIndex(RunProgressBar bar) { return bar == RunProgressBar::kPath ? 0 : 1; }
 int LabelIndex(RunLabel label) { return label == RunLabel::kPath ? 0 : 1; }
 
-class WindowSender : public TObject {
- public:
-  std::u16string ClassName() const override { return u"TForm1"; }
-};
-
 enum class ThrowKind { kCore, kStandard, kOther };
 
-// Stands in for the window: records every call the engine makes, shows the
-// activity lines and the bars and labels as plain values, and lets a test
-// act inside the pumps.
-class TestHost : public RunHost {
+// Stands in for the window: gives a run its folder list, stop request and
+// policies, records every call the engine makes, shows the activity lines
+// and the bars and labels as plain values, and lets a test act inside the
+// pumps.
+class TestHost : public RunObserver {
  public:
-
   std::vector<std::u16string> folders;
   // The identities the folders had when listed; a folder without one is
-  // taken as listed at the moment the run asks.
+  // taken as listed when the run begins.
   std::map<int, std::optional<platform::FolderId>> listed_ids;
-  bool stop = false;
-  // Showing this line sets the stop flag (a click handled in its pump).
+  // The folder list the run reads, made from `folders` when it begins; a
+  // test may change it in a pump.
+  TargetFolderList list;
+  RunStopRequest stop;
+  // Showing this line makes the stop request (a click handled in its pump).
   std::optional<std::u16string> stop_at_line;
   // AddLog of this line throws (a full view); the run has recorded it already.
   std::optional<std::u16string> throw_at_line;
@@ -97,6 +95,7 @@ class TestHost : public RunHost {
   std::vector<std::string> calls;
   std::vector<std::u16string> activity;  // oldest first
   std::vector<std::tuple<FileOutcome, std::string, std::string>> handled;
+  std::vector<platform::MoveError> errors;  // each handled file's
   int pumps = 0;
   int position[2] = {-1, -1};
   int maximum[2] = {-1, -1};
@@ -108,25 +107,24 @@ class TestHost : public RunHost {
     return static_cast<int>(std::count(calls.begin(), calls.end(), call));
   }
 
-  int FolderCount() override {
-    calls.push_back("FolderCount");
-    return static_cast<int>(folders.size());
-  }
-  std::u16string FolderAt(int index) override {
-    calls.push_back("FolderAt " + std::to_string(index));
-    if (index < 0 || index >= static_cast<int>(folders.size())) {
-      throw Exception(u"List index out of bounds (" + U16(std::to_string(index)) + u")");
+  // What the window would give a run: the list made now from `folders`,
+  // its own stop request, "TForm1" as the records' sender.
+  RunInput Input(RunDirection direction, const std::vector<FolderMoves>* plan = nullptr) {
+    list.Clear();
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+      const auto listed = listed_ids.find(static_cast<int>(i));
+      list.Append(folders[i],
+                  listed != listed_ids.end() ? listed->second : platform::GetFolderId(folders[i]));
     }
-    return folders[static_cast<std::size_t>(index)];
+    return RunInput{.direction = direction,
+                    .folders = list,
+                    .stop = stop,
+                    .sender_name = u"TForm1",
+                    .plan = plan,
+                    .records_unread_folders = records_unread_folders,
+                    .program_files = program_files ? *program_files : RunningProgramFiles()};
   }
-  std::vector<std::u16string> ProgramFiles() override {
-    return program_files ? *program_files : RunHost::ProgramFiles();
-  }
-  std::optional<platform::FolderId> FolderIdAt(int index) override {
-    const auto listed = listed_ids.find(index);
-    if (listed != listed_ids.end()) return listed->second;
-    return platform::GetFolderId(folders.at(static_cast<std::size_t>(index)));
-  }
+
   void SetProgressPosition(RunProgressBar bar, int value) override {
     calls.push_back(std::string("SetPosition ") + BarName(bar) + " " + std::to_string(value));
     position[BarIndex(bar)] = value;
@@ -144,33 +142,24 @@ class TestHost : public RunHost {
     calls.push_back("AddLog " + U8(line));
     if (throw_at_line == line) Throw();
     activity.push_back(line);
-    if (stop_at_line == line) stop = true;  // as if clicked in the pump after it
+    if (stop_at_line == line) stop.Request();  // as if clicked in the pump after it
   }
   void PumpEvents() override {
     calls.push_back("Pump");
     ++pumps;
     if (on_pump) on_pump(*this);
   }
-  bool StopRequested() override {
-    calls.push_back("StopRequested");
-    return stop;
-  }
-  void ClearStopRequest() override {
-    calls.push_back("ClearStop");
-    stop = false;
-  }
-  const TObject& Sender() override { return sender_; }
   void FileHandled(FileOutcome outcome, const std::u16string& old_path,
-                   const std::u16string& new_path) override {
+                   const std::u16string& new_path, platform::MoveError error) override {
     calls.push_back("FileHandled");
     handled.emplace_back(outcome, U8(old_path), U8(new_path));
+    errors.push_back(error);
   }
   std::vector<std::pair<FolderTrouble, std::string>> troubles;
   std::vector<std::string> lost;
   void FolderTroubled(FolderTrouble trouble, const std::u16string& path) override {
     troubles.emplace_back(trouble, U8(path));
   }
-  bool RecordsUnreadFolders() override { return records_unread_folders; }
   bool RecordLost(const std::u16string& record) override {
     lost.push_back(U8(record));
     return shows_lost_records;
@@ -187,8 +176,6 @@ class TestHost : public RunHost {
         throw 7;
     }
   }
-
-  WindowSender sender_;
 };
 
 // A record line after its time stamp "[HH:NN:SS ZZZ]".
@@ -286,7 +273,7 @@ class RunEngineTest : public ::testing::Test {
   }
   std::string Content(const std::string& relative) const { return tree_.ReadFile(relative); }
 
-  void Run(RunDirection direction) { RunFolders(direction, host_, Logs()); }
+  void Run(RunDirection direction) { RunFolders(host_.Input(direction), host_, Logs()); }
 
   // Makes `relative` immutable for the test's length; false where the file
   // system does not allow it.
@@ -550,7 +537,7 @@ TEST_P(RunPumpTest, ShowsTheRunsStateAndSeesAStopWhereItSays) {
     shown = Shown{host.position[0], host.maximum[0], host.position[1], host.maximum[1], "", ""};
     path_label = U8(host.label[0]);
     file_label = U8(host.label[1]);
-    host.stop = true;
+    host.stop.Request();
   };
   Run(RunDirection::kTransform);
 
@@ -594,7 +581,7 @@ TEST_P(RunPumpTest, ShowsTheRunsStateAndSeesAStopWhereItSays) {
   EXPECT_EQ(host_.position[0], 0);
   EXPECT_EQ(host_.position[1], 0);
   // A stop that was seen stays asked for: the run does not clear it at its end.
-  EXPECT_EQ(host_.stop, row.seen_by != SeenBy::kNone);
+  EXPECT_EQ(host_.stop.Requested(), row.seen_by != SeenBy::kNone);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, RunPumpTest, ::testing::ValuesIn(kPumpRows),
@@ -634,7 +621,9 @@ class RunFailTest : public RunEngineTest, public ::testing::WithParamInterface<F
   std::string CountLine(int moved) const {
     return std::to_string(moved) + (Transform() ? "건 변형처리" : "건 복원처리");
   }
-  void ExpectOneFailedMove(const std::vector<std::string>& extra_general) {
+  // `reason`: what the observer is told of the failure.
+  void ExpectOneFailedMove(const std::vector<std::string>& extra_general,
+                           platform::MoveError reason) {
     const std::string old_path = Dir("C") + Source();
     std::vector<std::string> general = {ActivityCopy("작업시작"), ActivityCopy(Dir("C"))};
     general.insert(general.end(), extra_general.begin(), extra_general.end());
@@ -645,6 +634,7 @@ class RunFailTest : public RunEngineTest, public ::testing::WithParamInterface<F
     EXPECT_EQ(host_.handled.size(), 1u);
     if (!host_.handled.empty()) {
       EXPECT_EQ(std::get<0>(host_.handled[0]), FileOutcome::kMoveFailed);
+      EXPECT_EQ(host_.errors[0], reason);
     }
   }
   std::vector<std::string> MappingIfRestore() const {
@@ -666,17 +656,21 @@ TEST_P(RunFailTest, TargetThatExistsLeavesBothFilesAsTheyWere) {
   const std::string skipped = Dir("C") + Target();
   std::vector<std::string> expected_activity = {"작업시작", Dir("C")};
   std::vector<std::string> expected_processing;
+  std::vector<platform::MoveError> expected_errors;
   for (const std::string& name : ScanOrder("C")) {
     if (name == Source()) {
       expected_activity.push_back(old_path + " - FAIL");
       expected_processing.push_back(Info("FAIL", old_path));
+      expected_errors.push_back(platform::MoveError::kTargetExists);
     } else {
       expected_activity.push_back(skipped + " - SKIP");
       expected_processing.push_back(Info("SIIP", skipped));
+      expected_errors.push_back(platform::MoveError::kNone);
     }
   }
   expected_activity.push_back(CountLine(0));
   EXPECT_EQ(Activity(), expected_activity);
+  EXPECT_EQ(host_.errors, expected_errors);
   EXPECT_EQ(ProcessingRecords(), InLog(expected_processing));
   const auto general = GeneralRecords();
   const auto fail_copy =
@@ -747,7 +741,7 @@ TEST_P(RunFailTest, FileHeldOpenByAnotherProgram) {
 #ifdef _WIN32
   EXPECT_EQ(NamesIn("C"), std::set<std::string>{Source()});
   EXPECT_EQ(Content("C/" + Source()), "source");
-  ExpectOneFailedMove(MappingIfRestore());
+  ExpectOneFailedMove(MappingIfRestore(), platform::MoveError::kInUse);
 #else
   EXPECT_EQ(NamesIn("C"), std::set<std::string>{Target()});
   EXPECT_EQ(Content("C/" + Target()), "source");
@@ -767,7 +761,7 @@ TEST_P(RunFailTest, FileOfTheNewNameCreatedAfterTheScanIsNotOverwritten) {
   EXPECT_EQ(NamesIn("C"), (std::set<std::string>{Source(), Target()}));
   EXPECT_EQ(Content("C/" + Source()), "source");
   EXPECT_EQ(Content("C/" + Target()), "arrived after the scan");
-  ExpectOneFailedMove(MappingIfRestore());
+  ExpectOneFailedMove(MappingIfRestore(), platform::MoveError::kTargetExists);
 }
 
 TEST_P(RunFailTest, FileGoneSinceTheScanFails) {
@@ -778,7 +772,7 @@ TEST_P(RunFailTest, FileGoneSinceTheScanFails) {
   };
   Run(GetParam().direction);
   EXPECT_EQ(NamesIn("C"), std::set<std::string>{});
-  ExpectOneFailedMove(MappingIfRestore());
+  ExpectOneFailedMove(MappingIfRestore(), platform::MoveError::kSourceMissing);
 }
 
 // The folder's moves go through the folder as it stands when its files come
@@ -812,7 +806,7 @@ TEST_P(RunFailTest, FolderMovedAwayAfterItsScanFailsTheMoveAndSaysSo) {
                          "[" + Dir("C") +
                              "]처리중에러  the folder was moved during its run; its remaining "
                              "files were not moved"));
-  ExpectOneFailedMove(extra);
+  ExpectOneFailedMove(extra, platform::MoveError::kFolderNotOpen);
   ASSERT_EQ(host_.troubles.size(), 1u);
   EXPECT_EQ(host_.troubles[0].first, FolderTrouble::kMovedAway);
 }
@@ -879,7 +873,6 @@ TEST_F(RunEngineTest, FoldersWithoutFilesLeaveNoLineAndNoRecord) {
   EXPECT_EQ(host_.Count("SetPosition path 1"), 1);
   EXPECT_EQ(host_.Count("SetPosition path 2"), 1);
   EXPECT_EQ(host_.Count("SetPosition path 3"), 1);
-  EXPECT_EQ(host_.Count("StopRequested"), 3);
   EXPECT_EQ(host_.Count("Pump"), 4);  // the start line's, then one after each folder
   EXPECT_EQ(host_.label[0], u"");
   EXPECT_EQ(NamesIn("only_folders"), std::set<std::string>{".hidden"});
@@ -914,7 +907,7 @@ TEST_F(RunStopTest, StopDuringAFileFinishesItThenBothLoopsStop) {
     const std::string prefix = "Label file ";
     if (stopped_at.empty() && host.PreviousCall().rfind(prefix, 0) == 0) {
       stopped_at = host.PreviousCall().substr(prefix.size());
-      host.stop = true;
+      host.stop.Request();
     }
   };
   Run(RunDirection::kTransform);
@@ -931,8 +924,7 @@ TEST_F(RunStopTest, StopDuringAFileFinishesItThenBothLoopsStop) {
   EXPECT_EQ(host_.position[0], 0);
   EXPECT_EQ(host_.position[1], 0);
   // The run does not clear the request when it ends.
-  EXPECT_TRUE(host_.stop);
-  EXPECT_EQ(host_.Count("ClearStop"), 1);
+  EXPECT_TRUE(host_.stop.Requested());
 }
 
 TEST_F(RunStopTest, StopDuringTheLastFileStillGivesBothStopLines) {
@@ -940,7 +932,7 @@ TEST_F(RunStopTest, StopDuringTheLastFileStillGivesBothStopLines) {
   host_.on_pump = [this](TestHost& host) {
     if (host.PreviousCall() == "Label file g1.txt" &&
         host.label[0] == tree_.Text("B") + platform::kPathDelimiter) {
-      host.stop = true;
+      host.stop.Request();
     }
   };
   Run(RunDirection::kTransform);
@@ -968,12 +960,12 @@ TEST_F(RunStopTest, StopAtAFolderWithoutFilesIsSeenOnlyByTheFolderLoop) {
   tree_.MakeFolder("empty");
   host_.folders.insert(host_.folders.begin(), tree_.Text("empty"));
   host_.on_pump = [](TestHost& host) {
-    if (host.PreviousCall() == "FolderAt 0") host.stop = true;
+    if (host.PreviousCall() == "SetPosition path 1") host.stop.Request();
   };
   Run(RunDirection::kTransform);
   EXPECT_EQ(Activity(), (std::vector<std::string>{"작업시작", "작업중지!!!"}));
   EXPECT_EQ(NamesIn("A"), (std::set<std::string>{"f1.txt", "f2.txt", "f3.txt"}));
-  EXPECT_EQ(host_.Count("FolderAt 1"), 0);
+  EXPECT_EQ(host_.Count("SetPosition path 2"), 0);
 }
 
 TEST_F(RunStopTest, StopWhileTheStartLineIsAddedIsDiscarded) {
@@ -986,10 +978,10 @@ TEST_F(RunStopTest, StopWhileTheStartLineIsAddedIsDiscarded) {
 
 TEST_F(RunStopTest, StopWithNoRunIsClearedByTheNextRun) {
   const std::vector<std::string> a_order = ScanOrder("A");
-  host_.stop = true;
+  host_.stop.Request();
   Run(RunDirection::kTransform);
   EXPECT_EQ(Activity(), FullActivity(a_order));
-  EXPECT_FALSE(host_.stop);
+  EXPECT_FALSE(host_.stop.Requested());
 }
 
 TEST_F(RunStopTest, StopDuringAFileOfARestoreCountsWithTheRestoreLine) {
@@ -999,7 +991,7 @@ TEST_F(RunStopTest, StopDuringAFileOfARestoreCountsWithTheRestoreLine) {
   host_.on_pump = [&stopped](TestHost& host) {
     if (!stopped && host.PreviousCall().rfind("Label file ", 0) == 0) {
       stopped = true;
-      host.stop = true;
+      host.stop.Request();
     }
   };
   Run(RunDirection::kRestore);
@@ -1081,7 +1073,10 @@ TEST_F(RunEngineTest, ListShrinkingUnderARunEndsItWithBarsAtZero) {
   for (const char* folder : {"A", "B", "C"}) tree_.WriteFile(std::string(folder) + "/f.txt", "f");
   List({"A", "B", "C"});
   host_.on_pump = [](TestHost& host) {
-    if (host.PreviousCall() == "AddLog 1건 변형처리") host.folders.resize(1);
+    if (host.PreviousCall() == "AddLog 1건 변형처리") {
+      host.list.Delete(2);
+      host.list.Delete(1);
+    }
   };
   try {
     Run(RunDirection::kTransform);
@@ -1092,8 +1087,9 @@ TEST_F(RunEngineTest, ListShrinkingUnderARunEndsItWithBarsAtZero) {
   EXPECT_EQ(host_.position[0], 0);
   EXPECT_EQ(host_.position[1], 0);
   ASSERT_GE(host_.calls.size(), 3u);
-  EXPECT_EQ(std::vector<std::string>(host_.calls.end() - 3, host_.calls.end()),
-            (std::vector<std::string>{"FolderAt 1", "SetPosition path 0", "SetPosition file 0"}));
+  EXPECT_EQ(
+      std::vector<std::string>(host_.calls.end() - 3, host_.calls.end()),
+      (std::vector<std::string>{"SetPosition path 2", "SetPosition path 0", "SetPosition file 0"}));
   EXPECT_EQ(NamesIn("A"), std::set<std::string>{"f^txtcv++"});
   EXPECT_EQ(NamesIn("B"), std::set<std::string>{"f.txt"});
   EXPECT_EQ(Activity().back(), "1건 변형처리");
@@ -1129,7 +1125,9 @@ std::string TransformCount(int moved) { return std::to_string(moved) + "건 변�
 
 class RunFaultTest : public RunEngineTest {
  protected:
-  void RunOnFaults(RunDirection direction) { RunFolders(direction, host_, Logs(), disk_); }
+  void RunOnFaults(RunDirection direction) {
+    RunFolders(host_.Input(direction), host_, Logs(), disk_);
+  }
   std::string Moved(const std::string& folder, const std::string& from, const std::string& to) {
     return Info("SUCC", "[" + Dir(folder) + from + "] >> [" + Dir(folder) + to + "]");
   }
@@ -1401,7 +1399,7 @@ class LostRecordTest : public RunEngineTest {
     TLogFile processing(lgInfomation, u"처리결과", environment);
     ASSERT_TRUE(processing.EnsureOpen());
     faults->failing_writes = 1000;
-    RunFolders(RunDirection::kTransform, host_, RunLogs{general_, processing});
+    RunFolders(host_.Input(RunDirection::kTransform), host_, RunLogs{general_, processing});
   }
 };
 
@@ -1458,7 +1456,7 @@ TEST_F(LostRecordTest, ARunNamesALostRecordOfItsOwnNotOneOfAnEarlierRun) {
 
   List({"C"});
   processing_faults->failing_writes = 1000;
-  RunFolders(RunDirection::kTransform, host_, RunLogs{general, processing});
+  RunFolders(host_.Input(RunDirection::kTransform), host_, RunLogs{general, processing});
   ASSERT_EQ(host_.lost.size(), 1u);
   EXPECT_NE(host_.lost[0].find("SUCC"), std::string::npos) << host_.lost[0];
 
@@ -1467,7 +1465,7 @@ TEST_F(LostRecordTest, ARunNamesALostRecordOfItsOwnNotOneOfAnEarlierRun) {
   processing_faults->failing_writes = 0;
   general_faults->failing_writes = 1000;
   const std::uint64_t processing_lost = processing.LostRecordCount();
-  RunFolders(RunDirection::kTransform, host_, RunLogs{general, processing});
+  RunFolders(host_.Input(RunDirection::kTransform), host_, RunLogs{general, processing});
   ASSERT_EQ(processing.LostRecordCount(), processing_lost) << "the second run loses none there";
   ASSERT_EQ(host_.lost.size(), 2u);
   EXPECT_EQ(host_.lost[1].find("SUCC"), std::string::npos) << host_.lost[1];
@@ -1494,7 +1492,7 @@ TEST_F(RunEngineTest, DryRunPrintsTheLinesTheRealRunThenPrints) {
   TLogFile quiet_general(lgNone, u"", LogEnvironment());
   TLogFile quiet_processing(lgNone, u"처리결과", LogEnvironment());
   const auto would_move = platform::NewWouldMoveFileSystem(platform::RealFileSystem());
-  RunFolders(RunDirection::kTransform, host_, RunLogs{quiet_general, quiet_processing},
+  RunFolders(host_.Input(RunDirection::kTransform), host_, RunLogs{quiet_general, quiet_processing},
              *would_move);
   const std::vector<std::string> dry = Activity();
   EXPECT_EQ(NamesIn("C"), before);
@@ -1543,7 +1541,7 @@ class PlannedMovesTest : public RunEngineTest {
 
 TEST_F(PlannedMovesTest, MovesBackInPlanOrderWithTheRunsLinesAndRecords) {
   MakeStore();
-  RunPlannedMoves(plan_, host_, Logs());
+  RunFolders(host_.Input(RunDirection::kRestore, &plan_), host_, Logs());
 
   EXPECT_EQ(NamesIn("C"), (std::set<std::string>{"a.txt", "b^pdfcv++", "b.pdf", "n0"}));
   EXPECT_EQ(Content("C/b.pdf"), "kept");
@@ -1571,22 +1569,23 @@ TEST_F(PlannedMovesTest, DryRunPrintsTheLinesTheRealUndoThenPrints) {
   TLogFile quiet_general(lgNone, u"", LogEnvironment());
   TLogFile quiet_processing(lgNone, u"처리결과", LogEnvironment());
   const auto would_move = platform::NewWouldMoveFileSystem(platform::RealFileSystem());
-  RunPlannedMoves(plan_, host_, RunLogs{quiet_general, quiet_processing}, *would_move);
+  RunFolders(host_.Input(RunDirection::kRestore, &plan_), host_,
+             RunLogs{quiet_general, quiet_processing}, *would_move);
   const std::vector<std::string> dry = Activity();
   EXPECT_EQ(NamesIn("C"), (std::set<std::string>{"a^txtcv++", "b^pdfcv++", "b.pdf", "n2"}));
 
   host_.activity.clear();
-  RunPlannedMoves(plan_, host_, Logs());
+  RunFolders(host_.Input(RunDirection::kRestore, &plan_), host_, Logs());
   EXPECT_EQ(dry, Activity());
 }
 
 // A second undo of the same plan finds nothing left to move back.
 TEST_F(PlannedMovesTest, ASecondUndoOfThePlanMovesNothing) {
   MakeStore();
-  RunPlannedMoves(plan_, host_, Logs());
+  RunFolders(host_.Input(RunDirection::kRestore, &plan_), host_, Logs());
   const std::set<std::string> after = NamesIn("C");
   host_.activity.clear();
-  RunPlannedMoves(plan_, host_, Logs());
+  RunFolders(host_.Input(RunDirection::kRestore, &plan_), host_, Logs());
   EXPECT_EQ(NamesIn("C"), after);
   EXPECT_EQ(NamesIn("D"), std::set<std::string>{"d.hwp"});
   const std::vector<std::string> lines = Activity();
@@ -1615,13 +1614,12 @@ class SideBySideTest : public RunEngineTest {
       }
       List({folder});
     }
-    for (auto& worker : workers_) worker.folders = host_.folders;
   }
 
   void RunSideBySide() {
-    std::vector<RunHost*> workers;
+    std::vector<RunObserver*> workers;
     for (auto& worker : workers_) workers.push_back(&worker);
-    RunFoldersSideBySide(RunDirection::kTransform, host_, workers, Logs());
+    RunFoldersSideBySide(host_.Input(RunDirection::kTransform), host_, workers, Logs());
   }
 
   // Every worker's lines, split into folder blocks: a folder's line, then
@@ -1695,8 +1693,8 @@ TEST_F(SideBySideTest, AStopSeenByOneWorkerEndsThemAll) {
   // Whichever worker handles a second file first asks for the stop (which
   // worker gets which folder is the threads' race).
   for (TestHost& worker : workers_) {
-    worker.on_pump = [](TestHost& self) {
-      if (self.handled.size() == 2) self.stop = true;
+    worker.on_pump = [this](TestHost& self) {
+      if (self.handled.size() == 2) host_.stop.Request();
     };
   }
   RunSideBySide();

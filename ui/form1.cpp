@@ -339,7 +339,7 @@ void TForm1::Button1Click(QObject*) {
 
 void TForm1::Button2Click(QObject*) { ConfirmRun(RunDirection::kTransform); }
 
-void TForm1::bbStopWorkClick(QObject*) { FStopWorkFlag = true; }
+void TForm1::bbStopWorkClick(QObject*) { FStopWorkFlag.Request(); }
 
 void TForm1::Button3Click(QObject*) { ConfirmRun(RunDirection::kRestore); }
 
@@ -450,21 +450,22 @@ void TForm1::ShownAfterwards(Run run) {
   run();
 }
 
+RunInput TForm1::WindowRunInput(RunDirection direction) {
+  return RunInput{.direction = direction,
+                  .folders = Folders(),
+                  .stop = FStopWorkFlag,
+                  .sender_name = ClassName()};
+}
+
 void TForm1::StartWork() {
-  ShownAfterwards([this] { RunFolders(RunDirection::kTransform, *this, Logs()); });
+  ShownAfterwards([this] { RunFolders(WindowRunInput(RunDirection::kTransform), *this, Logs()); });
 }
 
 void TForm1::StartRestoreWork() {
-  ShownAfterwards([this] { RunFolders(RunDirection::kRestore, *this, Logs()); });
+  ShownAfterwards([this] { RunFolders(WindowRunInput(RunDirection::kRestore), *this, Logs()); });
 }
 
-// ---- RunHost ----
-
-int TForm1::FolderCount() { return Folders().Count(); }
-
-std::u16string TForm1::FolderAt(int index) { return Folders().At(index); }
-
-std::optional<platform::FolderId> TForm1::FolderIdAt(int index) { return Folders().IdAt(index); }
+// ---- RunObserver ----
 
 // The window goes on as its log rules say (the record is dropped, the day
 // file opened again at the next record), but the operator is told once, in
@@ -514,11 +515,5 @@ void TForm1::PumpEvents() {
     ShowRunState();
   QCoreApplication::processEvents();
 }
-
-bool TForm1::StopRequested() { return FStopWorkFlag; }
-
-void TForm1::ClearStopRequest() { FStopWorkFlag = false; }
-
-const TObject& TForm1::Sender() { return *this; }
 
 }  // namespace morwick

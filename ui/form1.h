@@ -2,13 +2,12 @@
 // activity view, the progress bars and labels of a run, the stop button,
 // the home link and the two run buttons.
 //
-// The window is the runs' host: the core's run engine reads the folder list
-// and drives the bars, labels, activity lines, pump and stop flag through
-// RunHost. Every event handler runs behind RunHandler, so an exception that
-// escapes one is shown in the error box and the window goes on. A request
-// to close the window while a handler runs (a run pumping events) is kept
-// until the outermost handler has returned; the window stays up and working
-// until then.
+// The window gives the core's run engine its folder list and stop flag as
+// the run's input, and is the run's observer: the engine drives the bars,
+// labels, activity lines and pump through RunObserver. Every event handler runs behind RunHandler,
+// so an exception that escapes one is shown in the error box and the window goes on. A request to
+// close the window while a handler runs (a run pumping events) is kept until the outermost handler
+// has returned; the window stays up and working until then.
 //
 // Layout: sizes and positions in device-independent pixels at 96 dpi; Qt
 // scales them at other pixel densities.
@@ -54,7 +53,7 @@ void SetWidgetFolderPickerForTests(bool on);
 // Whether the folder button now asks for the system's own picker.
 bool UsesSystemFolderPicker();
 
-class TForm1 : public QWidget, public TObject, public RunHost {
+class TForm1 : public QWidget, public TObject, public RunObserver {
   Q_OBJECT
 
  public:
@@ -105,10 +104,7 @@ class TForm1 : public QWidget, public TObject, public RunHost {
  private:
   friend struct TForm1Access;  // tests, the activity benchmark and the screenshot demo
 
-  // RunHost: the window state the runs read and drive.
-  int FolderCount() override;
-  std::u16string FolderAt(int index) override;
-  std::optional<platform::FolderId> FolderIdAt(int index) override;
+  // RunObserver: the window state the runs drive.
   bool RecordLost(const std::u16string& record) override;
   void SetProgressPosition(RunProgressBar bar, int position) override;
   void SetProgressMax(RunProgressBar bar, int maximum) override;
@@ -117,14 +113,14 @@ class TForm1 : public QWidget, public TObject, public RunHost {
   void AddLog(const std::u16string& Msg) override;
   // Handles every event already waiting, then returns.
   void PumpEvents() override;
-  bool StopRequested() override;
-  void ClearStopRequest() override;
-  const TObject& Sender() override;
 
   // The runs, thin over the core's run engine. Each one leaves the bars and
   // labels drawn as it left them, however it ends.
   void StartWork();
   void StartRestoreWork();
+  // What the window gives a run: its folder list, its stop flag, itself as
+  // the records' sender.
+  RunInput WindowRunInput(RunDirection direction);
   void ConfirmRun(RunDirection direction);
   RunLogs Logs() const;
 
@@ -158,7 +154,7 @@ class TForm1 : public QWidget, public TObject, public RunHost {
   void ShownAfterwards(Run run);
 
   // Set by the stop button, cleared by each run at its start.
-  bool FStopWorkFlag = false;
+  RunStopRequest FStopWorkFlag;
   bool close_requested_ = false;
   // Holds the folder list: the window's children, which may read it until
   // they are deleted, outlive the window's own members.

@@ -15,12 +15,12 @@
 namespace morwick {
 
 struct TForm1Access {
-  static RunHost& Host(TForm1& form) { return form; }
+  static RunObserver& Observer(TForm1& form) { return form; }
   static ActivityLogModel& Activity(TForm1& form) { return *form.activity_model_; }
   // The lines held, newest first (held-back ones handed to the view first).
   static QStringList ActivityLines(TForm1& form) { return form.activity_model_->Lines(); }
   static void FlushActivity(TForm1& form) { form.activity_model_->Flush(); }
-  static bool StopFlag(const TForm1& form) { return form.FStopWorkFlag; }
+  static bool StopFlag(const TForm1& form) { return form.FStopWorkFlag.Requested(); }
   static std::optional<std::u16string> PickFolder(TForm1& form) { return form.PickFolder(); }
   static void AddPickedFolder(TForm1& form, const std::u16string& path) {
     form.AddPickedFolder(path);

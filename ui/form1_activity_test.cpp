@@ -108,15 +108,15 @@ TEST_F(RunActivityTest, GeneralLogFileCreatedOnlyWithARunsFirstLine) {
 }
 
 TEST_F(ActivityTest, StopClickWithNoRunSetsFlagAndLeavesNoTrace) {
-  ASSERT_FALSE(host().StopRequested());
+  ASSERT_FALSE(TForm1Access::StopFlag(form()));
   Click(form().bbStopWork);
 
-  EXPECT_TRUE(host().StopRequested());
+  EXPECT_TRUE(TForm1Access::StopFlag(form()));
   EXPECT_TRUE(TForm1Access::ActivityLines(form()).isEmpty());
   EXPECT_FALSE(std::filesystem::exists(LogFile(kGeneralLogName)));
   EXPECT_EQ(ReadLogLines(LogFile(kProcessingLogName)).size(), 2);  // the header block only
   Click(form().bbStopWork);
-  EXPECT_TRUE(host().StopRequested());
+  EXPECT_TRUE(TForm1Access::StopFlag(form()));
 }
 
 }  // namespace

@@ -143,7 +143,7 @@ class WindowTest : public ::testing::Test {
   virtual void AdjustLogEnvironment(TLogFile::Environment& environment) { (void)environment; }
 
   TForm1& form() const { return *Form1; }
-  RunHost& host() const { return TForm1Access::Host(*Form1); }
+  RunObserver& host() const { return TForm1Access::Observer(*Form1); }
   std::filesystem::path LogFile(const char* name) const { return FsPath(logs_, name); }
   // The entries of the folder list as the view shows them.
   QStringList ShownFolders() const;
