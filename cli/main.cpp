@@ -143,7 +143,8 @@ int RunEngine(const CliOptions& options, const RunWork& work, RunLogs logs,
   CliHost host(share);
   const RunDirection direction =
       work.undo_plan != nullptr ? RunDirection::kRestore : options.direction;
-  const RunInput input = CliRunInput(direction, work.folders, share, work.undo_plan);
+  RunInput input = CliRunInput(direction, work.folders, share, work.undo_plan);
+  input.folder_identity = options.folder_identity;
   // With --jobs, a host per worker, each folder's lines printed together.
   const int jobs = std::min(options.jobs, std::max(work.folders.Count(), 1));
   std::vector<std::unique_ptr<CliHost>> worker_hosts;

@@ -57,6 +57,22 @@ std::string JobsError(const std::string& text) {
          text + "'";
 }
 
+// A --folder-identity choice: "number" or "path".
+bool ParseFolderIdentity(const std::string& text, FolderIdentity& identity) {
+  if (text == "number") {
+    identity = FolderIdentity::kNumber;
+  } else if (text == "path") {
+    identity = FolderIdentity::kPath;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+std::string FolderIdentityError(const std::string& text) {
+  return "--folder-identity takes number or path, not '" + text + "'";
+}
+
 // What is wrong with the survey's options, or with a run given them; empty
 // when nothing is.
 std::string SurveyOptionsError(const CliOptions& options) {
@@ -64,7 +80,8 @@ std::string SurveyOptionsError(const CliOptions& options) {
     return options.survey_json || options.survey_list ? "--json and --list are options of survey"
                                                       : "";
   }
-  if (options.yes || options.dry_run || options.quiet || options.log_dir || options.jobs != 1) {
+  if (options.yes || options.dry_run || options.quiet || options.log_dir || options.jobs != 1 ||
+      options.folder_identity != FolderIdentity::kNumber) {
     return "survey takes only --json and --list (it renames nothing and writes no log)";
   }
   if (options.survey_json && options.survey_list) return "--json and --list exclude each other";
@@ -124,6 +141,15 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       if (!ParseJobs(arg.substr(7), options.jobs)) return Fail(JobsError(arg.substr(7)));
     } else if (arg.rfind("-j", 0) == 0) {
       if (!ParseJobs(arg.substr(2), options.jobs)) return Fail(JobsError(arg.substr(2)));
+    } else if (arg == "--folder-identity") {
+      if (i + 1 >= args.size()) return Fail("--folder-identity needs number or path");
+      if (!ParseFolderIdentity(args[++i], options.folder_identity)) {
+        return Fail(FolderIdentityError(args[i]));
+      }
+    } else if (arg.rfind("--folder-identity=", 0) == 0) {
+      if (!ParseFolderIdentity(arg.substr(18), options.folder_identity)) {
+        return Fail(FolderIdentityError(arg.substr(18)));
+      }
     } else if (arg == "--list") {
       if (i + 1 >= args.size()) return Fail("--list needs a KIND");
       options.survey_list = args[++i];
@@ -270,7 +296,8 @@ log is refused, and nothing is renamed. An undo writes its own records
 like a run, so it can itself be undone; given the same logs again, it
 finds nothing to do.
   morwick-cli undo --last )" MORWICK_EXAMPLE_FOLDER R"(
-  morwick-cli undo --dry-run --log )" MORWICK_DEFAULT_LOG_FOLDER MORWICK_DELIMITER R"(2026-12-16처리결과.Log )" MORWICK_EXAMPLE_FOLDER R"(
+  morwick-cli undo --dry-run --log )" MORWICK_DEFAULT_LOG_FOLDER MORWICK_DELIMITER
+         R"(2026-12-16처리결과.Log )" MORWICK_EXAMPLE_FOLDER R"(
 
 Options:
   -y, --yes          do not ask for confirmation; needed when standard input
@@ -288,6 +315,15 @@ Options:
                      it is done. On a local disk the number of cores is
                      plenty; on a network store (SMB, NFS), where each rename
                      waits for the server, 16 to 32
+      --folder-identity number|path
+                     how a run tells that a listed folder is still the one
+                     it listed: by its inode number or file id (number, the
+                     default), or, on a store that makes those up anew (a
+                     CIFS mount with noserverino, a NAS that keeps no file
+                     ids), by its real path (path: Linux and Windows; a
+                     folder is entered only where its path has no link on
+                     it, and a folder moved into a listed one's place is
+                     taken for it)
   -h, --help         show this text)" MORWICK_HELP_ALIAS R"(
   -V, --version      show the version
 

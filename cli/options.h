@@ -1,6 +1,6 @@
 // The command line of morwick-cli:
 //   morwick-cli transform|restore [-y|--yes] [-n|--dry-run] [--log-dir DIR] [-q|--quiet]
-//                                 [-j|--jobs N] FOLDER...
+//                                 [-j|--jobs N] [--folder-identity number|path] FOLDER...
 //   morwick-cli survey [--json | --list KIND] FOLDER...
 //   morwick-cli undo [-y] [-n] [--log-dir DIR] [-q] [-j N] (--last | --log PROCESSING_LOG...)
 //                    FOLDER...
@@ -28,6 +28,8 @@ struct CliOptions {
   bool quiet = false;
   // Folders handled at once, each by one worker (1: one after the other).
   int jobs = 1;
+  // How a run tells a listed folder from another put at its path.
+  FolderIdentity folder_identity = FolderIdentity::kNumber;
   std::optional<std::string> log_dir;
   std::vector<std::string> folders;
   // survey (cli/survey.h): a report of what the runs would do, instead of a

@@ -203,6 +203,39 @@ TEST(ParseTest, JobsTakesAFolderCountInEachSpelling) {
   }
 }
 
+TEST(ParseTest, FolderIdentityIsNumberUnlessPathIsAsked) {
+  const struct {
+    std::vector<std::string> args;
+    FolderIdentity identity;
+  } taken[] = {
+      {{"transform", "a"}, FolderIdentity::kNumber},
+      {{"transform", "--folder-identity", "path", "a"}, FolderIdentity::kPath},
+      {{"restore", "a", "--folder-identity=path"}, FolderIdentity::kPath},
+      {{"undo", "--last", "--folder-identity", "number", "a"}, FolderIdentity::kNumber},
+  };
+  for (const auto& row : taken) {
+    ParseResult result = ParseCommandLine(row.args);
+    ASSERT_TRUE(result.options) << result.error;
+    EXPECT_EQ(result.options->folder_identity, row.identity) << row.args[1];
+    EXPECT_EQ(result.options->folders, std::vector<std::string>{"a"});
+  }
+  const struct {
+    std::vector<std::string> args;
+    const char* error;
+  } refused[] = {
+      {{"transform", "--folder-identity", "inode", "a"},
+       "--folder-identity takes number or path, not 'inode'"},
+      {{"transform", "--folder-identity=", "a"}, "not ''"},
+      {{"transform", "a", "--folder-identity"}, "--folder-identity needs number or path"},
+      {{"survey", "--folder-identity", "path", "a"}, "survey takes only --json and --list"},
+  };
+  for (const auto& row : refused) {
+    ParseResult result = ParseCommandLine(row.args);
+    EXPECT_FALSE(result.options) << row.error;
+    EXPECT_NE(result.error.find(row.error), std::string::npos) << result.error;
+  }
+}
+
 TEST(ParseTest, EmptyLogDirIsRefused) {
   ParseResult result = ParseCommandLine({"transform", "--log-dir=", "a"});
   EXPECT_FALSE(result.options);

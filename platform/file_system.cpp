@@ -22,6 +22,7 @@ class RealFolder final : public RunFolder {
     return handle_->EntryId(name);
   }
   bool StillAtItsPath() const override { return handle_->StillAt(path_); }
+  bool NamedAtItsPath() const override { return handle_->NamedAt(path_); }
 
  private:
   std::unique_ptr<FolderHandle> handle_;

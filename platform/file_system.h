@@ -36,6 +36,9 @@ class RunFolder {
   virtual std::optional<FolderId> EntryId(std::u16string_view name) = 0;
   // Whether the path the folder was opened by still leads to it.
   virtual bool StillAtItsPath() const = 0;
+  // The same by the folder's name rather than its identity, as
+  // FolderHandle::NamedAt: for a file system whose identities are made up.
+  virtual bool NamedAtItsPath() const = 0;
 };
 
 class FileSystem {

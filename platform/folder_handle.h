@@ -116,6 +116,13 @@ class FolderHandle {
   // Whether `path` (the folder's path, as opened) still leads to the folder
   // this handle holds. False when it leads elsewhere or nowhere.
   bool StillAt(const std::u16string& path) const;
+  // The same, told by the name the system has for the held folder now
+  // (Linux: its /proc/self/fd entry; Windows: its final path) rather than
+  // by its identity, for a file system whose identities are made up anew:
+  // true only when `path` is that name itself, with no link and no mount
+  // of another folder anywhere on it (letter case ignored on Windows).
+  // False where the system cannot name the folder (POSIX but Linux).
+  bool NamedAt(const std::u16string& path) const;
 
  private:
   struct Impl;

@@ -200,4 +200,25 @@ bool FolderHandle::StillAt(const std::u16string& path) const {
   return stat(native->c_str(), &info) == 0 && IdOf(info) == impl_->id;
 }
 
+// The kernel's name for the open folder follows it through every rename
+// of it or of a folder above it, and is its real path: where `path` leads
+// through a link, the two differ.
+bool FolderHandle::NamedAt(const std::u16string& path) const {
+#ifdef __linux__
+  if (impl_->fd < 0) return false;
+  auto native = NativePath(path);
+  if (!native) return false;
+  while (native->size() > 1 && native->back() == '/') native->pop_back();
+  const std::string link = "/proc/self/fd/" + std::to_string(impl_->fd);
+  // One byte more than the path, so that a longer name is seen as longer.
+  std::string name(native->size() + 1, '\0');
+  const ssize_t length = readlink(link.c_str(), name.data(), name.size());
+  return length >= 0 && static_cast<std::size_t>(length) == native->size() &&
+         name.compare(0, native->size(), *native) == 0;
+#else
+  (void)path;
+  return false;
+#endif
+}
+
 }  // namespace morwick::platform

@@ -43,6 +43,17 @@ using testing::TempFolder;
 class FolderHandleTest : public ::testing::Test {
  protected:
   std::u16string At(const std::string& relative = "") const { return folder_.Text(relative); }
+  // Whether NamedAt can be asked here: the system names an open folder
+  // (Linux, Windows) and the test's folder has its real path.
+  bool FoldersAreNamed() const {
+#if defined(__linux__)
+    return fs::canonical(folder_.root()) == folder_.root();
+#elif defined(_WIN32)
+    return true;
+#else
+    return false;
+#endif
+  }
   TempFolder folder_;
 };
 
@@ -418,6 +429,13 @@ TEST_F(FolderHandleTest, IdIsTheFolderIdOfTheFolderItOpened) {
   EXPECT_TRUE(handle.StillAt(At("sub") + kPathDelimiter));
   EXPECT_FALSE(handle.StillAt(At("other")));
   EXPECT_FALSE(handle.StillAt(At("absent")));
+  if (!FoldersAreNamed()) GTEST_SKIP() << "Linux and Windows only: NamedAt";
+  EXPECT_TRUE(handle.NamedAt(At("sub")));
+  EXPECT_TRUE(handle.NamedAt(At("sub") + kPathDelimiter));
+  EXPECT_FALSE(handle.NamedAt(At("su")));
+  EXPECT_FALSE(handle.NamedAt(At("sub/x")));
+  EXPECT_FALSE(handle.NamedAt(At("other")));
+  EXPECT_FALSE(handle.NamedAt(At("absent")));
 }
 
 // A link at the folder's path is followed: the handle holds the folder it
@@ -433,6 +451,11 @@ TEST_F(FolderHandleTest, LinkAtThePathIsFollowed) {
   EXPECT_EQ(handle.Id(), GetFolderId(At("real")));
   EXPECT_TRUE(handle.StillAt(At("link")));
   EXPECT_TRUE(handle.StillAt(At("real")));
+  if (FoldersAreNamed()) {
+    // By name, the folder is where it really is, never behind the link.
+    EXPECT_FALSE(handle.NamedAt(At("link")));
+    EXPECT_TRUE(handle.NamedAt(At("real")));
+  }
   EXPECT_EQ(handle.MoveNoReplace(u"a.txt", u"a^txtcv++"), MoveError::kNone);
   EXPECT_EQ(folder_.Names("real"), std::vector<std::string>{"a^txtcv++"});
 }
@@ -468,6 +491,10 @@ TEST_P(FolderHandleSwapTest, HandleKeepsToTheFolderItOpened) {
 
   EXPECT_FALSE(handle.StillAt(At("store/f")));
   EXPECT_TRUE(handle.StillAt(At("store/moved")));
+  if (FoldersAreNamed()) {
+    EXPECT_FALSE(handle.NamedAt(At("store/f")));
+    EXPECT_TRUE(handle.NamedAt(At("store/moved")));
+  }
   EXPECT_EQ(handle.Id(), opened);
   EXPECT_EQ(handle.Id(), GetFolderId(At("store/moved")));
   std::vector<std::u16string> names;

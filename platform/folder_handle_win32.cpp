@@ -181,4 +181,43 @@ bool FolderHandle::StillAt(const std::u16string& path) const {
   return id && *id == impl_->id;
 }
 
+namespace {
+
+// `path` without the long-path prefix ("\\?\C:\..." is "C:\...",
+// "\\?\UNC\server\..." is "\\server\...") and without a trailing
+// delimiter, as GetFinalPathNameByHandleW's and a listed path compare.
+std::u16string PlainFolderPath(std::u16string path) {
+  if (path.rfind(u"\\\\?\\UNC\\", 0) == 0) {
+    path.replace(0, 8, u"\\\\");
+  } else if (path.rfind(u"\\\\?\\", 0) == 0) {
+    path.erase(0, 4);
+  }
+  while (path.size() > 3 && (path.back() == u'\\' || path.back() == u'/')) path.pop_back();
+  return path;
+}
+
+}  // namespace
+
+bool FolderHandle::NamedAt(const std::u16string& path) const {
+  if (!is_open()) return false;
+  std::wstring name(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length =
+        GetFinalPathNameByHandleW(impl_->handle, name.data(), static_cast<DWORD>(name.size()),
+                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0) return false;
+    if (length < name.size()) {
+      name.resize(length);
+      break;
+    }
+    name.resize(length);  // the room it asks for, the final null included
+  }
+  const std::u16string held = PlainFolderPath(std::u16string(name.begin(), name.end()));
+  const std::u16string wanted = PlainFolderPath(path);
+  return CompareStringOrdinal(reinterpret_cast<const wchar_t*>(held.data()),
+                              static_cast<int>(held.size()),
+                              reinterpret_cast<const wchar_t*>(wanted.data()),
+                              static_cast<int>(wanted.size()), TRUE) == CSTR_EQUAL;
+}
+
 }  // namespace morwick::platform

@@ -11,7 +11,20 @@ std::size_t PutLogEncoding(std::u16string_view text, char* out) { return PutNati
 
 std::u16string FromLogEncoding(std::string_view bytes) { return FromNative(bytes); }
 
+namespace {
+
+// Nearly every name has no surrogate at all; a pass that only looks for one,
+// which the compiler makes many units at a time, settles those.
+bool HasSurrogate(std::u16string_view text) {
+  unsigned found = 0;
+  for (const char16_t unit : text) found |= static_cast<unsigned>((unit & 0xF800) == 0xD800);
+  return found != 0;
+}
+
+}  // namespace
+
 bool LogEncodingHolds(std::u16string_view text) {
+  if (!HasSurrogate(text)) return true;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char16_t unit = text[i];
     if (IsHighSurrogate(unit) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {

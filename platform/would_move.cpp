@@ -14,6 +14,7 @@ class WouldMoveFolder final : public RunFolder {
     return real_->ListFiles(names);
   }
   bool StillAtItsPath() const override { return real_->StillAtItsPath(); }
+  bool NamedAtItsPath() const override { return real_->NamedAtItsPath(); }
 
   // An entry as the earlier moves of this folder would have left it; links
   // are entries of their own, dangling or not, as the real move sees them.

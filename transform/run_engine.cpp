@@ -225,8 +225,7 @@ class Run {
       NotRead(folder_path);
       return;
     }
-    const std::optional<platform::FolderId> listed = input_.folders.IdAt(index);
-    if (!listed || *listed != folder->Id()) {
+    if (!IsTheListed(*folder, input_.folders.IdAt(index))) {
       AddLine(folder_path + u" - FAIL");
       RecordError(folder_path, kNotTheListedMessage);
       observer_.FolderTroubled(FolderTrouble::kNotTheListed, folder_path);
@@ -242,6 +241,20 @@ class Run {
       AddLine(CountLine(input_.direction, plan_ != nullptr, moved));
     }
     moves_ = nullptr;
+  }
+
+  // Whether the folder opened is the one listed, with `listed` the identity
+  // it had then.
+  bool IsTheListed(const platform::RunFolder& folder,
+                   const std::optional<platform::FolderId>& listed) const {
+    if (input_.folder_identity == FolderIdentity::kPath) return folder.NamedAtItsPath();
+    return listed && *listed == folder.Id();
+  }
+
+  // Whether the folder's path still leads to it, after a move in it.
+  bool StillAtItsPath(const platform::RunFolder& folder) const {
+    return input_.folder_identity == FolderIdentity::kPath ? folder.NamedAtItsPath()
+                                                           : folder.StillAtItsPath();
   }
 
   // One entry of the folder list, then the observer told that it is done.
@@ -368,7 +381,7 @@ class Run {
     if (folder.disk == nullptr || folder.moved_away) return MoveError::kFolderNotOpen;
     if (IsOpenLogFile(folder, from) || IsProgramFile(folder, from)) return MoveError::kInUse;
     const MoveError error = folder.disk->MoveNoReplace(from, to);
-    if (error != MoveError::kNone || folder.disk->StillAtItsPath()) return error;
+    if (error != MoveError::kNone || StillAtItsPath(*folder.disk)) return error;
     folder.moved_away = true;
     RecordError(*folder.path, kMovedAwayMessage);
     observer_.FolderTroubled(FolderTrouble::kMovedAway, *folder.path);

@@ -44,6 +44,20 @@ enum class FolderTrouble {
 
 class FolderMoves;
 
+// How a run tells that a listed folder is the one it lists.
+enum class FolderIdentity {
+  // By its identity (inode number, file id): the folder entered is the one
+  // listed, and after each move its path still leads to it.
+  kNumber,
+  // By its name, for a file system that makes identities up anew (a CIFS
+  // mount with noserverino, a NAS that keeps no file ids): a folder is
+  // entered, and after each move still taken for its path, only while the
+  // system's name for the open folder is its listed path itself, with no
+  // link or mount of another folder on it. A folder moved into a listed
+  // one's place between the listing and the run is taken for it.
+  kPath,
+};
+
 // A request to stop a run: made by the front end (the window's stop
 // button, a signal taken in by a pump) and read by the run after each file
 // and folder. Every worker of a side-by-side run reads the same one, so a
@@ -84,6 +98,7 @@ struct RunInput {
   // the general log ("cannot read the folder"): the command-line tool's
   // habit; the window records none.
   bool records_unread_folders = false;
+  FolderIdentity folder_identity = FolderIdentity::kNumber;
   // The files no run may rename, by full path: the running program's own.
   // Each such file fails as a file in use, with its FAIL record and line.
   std::vector<std::u16string> program_files = RunningProgramFiles();

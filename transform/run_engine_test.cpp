@@ -88,6 +88,7 @@ class TestHost : public RunObserver {
   // Runs inside every pump; PreviousCall() tells which point of the run it is.
   std::function<void(TestHost&)> on_pump;
   bool records_unread_folders = false;
+  FolderIdentity folder_identity = FolderIdentity::kNumber;
   bool shows_lost_records = false;
   // The files no run may rename; unset: the running program's.
   std::optional<std::vector<std::u16string>> program_files;
@@ -122,6 +123,7 @@ class TestHost : public RunObserver {
                     .sender_name = u"TForm1",
                     .plan = plan,
                     .records_unread_folders = records_unread_folders,
+                    .folder_identity = folder_identity,
                     .program_files = program_files ? *program_files : RunningProgramFiles()};
   }
 
@@ -1267,8 +1269,11 @@ TEST_F(RunFaultTest, FolderReplacedAfterListingIsNotEntered) {
 }
 
 // The same on the real disk: the folder listed is renamed away and a link
-// to a folder outside the store is put at its path. Nothing outside moves.
-TEST_F(RunEngineTest, LinkSwappedInAfterListingRedirectsNothing) {
+// to a folder outside the store is put at its path. Nothing outside moves,
+// whether the folder is told by its identity or by its name.
+class LinkSwapTest : public RunEngineTest, public ::testing::WithParamInterface<FolderIdentity> {};
+
+TEST_P(LinkSwapTest, ALinkSwappedInAfterListingRedirectsNothing) {
 #ifdef _WIN32
   GTEST_SKIP() << "POSIX only: a symbolic link to a folder needs a privilege on Windows";
 #endif
@@ -1278,12 +1283,19 @@ TEST_F(RunEngineTest, LinkSwappedInAfterListingRedirectsNothing) {
   host_.listed_ids[0] = platform::GetFolderId(tree_.Text("store/C"));
   fs::rename(tree_.Path("store/C"), tree_.Path("store/C-old"));
   fs::create_directory_symlink(tree_.Path("outside"), tree_.Path("store/C"));
+  host_.folder_identity = GetParam();
   Run(RunDirection::kTransform);
   EXPECT_EQ(NamesIn("outside"), std::set<std::string>{"secret.txt"});
   EXPECT_EQ(NamesIn("store/C-old"), std::set<std::string>{"a.txt"});
   EXPECT_TRUE(ProcessingRecords().empty());
   EXPECT_EQ(Activity(), (std::vector<std::string>{"작업시작", Dir("store/C") + " - FAIL"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Identities, LinkSwapTest,
+                         ::testing::Values(FolderIdentity::kNumber, FolderIdentity::kPath),
+                         [](const ::testing::TestParamInfo<FolderIdentity>& info) {
+                           return info.param == FolderIdentity::kNumber ? "ByNumber" : "ByName";
+                         });
 
 // The folder's path stops leading to it after its second move: that move is
 // taken back and fails, the rest of the folder fails without a move, and
@@ -1386,6 +1398,103 @@ TEST_F(RunEngineTest, ARerunSettlesWhatAKilledLinkFallbackLeft) {
                 LogBytes(Info("SUCC", "[" + Dir("C") + "c.txt] >> [" + Dir("C") + "c^txtcv++]"))}));
   EXPECT_EQ(records.size(), 4u);
 #endif
+}
+
+// Whether the system can name an open folder (see FolderHandle::NamedAt),
+// for the tree of this test: the tree's path must be its real path.
+bool FoldersCanBeNamed(const TempFolder& tree) {
+#if defined(__linux__)
+  return fs::canonical(tree.root()) == tree.root();
+#elif defined(_WIN32)
+  (void)tree;
+  return true;
+#else
+  (void)tree;
+  return false;
+#endif
+}
+
+struct IdentityRow {
+  const char* name;
+  FolderIdentity identity;
+  bool unstable_ids;  // the store gives another number at every reading
+  bool entered;
+};
+void PrintTo(const IdentityRow& row, std::ostream* out) { *out << row.name; }
+
+class FolderIdentityTest : public RunEngineTest, public ::testing::WithParamInterface<IdentityRow> {
+ protected:
+  testing::FaultFileSystem disk_;
+};
+
+// By number, a store that makes numbers up has every folder refused; by
+// name, its folders are run as on any store, with the same lines and
+// records.
+TEST_P(FolderIdentityTest, AFolderIsEnteredByItsNumberOrByItsName) {
+  const IdentityRow& row = GetParam();
+  if (row.identity == FolderIdentity::kPath && !FoldersCanBeNamed(tree_)) {
+    GTEST_SKIP() << "Linux and Windows only: no other system names an open folder";
+  }
+  tree_.WriteFile("C/a.txt", "a");
+  tree_.WriteFile("C/b.txt", "b");
+  List({"C"});
+  disk_.unstable_ids = row.unstable_ids;
+  host_.folder_identity = row.identity;
+  const std::vector<std::string> order = ScanOrder("C");
+  RunFolders(host_.Input(RunDirection::kTransform), host_, Logs(), disk_);
+  if (row.entered) {
+    EXPECT_EQ(NamesIn("C"), (std::set<std::string>{"a^txtcv++", "b^txtcv++"}));
+    EXPECT_EQ(ProcessingRecords(),
+              InLog({Info("SUCC", "[" + Dir("C") + order[0] + "] >> [" + Dir("C") +
+                                      order[0].substr(0, 1) + "^txtcv++]"),
+                     Info("SUCC", "[" + Dir("C") + order[1] + "] >> [" + Dir("C") +
+                                      order[1].substr(0, 1) + "^txtcv++]")}));
+    EXPECT_TRUE(host_.troubles.empty());
+  } else {
+    EXPECT_EQ(NamesIn("C"), (std::set<std::string>{"a.txt", "b.txt"}));
+    EXPECT_TRUE(ProcessingRecords().empty());
+    EXPECT_EQ(Activity(), (std::vector<std::string>{"작업시작", Dir("C") + " - FAIL"}));
+    EXPECT_EQ(host_.troubles, (std::vector<std::pair<FolderTrouble, std::string>>{
+                                  {FolderTrouble::kNotTheListed, Dir("C")}}));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FolderIdentityTest,
+    ::testing::Values(
+        IdentityRow{"ByNumberOnAStableStore", FolderIdentity::kNumber, false, true},
+        IdentityRow{"ByNumberOnAStoreThatMakesThemUp", FolderIdentity::kNumber, true, false},
+        IdentityRow{"ByNameOnAStableStore", FolderIdentity::kPath, false, true},
+        IdentityRow{"ByNameOnAStoreThatMakesThemUp", FolderIdentity::kPath, true, true}),
+    [](const ::testing::TestParamInfo<IdentityRow>& info) { return std::string(info.param.name); });
+
+// Told by its name, a folder renamed during its run is seen after the next
+// move as by its number: that move is taken back, and the rest fail.
+TEST_F(RunEngineTest, AFolderToldByNameThatIsRenamedDuringItsRunLeavesOnlyTrueRecords) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: Windows does not rename a folder a run holds open";
+#endif
+  if (!FoldersCanBeNamed(tree_)) GTEST_SKIP() << "Linux only: no other POSIX system names a folder";
+  for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+    tree_.WriteFile(std::string("C/") + name, name);
+  }
+  List({"C"});
+  testing::FaultFileSystem disk;
+  disk.unstable_ids = true;
+  disk.before_move = [this](int move) {
+    if (move == 2) fs::rename(tree_.Path("C"), tree_.Path("C-moved"));
+  };
+  host_.folder_identity = FolderIdentity::kPath;
+  const std::vector<std::string> order = ScanOrder("C");
+  RunFolders(host_.Input(RunDirection::kTransform), host_, Logs(), disk);
+  const std::string first = order[0].substr(0, 1) + "^txtcv++";
+  EXPECT_EQ(ProcessingRecords(),
+            InLog({Info("SUCC", "[" + Dir("C") + order[0] + "] >> [" + Dir("C") + first + "]"),
+                   Info("FAIL", Dir("C") + order[1]), Info("FAIL", Dir("C") + order[2])}));
+  EXPECT_EQ(NamesIn("C-moved"), (std::set<std::string>{first, order[1], order[2]}));
+  EXPECT_EQ(
+      host_.troubles,
+      (std::vector<std::pair<FolderTrouble, std::string>>{{FolderTrouble::kMovedAway, Dir("C")}}));
 }
 
 // Runs over C with a processing log whose day file is open (its header

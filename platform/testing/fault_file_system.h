@@ -6,6 +6,7 @@
 // itself. Header-only; one object per test.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -31,6 +32,10 @@ class FaultFileSystem final : public platform::FileSystem {
   // Folders whose opened folder has an identity other than the one listed
   // (another folder put at the path).
   std::set<std::u16string> replaced;
+  // Every reading of an opened folder's identity gives a number never given
+  // before, as a store that makes them up anew does; then no path is ever
+  // found to lead to its folder by identity.
+  bool unstable_ids = false;
   // After this move (counted as above), no opened folder is at its path any
   // more (the folder was moved away).
   std::optional<int> moved_away_after;
@@ -64,6 +69,7 @@ class FaultFileSystem final : public platform::FileSystem {
     platform::FolderId Id() const override {
       platform::FolderId id = real_->Id();
       if (disk_.replaced.count(path_) != 0) id.file ^= 0x5a5a5a5a5a5a5a5aULL;
+      if (disk_.unstable_ids) id.file += (++disk_.made_up_ids_) << 40;
       return id;
     }
     platform::ListOutcome ListFiles(std::vector<std::u16string>& names) override {
@@ -86,7 +92,11 @@ class FaultFileSystem final : public platform::FileSystem {
     }
     bool StillAtItsPath() const override {
       if (disk_.moved_away_after && disk_.moves_ >= *disk_.moved_away_after) return false;
-      return real_->StillAtItsPath();
+      return !disk_.unstable_ids && real_->StillAtItsPath();
+    }
+    bool NamedAtItsPath() const override {
+      if (disk_.moved_away_after && disk_.moves_ >= *disk_.moved_away_after) return false;
+      return real_->NamedAtItsPath();
     }
 
    private:
@@ -96,6 +106,7 @@ class FaultFileSystem final : public platform::FileSystem {
   };
 
   int moves_ = 0;
+  mutable std::uint64_t made_up_ids_ = 0;
   std::vector<std::u16string> opened_;
 };
 
