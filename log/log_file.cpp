@@ -128,7 +128,7 @@ std::u16string TLogFile::GetLogPath() const {
 std::u16string TLogFile::FileName() const { return FFileName; }
 
 bool TLogFile::EnsureOpen() {
-  std::lock_guard lock(FCriticalSection);
+  std::unique_lock lock(FCriticalSection);
   try {
     platform::LocalDateTime now;
     CheckFile(now);
@@ -139,18 +139,15 @@ bool TLogFile::EnsureOpen() {
 }
 
 std::optional<platform::FolderId> TLogFile::OpenFileId() const {
-  std::lock_guard lock(FCriticalSection);
+  std::shared_lock lock(FCriticalSection);
   if (!FOpenFlag || FLogFile == nullptr) return std::nullopt;
   return FLogFile->Id();
 }
 
-std::uint64_t TLogFile::LostRecordCount() const {
-  std::lock_guard lock(FCriticalSection);
-  return FLostRecords;
-}
+std::uint64_t TLogFile::LostRecordCount() const { return FLostRecords.load(); }
 
 std::u16string TLogFile::LastLostRecord() const {
-  std::lock_guard lock(FCriticalSection);
+  std::shared_lock lock(FCriticalSection);
   return FLastLostRecord;
 }
 
@@ -164,36 +161,43 @@ void TLogFile::AppendStamp(std::u16string& text, const platform::LocalDateTime& 
 
 // A run writes several records within one millisecond: the stamp of the
 // last reading is kept and used again while the reading shows the same time.
-void TLogFile::AppendRecordStamp(const platform::LocalDateTime& now) {
-  if (!FStampValid || now.hour != FStampTime.hour || now.minute != FStampTime.minute ||
-      now.second != FStampTime.second || now.millisecond != FStampTime.millisecond) {
-    FStamp.clear();
-    AppendStamp(FStamp, now);
-    FStampBytes.clear();
-    AppendText(FStampBytes, FStamp);
-    FStampTime = now;
-    FStampValid = true;
+void TLogFile::AppendRecordStamp(Scratch& scratch, const platform::LocalDateTime& now) const {
+  const platform::LocalDateTime& last = scratch.stamp_time;
+  if (!scratch.stamp_valid || now.hour != last.hour || now.minute != last.minute ||
+      now.second != last.second || now.millisecond != last.millisecond) {
+    scratch.stamp.clear();
+    AppendStamp(scratch.stamp, now);
+    scratch.stamp_bytes.clear();
+    AppendText(scratch.stamp_bytes, scratch.stamp);
+    scratch.stamp_time = now;
+    scratch.stamp_valid = true;
   }
-  FBytes.Append(FStampBytes.view());
+  scratch.bytes.Append(scratch.stamp_bytes.view());
 }
 
 // ---- Openings -------------------------------------------------------------
 
 // The date fields of the opening, when they are the reading's, spare the day
 // number's arithmetic on nearly every record; equal fields give equal days.
-bool TLogFile::CheckFile(platform::LocalDateTime& now) {
-  now = Now();
-  if (FOpenFlag && now.year == FFileCreateDate.year && now.month == FFileCreateDate.month &&
+bool TLogFile::OpenFor(const platform::LocalDateTime& now) const {
+  if (!FOpenFlag) return false;
+  if (now.year == FFileCreateDate.year && now.month == FFileCreateDate.month &&
       now.day == FFileCreateDate.day) {
     return true;
   }
-  if (FOpenFlag && FFileCreateDay == DayNumber(now)) return true;
+  return FFileCreateDay == DayNumber(now);
+}
+
+bool TLogFile::CheckFile(platform::LocalDateTime& now) {
+  now = Now();
+  if (OpenFor(now)) return true;
   if (!OpenDayFile()) return false;
   now = Now();
   return true;
 }
 
 bool TLogFile::OpenDayFile() {
+  ++FOpening;
   try {
     if (!FFileName.empty()) CloseLogFile();
     const platform::LocalDateTime today = Now();
@@ -235,15 +239,28 @@ void TLogFile::CloseLogFile() {
   if (FOpenFlag && FLogFile != nullptr) FLogFile->Close();
   FLogFile.reset();
   FOpenFlag = false;
+  // A lane in use now finds its writer of an earlier opening at its next
+  // record, by FOpening.
+  const std::lock_guard lanes(FLanesLock);
+  for (const std::unique_ptr<Scratch>& lane : FIdleLanes) lane->writer.reset();
 }
 
 bool TLogFile::WriteRecord(const std::u16string& text) {
   return FLogFile->Write(platform::ToLogEncoding(text + kLineEnd));
 }
 
-bool TLogFile::WriteLine() {
-  FBytes.Append(kLineEndBytes);
-  return FLogFile->Write(FBytes.view());
+platform::AppendFile* TLogFile::WriterFor(Scratch& scratch, bool main) {
+  if (main) return FLogFile.get();
+  if (scratch.writer == nullptr || scratch.opening != FOpening) {
+    scratch.writer = FLogFile->OpenAnother();
+    scratch.opening = FOpening;
+  }
+  return scratch.writer.get();
+}
+
+bool TLogFile::WriteLine(Scratch& scratch, platform::AppendFile& writer) {
+  scratch.bytes.Append(kLineEndBytes);
+  return writer.Write(scratch.bytes.view());
 }
 
 void TLogFile::ChangeSuffix(const std::u16string& Suffix) {
@@ -275,7 +292,7 @@ void TLogFile::DeleteOldLogFile(int ADelDay) {
 void TLogFile::SetAppVersion(const std::u16string& AVer) {
   const bool first = FAppVersion.empty();
   FAppVersion = AVer;
-  if (first) WriteLog(u"Application Version", AVer, lgInfomation);
+  if (first) Write(u"Application Version", AVer, lgInfomation);
 }
 
 // ---- Records --------------------------------------------------------------
@@ -301,15 +318,16 @@ void TLogFile::LayOut(Out& out, const RecordLine& line) {
   out.Text(line.message);
 }
 
-void TLogFile::BuildRecord(const RecordLine& line, const platform::LocalDateTime& now) {
-  FBytes.clear();
-  AppendRecordStamp(now);
-  RecordBytes out(FBytes);
+void TLogFile::BuildRecord(Scratch& scratch, const RecordLine& line,
+                           const platform::LocalDateTime& now) const {
+  scratch.bytes.clear();
+  AppendRecordStamp(scratch, now);
+  RecordBytes out(scratch.bytes);
   LayOut(out, line);
 }
 
 void TLogFile::NoteLostRecord(const RecordLine& line, const platform::LocalDateTime& now) {
-  ++FLostRecords;
+  FLostRecords.fetch_add(1);
   try {
     std::u16string text = FFileName + u": ";
     AppendStamp(text, now);
@@ -321,17 +339,45 @@ void TLogFile::NoteLostRecord(const RecordLine& line, const platform::LocalDateT
   }
 }
 
-void TLogFile::WriteLevelLine(TLogLevel LogLevel, const std::u16string* FunName,
-                              std::u16string_view Msg) {
+// The record is built and written under the state lock shared, so that
+// the records of several threads go out side by side; only a record that
+// needs an opening first, or whose write failed, takes the lock alone.
+void TLogFile::WriteLevelLine(Scratch& scratch, bool main, TLogLevel LogLevel,
+                              const std::u16string* FunName, std::u16string_view Msg) {
   if (LogLevel > FLogLevel) return;
   const RecordLine line{false, GvLogLevelString[LogLevel], FunName, Msg};
   platform::LocalDateTime now{};
+  bool failed = false;
+  try {
+    now = Now();
+    std::shared_lock shared(FCriticalSection);
+    // A lane without a writer of its own writes with the lock held alone.
+    platform::AppendFile* const writer = OpenFor(now) ? WriterFor(scratch, main) : nullptr;
+    if (writer != nullptr) {
+      BuildRecord(scratch, line, now);
+      if (WriteLine(scratch, *writer)) return;
+      failed = true;
+    }
+  } catch (...) {
+    // Taken on alone below, as if the day file were not open.
+  }
+  WriteLevelLineAlone(scratch, line, now, failed);
+}
+
+void TLogFile::WriteLevelLineAlone(Scratch& scratch, const RecordLine& line,
+                                   platform::LocalDateTime now, bool failed) {
+  std::unique_lock alone(FCriticalSection);
+  if (failed) {
+    NoteLostRecord(line, now);
+    OpenDayFile();
+    return;
+  }
   bool opened = false;
   try {
     opened = CheckFile(now);
     if (opened) {
-      BuildRecord(line, now);
-      if (WriteLine()) return;
+      BuildRecord(scratch, line, now);
+      if (WriteLine(scratch, *FLogFile)) return;
     }
   } catch (...) {
     // The record is lost as if its write had failed.
@@ -340,105 +386,161 @@ void TLogFile::WriteLevelLine(TLogLevel LogLevel, const std::u16string* FunName,
   if (opened) OpenDayFile();
 }
 
-void TLogFile::WriteLog(const std::u16string& FunName, const std::u16string& Msg,
-                        TLogLevel LogLevel) {
-  WriteLevelLine(LogLevel, &FunName, Msg);
+void TLogFile::WriteLog(Scratch& scratch, bool main, const std::u16string& FunName,
+                        const std::u16string& Msg, TLogLevel LogLevel) {
+  WriteLevelLine(scratch, main, LogLevel, &FunName, Msg);
 }
 
-void TLogFile::WriteLog2(const std::u16string& Msg, TLogLevel LogLevel) {
-  WriteLevelLine(LogLevel, nullptr, Msg);
+void TLogFile::WriteLog2(Scratch& scratch, bool main, const std::u16string& Msg,
+                         TLogLevel LogLevel) {
+  WriteLevelLine(scratch, main, LogLevel, nullptr, Msg);
 }
 
 void TLogFile::WriteFormatted(const std::u16string& FunName, const std::u16string& FormatStr,
                               FormatArgList Args, TLogLevel LogLevel) {
   try {
+    ScratchHold hold(*this);
+    Scratch& scratch = hold.scratch();
     try {
-      FMessage.clear();
-      FormatInto(FormatStr, Args, FMessage);
+      scratch.message.clear();
+      FormatInto(FormatStr, Args, scratch.message);
     } catch (const std::exception&) {
-      WriteLog(ClassName(),
+      WriteLog(scratch, hold.main(), ClassName(),
                FormatText(u"Write(%s,%s):%s", {FunName, FormatStr, CurrentExceptionMessage()}),
                lgError);
       return;
     }
-    WriteLog(FunName, FMessage, LogLevel);
+    WriteLog(scratch, hold.main(), FunName, scratch.message, LogLevel);
   } catch (...) {
     // Only the exception record itself can get here (out of memory); the
     // logger never lets an error reach its caller.
   }
 }
 
-void TLogFile::WriteMessageLine(const std::u16string& SendRecvGbn, const std::u16string& text,
-                                const FormatArgList* Args) {
+// Rare (the runs write none): built and written under the state lock held
+// alone.
+void TLogFile::WriteMessageLine(Scratch& scratch, bool main, const std::u16string& SendRecvGbn,
+                                const std::u16string& text, const FormatArgList* Args) {
+  // The record itself is written with the lock held alone; `main` serves
+  // the exception record.
   try {
     try {
+      std::unique_lock alone(FCriticalSection);
       platform::LocalDateTime now;
       const bool opened = CheckFile(now);
       const std::u16string* message = &text;
       if (Args != nullptr) {
-        FMessage.clear();
-        FormatInto(text, *Args, FMessage);
-        message = &FMessage;
+        scratch.message.clear();
+        FormatInto(text, *Args, scratch.message);
+        message = &scratch.message;
       }
       const RecordLine line{true, SendRecvGbn, nullptr, *message};
       if (!opened) {
         NoteLostRecord(line, now);
         return;
       }
-      BuildRecord(line, now);
-      if (!WriteLine()) {
+      BuildRecord(scratch, line, now);
+      if (!WriteLine(scratch, *FLogFile)) {
         NoteLostRecord(line, now);
         throw Exception(u"Cannot write to the log file " + FFileName);
       }
     } catch (const std::exception&) {
-      WriteLog(ClassName(), FormatText(u"WriteMsg(%s):%s", {text, CurrentExceptionMessage()}),
-               lgError);
+      WriteLog(scratch, main, ClassName(),
+               FormatText(u"WriteMsg(%s):%s", {text, CurrentExceptionMessage()}), lgError);
     }
   } catch (...) {
     // As in WriteFormatted: nothing leaves the logger.
   }
 }
 
+// A Write that cannot even get a lane (out of memory) is dropped silently,
+// as every failure of the logger is kept from its caller.
 void TLogFile::Write(const std::u16string& Msg, TLogLevel LogLevel) {
-  std::lock_guard lock(FCriticalSection);
-  WriteLog2(Msg, LogLevel);
+  try {
+    ScratchHold hold(*this);
+    WriteLog2(hold.scratch(), hold.main(), Msg, LogLevel);
+  } catch (...) {
+  }
 }
 
 void TLogFile::Write(const std::u16string& FunName, const std::u16string& Msg, TLogLevel LogLevel) {
-  std::lock_guard lock(FCriticalSection);
-  WriteLog(FunName, Msg, LogLevel);
+  try {
+    ScratchHold hold(*this);
+    WriteLog(hold.scratch(), hold.main(), FunName, Msg, LogLevel);
+  } catch (...) {
+  }
 }
 
 void TLogFile::Write(const TObject& Sender, const std::u16string& Msg, TLogLevel LogLevel) {
-  std::lock_guard lock(FCriticalSection);
-  WriteLog(Sender.ClassName(), Msg, LogLevel);
+  Write(Sender.ClassName(), Msg, LogLevel);
 }
 
 void TLogFile::Write(const std::u16string& FunName, const std::u16string& FormatStr,
                      FormatArgList Args, TLogLevel LogLevel) {
-  std::lock_guard lock(FCriticalSection);
   WriteFormatted(FunName, FormatStr, Args, LogLevel);
 }
 
 void TLogFile::Write(const TObject& Sender, const std::u16string& FormatStr, FormatArgList Args,
                      TLogLevel LogLevel) {
-  std::lock_guard lock(FCriticalSection);
   WriteFormatted(Sender.ClassName(), FormatStr, Args, LogLevel);
 }
 
 void TLogFile::WriteMsg(const std::u16string& SendRecvGbn, const std::u16string& FormatStr,
                         FormatArgList Args) {
-  std::lock_guard lock(FCriticalSection);
-  WriteMessageLine(SendRecvGbn, FormatStr, &Args);
+  try {
+    ScratchHold hold(*this);
+    WriteMessageLine(hold.scratch(), hold.main(), SendRecvGbn, FormatStr, &Args);
+  } catch (...) {
+  }
 }
 
 void TLogFile::WriteMsg(const std::u16string& SendRecvGbn, const std::u16string& Msg) {
-  std::lock_guard lock(FCriticalSection);
-  WriteMessageLine(SendRecvGbn, Msg, nullptr);
+  try {
+    ScratchHold hold(*this);
+    WriteMessageLine(hold.scratch(), hold.main(), SendRecvGbn, Msg, nullptr);
+  } catch (...) {
+  }
+}
+
+// ---- Scratch and lanes -----------------------------------------------------
+
+TLogFile::ScratchHold::ScratchHold(TLogFile& log) : log_(log), scratch_(&log.FScratch) {
+  if (log.FMainBusy.try_lock()) return;
+  lane_ = log.TakeLane();
+  scratch_ = lane_.get();
+}
+
+TLogFile::ScratchHold::~ScratchHold() {
+  if (lane_ == nullptr) {
+    log_.FMainBusy.unlock();
+  } else {
+    log_.GiveBackLane(std::move(lane_));
+  }
+}
+
+std::unique_ptr<TLogFile::Scratch> TLogFile::TakeLane() {
+  {
+    const std::lock_guard lanes(FLanesLock);
+    if (!FIdleLanes.empty()) {
+      std::unique_ptr<Scratch> lane = std::move(FIdleLanes.back());
+      FIdleLanes.pop_back();
+      return lane;
+    }
+  }
+  return std::make_unique<Scratch>();
+}
+
+void TLogFile::GiveBackLane(std::unique_ptr<Scratch> lane) {
+  const std::lock_guard lanes(FLanesLock);
+  try {
+    FIdleLanes.push_back(std::move(lane));
+  } catch (...) {
+    // Out of memory: the lane is freed with its writer.
+  }
 }
 
 void TLogFile::CopyCurrentLogData(TMemoryStream& Stream) {
-  std::lock_guard lock(FCriticalSection);
+  std::shared_lock lock(FCriticalSection);
   Stream.position = 0;
   try {
     std::string bytes;

@@ -11,21 +11,33 @@
 // its caller.
 //
 // Thread-safety: the Write, WriteMsg, CopyCurrentLogData, EnsureOpen,
-// OpenFileId, LostRecordCount and LastLostRecord operations take the
-// object's lock and may be called from several threads. ChangeSuffix,
+// OpenFileId, LostRecordCount and LastLostRecord operations may be called
+// from several threads. Records of several threads are written side by
+// side, each with its one write: the first writer builds its record in the
+// object's own buffers and writes through the day file's descriptor; one
+// that finds those in use takes a lane, buffers of its own with (Linux) a
+// descriptor of its own on the same day file, opened again through the
+// first, so that a write cut short is cut off again by its own end of file
+// exactly as a second process's would be. Where no such descriptor can be
+// had (Windows, whose day file lets no second writer in), a lane's write
+// waits for the first writer's. Opening, closing and a lost record's
+// bookkeeping wait until no record is being written. ChangeSuffix,
 // SetAppVersion, DeleteOldLogFile, the properties, construction and
-// destruction take no lock; call them only while no other thread uses the
-// object.
+// destruction are not thread-safe; call them only while no other thread
+// uses the object.
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "log/format.h"
 #include "log/record_buffer.h"
@@ -136,33 +148,76 @@ class TLogFile : public TObject {
   void SetAppVersion(const std::u16string& AVer);
 
  private:
+  // What one record is built in: a formatted record's message, the
+  // record's bytes, the last stamp made and its bytes; for a lane, also its
+  // own writer of the day file and the opening that writer is of.
+  struct Scratch {
+    std::u16string message;
+    RecordBuffer bytes;
+    bool stamp_valid = false;
+    platform::LocalDateTime stamp_time;
+    std::u16string stamp;
+    RecordBuffer stamp_bytes;
+    std::unique_ptr<platform::AppendFile> writer;
+    std::uint64_t opening = 0;
+  };
+  // The scratch a writing thread holds for one record: the object's own
+  // when free, otherwise a lane. See the top of the file.
+  class ScratchHold {
+   public:
+    explicit ScratchHold(TLogFile& log);
+    ~ScratchHold();
+    ScratchHold(const ScratchHold&) = delete;
+    ScratchHold& operator=(const ScratchHold&) = delete;
+    Scratch& scratch() { return *scratch_; }
+    bool main() const { return lane_ == nullptr; }
+
+   private:
+    TLogFile& log_;
+    Scratch* scratch_;
+    std::unique_ptr<Scratch> lane_;
+  };
+
   // True when the day's file is open (opening it first when needed, or again
   // on a new date); false when it cannot be opened and the record is dropped.
   // `now` gets the clock's reading that the record's stamp is to show: the
   // one the test was made with, or, after an opening, a fresh one, so that
-  // no record is stamped before the header block above it.
+  // no record is stamped before the header block above it. Under the state
+  // lock held alone.
   bool CheckFile(platform::LocalDateTime& now);
+  // Whether the day file of `now`'s date is open, so that a record can be
+  // written without opening anything. Under the state lock, shared or not.
+  bool OpenFor(const platform::LocalDateTime& now) const;
   // Closes the current file and opens today's, appending to it, header
   // block first; then the automatic deletion pass. Never throws.
   bool OpenDayFile();
-  // Releases the file; FOpenFlag is false afterwards in every case.
+  // Releases the file and the lanes' writers; FOpenFlag is false afterwards
+  // in every case.
   void CloseLogFile();
   // The record lines with and without the function-name field. Filtered by
   // level; a failed write re-opens the file and loses the record. Never throw.
-  void WriteLog(const std::u16string& FunName, const std::u16string& Msg, TLogLevel LogLevel);
-  void WriteLog2(const std::u16string& Msg, TLogLevel LogLevel);
+  void WriteLog(Scratch& scratch, bool main, const std::u16string& FunName,
+                const std::u16string& Msg, TLogLevel LogLevel);
+  void WriteLog2(Scratch& scratch, bool main, const std::u16string& Msg, TLogLevel LogLevel);
 
   platform::LocalDateTime Now() const;
   // Appends "[HH:NN:SS ZZZ]" for `now` to `text`: the stamp of the header
   // block, of every record and of a lost one's text.
   void AppendStamp(std::u16string& text, const platform::LocalDateTime& now) const;
-  // Appends the stamp of `now` to the record in FBytes.
-  void AppendRecordStamp(const platform::LocalDateTime& now);
+  // Appends the stamp of `now` to the record in `scratch`.
+  void AppendRecordStamp(Scratch& scratch, const platform::LocalDateTime& now) const;
   // Hands one record (all its physical lines and the final CR LF) to the
   // writer as a single write; false when the writer refused it.
   bool WriteRecord(const std::u16string& text);
-  // The same for the record built in FBytes (its CR LF still to come).
-  bool WriteLine();
+  // The writer a record of `scratch` goes out by while the state lock is
+  // shared: the day file's own for the object's own scratch (`main`), else
+  // the lane's own writer (opened again for a new opening); null where a
+  // lane can have none, and then the record is written with the lock held
+  // alone, through the day file's own.
+  platform::AppendFile* WriterFor(Scratch& scratch, bool main);
+  // Ends the record built in `scratch` with its CR LF and hands it to
+  // `writer` as a single write; false when the writer refused it.
+  bool WriteLine(Scratch& scratch, platform::AppendFile& writer);
 
   // What a record line holds after its stamp: the level mark, ":", the
   // function-name field and ":" when there is one, and the message; or, for
@@ -178,21 +233,32 @@ class TLogFile : public TObject {
   // record's bytes and behind the text of a lost one.
   template <typename Out>
   static void LayOut(Out& out, const RecordLine& line);
-  // Builds the record in FBytes, stamped with `now`.
-  void BuildRecord(const RecordLine& line, const platform::LocalDateTime& now);
+  // Builds the record in `scratch`, stamped with `now`.
+  void BuildRecord(Scratch& scratch, const RecordLine& line,
+                   const platform::LocalDateTime& now) const;
   // Counts `line`, stamped with `now`, as lost, and keeps its text as the
-  // last lost record. Never throws.
+  // last lost record. Never throws. Under the state lock held alone.
   void NoteLostRecord(const RecordLine& line, const platform::LocalDateTime& now);
   // WriteLog (with `FunName`) and WriteLog2 (FunName null): the stamp, the
   // level mark, the function-name field when there is one, and `Msg`.
-  void WriteLevelLine(TLogLevel LogLevel, const std::u16string* FunName, std::u16string_view Msg);
+  void WriteLevelLine(Scratch& scratch, bool main, TLogLevel LogLevel,
+                      const std::u16string* FunName, std::u16string_view Msg);
+  // The same once the record could not be written while the state lock was
+  // shared (`failed`: its write was refused), under that lock held alone.
+  void WriteLevelLineAlone(Scratch& scratch, const RecordLine& line, platform::LocalDateTime now,
+                           bool failed);
   // The Write variants with format arguments; a format that cannot be
   // filled becomes an exception record instead.
   void WriteFormatted(const std::u16string& FunName, const std::u16string& FormatStr,
                       FormatArgList Args, TLogLevel LogLevel);
   // Both WriteMsg variants; `Args` is null when `text` is the message itself.
-  void WriteMessageLine(const std::u16string& SendRecvGbn, const std::u16string& text,
-                        const FormatArgList* Args);
+  void WriteMessageLine(Scratch& scratch, bool main, const std::u16string& SendRecvGbn,
+                        const std::u16string& text, const FormatArgList* Args);
+
+  // A lane for a thread that finds the object's own scratch in use: an idle
+  // one, or a new one.
+  std::unique_ptr<Scratch> TakeLane();
+  void GiveBackLane(std::unique_ptr<Scratch> lane);
 
   Environment FEnvironment;
   const platform::Clock* FClock;
@@ -204,28 +270,30 @@ class TLogFile : public TObject {
   std::optional<std::int64_t> FFileCreateDay;  // days since 1970-01-01
   platform::LocalDateTime FFileCreateDate;     // the reading FFileCreateDay comes from
   std::u16string FSuffix;
-  mutable ShortLock FCriticalSection;
+  // The state lock: shared while records are written, held alone while the
+  // day file is opened or closed and while a lost record is noted.
+  mutable std::shared_mutex FCriticalSection;
+  // Held by the thread that uses FScratch and writes through FLogFile.
+  ShortLock FMainBusy;
   bool FOpenFlag = false;
+  // Counts the openings of day files, so that a lane's writer of an
+  // earlier one is told.
+  std::uint64_t FOpening = 0;
   std::u16string FAppVersion;
   int FAutoDeleteDay = 31;  // days; see SetAutoDeleteDay
 
   // Taken once: a record is built on every file a run handles.
   std::u16string FTimeSeparator;
-  // The message of a record whose caller gave a format, and the bytes of
-  // the record being built; kept between records (under the lock) so that a
-  // record costs no allocation once they have grown to a record's length.
-  std::u16string FMessage;
-  RecordBuffer FBytes;
-  // The last record stamp made, the time it shows, and its bytes in the log
-  // encoding.
-  bool FStampValid = false;
-  platform::LocalDateTime FStampTime;
-  std::u16string FStamp;
-  RecordBuffer FStampBytes;
+  // The object's own scratch, kept between records so that a record costs
+  // no allocation once it has grown to a record's length; and the lanes
+  // not in use, under their own lock (held only to take or give one back).
+  Scratch FScratch;
+  std::mutex FLanesLock;
+  std::vector<std::unique_ptr<Scratch>> FIdleLanes;
 
   // Records lost since construction, and the last one's text (see
-  // LastLostRecord).
-  std::uint64_t FLostRecords = 0;
+  // LastLostRecord; written under the state lock held alone).
+  std::atomic<std::uint64_t> FLostRecords{0};
   std::u16string FLastLostRecord;
 };
 
