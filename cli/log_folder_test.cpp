@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "cli/options.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/text.h"
 
@@ -101,6 +102,20 @@ TEST(IsInstalledLayoutTest, TellsAnInstallsBinFolderFromOtherFolders) {
   tree.MakeFolder("file-tree/bin");
   EXPECT_FALSE(IsInstalledLayout(tree.Text("file-tree/bin/"))) << "a file, not the folder";
 #endif
+}
+
+TEST(LogFolderHelpTest, TheHelpSaysWhereTheLogsGoWithoutLogDir) {
+  const std::string help = UsageText();
+#ifdef _WIN32
+  EXPECT_NE(help.find("Without --log-dir the logs go to morwick-cli\\LogFiles beside the program"),
+            std::string::npos);
+#else
+  for (const char* folder : {"LogFiles beside the program", "$XDG_STATE_HOME/morwick/LogFiles",
+                             "~/.local/state/morwick/LogFiles", "/var/log/morwick"}) {
+    EXPECT_NE(help.find(folder), std::string::npos) << folder;
+  }
+#endif
+  EXPECT_NE(help.find("The summary line names the folder the run wrote to"), std::string::npos);
 }
 
 }  // namespace
