@@ -3,6 +3,7 @@
 # line ended in CR LF (a CR already there is not doubled), and with BOM=ON
 # the UTF-8 byte order mark first, which Notepad before Windows 10 1903 needs
 # to show anything but ASCII as it is.
+cmake_minimum_required(VERSION 3.20)
 file(READ "${IN}" text)
 if(DEFINED VERSION)
   string(REPLACE "@VERSION@" "${VERSION}" text "${text}")
