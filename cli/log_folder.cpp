@@ -45,7 +45,8 @@ LogFolderChoice ChooseLogFolder(const LogFolderFacts& facts) {
 bool IsInstalledLayout(const std::u16string& program_folder) {
   const std::u16string folder = WithSlash(program_folder);
   constexpr std::u16string_view kBin = u"/bin/";
-  if (folder.size() < kBin.size() || folder.compare(folder.size() - kBin.size(), kBin.size(), kBin) != 0) {
+  if (folder.size() < kBin.size() ||
+      folder.compare(folder.size() - kBin.size(), kBin.size(), kBin) != 0) {
     return false;
   }
   return platform::FolderExists(folder + u"../share/doc/morwick");

@@ -309,8 +309,8 @@ per folder) is printed on standard output, oldest first, and written to the
 general log (YYYY-MM-DD.Log); one record per file goes to the
 processing-result log (YYYY-MM-DD처리결과.Log). Progress is shown on standard
 error when it is a terminal, and a summary line ends every run.
-)" + std::string(kLogFolderText) + kLogEncodingText +
-         "\n" + kStopText +
+)" + std::string(kLogFolderText) +
+         kLogEncodingText + "\n" + kStopText +
          R"(
 A folder that cannot be read, or that is no longer the folder that was listed
 (replaced by a link, say), is reported and counted as failed. A log record

@@ -68,7 +68,8 @@ bool ForcePrivateFolders(const std::u16string& path) { return MakeFolders(path, 
 
 bool FolderWritable(const std::u16string& path) {
   const auto native = NativePath(path);
-  return native && FolderExists(path) && faccessat(AT_FDCWD, native->c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+  return native && FolderExists(path) &&
+         faccessat(AT_FDCWD, native->c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 bool RemoveFile(const std::u16string& path) {

@@ -157,7 +157,8 @@ TEST_F(FileOpsTest, MoveWithFullPathsFinishesAMoveByLinkCutShort) {
   for (const char* name : {"a", "b"}) {
     const std::string from = folder_.Path(std::string("sub/") + name + ".txt");
     const std::string to = folder_.Path(std::string("sub/") + name + "^txtcv++");
-    ASSERT_EQ(testing_only::LinkWithoutUnlinkAt(AT_FDCWD, from.c_str(), to.c_str()), MoveError::kNone);
+    ASSERT_EQ(testing_only::LinkWithoutUnlinkAt(AT_FDCWD, from.c_str(), to.c_str()),
+              MoveError::kNone);
   }
   EXPECT_EQ(folder_.Names("sub").size(), 6u);  // two names of each file, two markers
   EXPECT_TRUE(MoveFileNoReplace(At("sub/a.txt"), At("sub/a^txtcv++")));

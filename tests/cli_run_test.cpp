@@ -103,9 +103,10 @@ TEST_F(CliRunTest, TransformRenamesEveryListedFileAndPrintsTheActivityLines) {
        {S("sub/"), {S("sub/photo.JPG")}, "1건 변형처리"},
        {S("sub/deeper/"), {S("sub/deeper/x.txt")}, "1건 변형처리"}});
   // Standard error is no terminal: the summary line and nothing else.
-  EXPECT_THAT(result.err,
-              MatchesPattern("morwick-cli: moved 4, failed 0, skipped 2, [0-9]+\\.[0-9]+ s; logs in .+" +
-                             std::string(kLineEnd)));
+  EXPECT_THAT(
+      result.err,
+      MatchesPattern("morwick-cli: moved 4, failed 0, skipped 2, [0-9]+\\.[0-9]+ s; logs in .+" +
+                     std::string(kLineEnd)));
   EXPECT_THAT(result.err, EndsWith(LogsInLogs()));
 }
 
@@ -285,7 +286,7 @@ TEST_F(CliRunTest, WithoutLogDirTheLogsGoBesideTheExecutable) {
   EXPECT_EQ(logs.processing.size(), 1u);
   // The summary names the folder, where undo --last would look.
   EXPECT_THAT(process.err(), EndsWith("; logs in " + tree_.Path(log_folder) +
-                                          std::string(kDelimiter) + std::string(kLineEnd)));
+                                      std::string(kDelimiter) + std::string(kLineEnd)));
 }
 
 // On a terminal the progress line is redrawn in place; with the activity
@@ -342,9 +343,9 @@ TEST_F(CliRunTest, TheSummaryCountsTheFilesLoggedInexactly) {
   ASSERT_TRUE(code_page == 1252 || code_page == 949) << "no expectation for " << code_page;
   inexact = code_page == 949 ? ", logged inexactly 1" : ", logged inexactly 2";
 #endif
-  EXPECT_THAT(result.err, MatchesPattern("morwick-cli: moved 4, failed 0, skipped 1" + inexact +
-                                         ", [0-9]+\\.[0-9]+ s; logs in .+" +
-                                         std::string(kLineEnd)));
+  EXPECT_THAT(result.err,
+              MatchesPattern("morwick-cli: moved 4, failed 0, skipped 1" + inexact +
+                             ", [0-9]+\\.[0-9]+ s; logs in .+" + std::string(kLineEnd)));
   EXPECT_THAT(result.err, EndsWith(LogsInLogs()));
   EXPECT_EQ(WithoutStamps(ReadDayLogs(Logs()).processing).size(), 5u);
 }
