@@ -15,6 +15,7 @@
 #include "cli/console.h"
 #include "cli/exit_status.h"
 #include "cli/folder_args.h"
+#include "cli/log_folder.h"
 #include "cli/options.h"
 #include "cli/progress.h"
 #include "cli/survey.h"
@@ -83,19 +84,41 @@ Confirmation Confirm(const std::u16string& question) {
   return IsYes(answer) ? Confirmation::kYes : Confirmation::kNo;
 }
 
-TLogFile::Environment LogEnvironment(const CliOptions& options) {
+// The day logs' folder: --log-dir's, or the default (cli/log_folder.h).
+LogFolderChoice ChosenLogFolder(const CliOptions& options) {
+  if (!options.log_dir) return DefaultLogFolder();
+  return {platform::WithTrailingDelimiter(platform::FromNative(*options.log_dir)), false};
+}
+
+TLogFile::Environment LogEnvironment(const LogFolderChoice& choice) {
   TLogFile::Environment environment;
-  if (options.log_dir) {
-    environment.log_folder =
-        platform::WithTrailingDelimiter(platform::FromNative(*options.log_dir));
-  }
+  environment.log_folder = choice.folder;
   return environment;
 }
 
-void PrintSummary(const std::string& text, double seconds) {
+TLogFile::Environment LogEnvironment(const CliOptions& options) {
+  return LogEnvironment(ChosenLogFolder(options));
+}
+
+// A folder's path as shown: the log folder beside a program whose name has
+// no "." comes with a doubled delimiter (.../bin//LogFiles/), shown once.
+// The first two characters are left alone (a UNC or \\?\ path).
+std::string ShownFolder(const std::u16string& folder) {
+  std::u16string shown = folder.substr(0, 2);
+  for (std::size_t i = shown.size(); i < folder.size(); ++i) {
+    if (folder[i] == platform::kPathDelimiter && shown.back() == platform::kPathDelimiter) continue;
+    shown.push_back(folder[i]);
+  }
+  return platform::ToNative(shown);
+}
+
+// `log_folder`: where the run wrote its records, "" for a dry run.
+void PrintSummary(const std::string& text, double seconds, const std::u16string& log_folder) {
   char time_text[64];
-  std::snprintf(time_text, sizeof time_text, ", %.2f s\n", seconds);
-  WriteAll(kStderr, "morwick-cli: " + text + time_text);
+  std::snprintf(time_text, sizeof time_text, ", %.2f s", seconds);
+  std::string line = "morwick-cli: " + text + time_text;
+  if (!log_folder.empty()) line += "; logs in " + ShownFolder(log_folder);
+  WriteAll(kStderr, line + "\n");
 }
 
 // The summary's counts, as the tally gives them.
@@ -172,7 +195,8 @@ int RunEngine(const CliOptions& options, const RunWork& work, RunLogs logs,
   }
   std::string counts = Counts(outcome.tally, options.dry_run);
   if (work.refused > 0) counts += ", not undone " + std::to_string(work.refused);
-  PrintSummary(counts + (outcome.stopped ? ", stopped" : ""), SecondsSince(start));
+  PrintSummary(counts + (outcome.stopped ? ", stopped" : ""), SecondsSince(start),
+               options.dry_run ? u"" : logs.general.GetLogPath());
   return ExitStatus(outcome, escaped, work.refused);
 }
 
@@ -204,7 +228,11 @@ bool LogsOpen(RunLogs logs) {
 
 int RunForReal(const CliOptions& options, const RunWork& work) {
   const Clock::time_point start = Clock::now();
-  const DayLogs logs = OpenDayLogs(LogEnvironment(options));
+  const LogFolderChoice folder = ChosenLogFolder(options);
+  // A folder of the user's own state is made for the user alone; a failure
+  // here is the day logs' refusal below.
+  if (folder.folder && folder.make_private) platform::ForcePrivateFolders(*folder.folder);
+  const DayLogs logs = OpenDayLogs(LogEnvironment(folder));
   if (!LogsOpen(logs.Logs())) return kExitUsage;
   return RunEngine(options, work, logs.Logs(), platform::RealFileSystem(), start);
 }

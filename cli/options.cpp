@@ -208,10 +208,23 @@ constexpr const char* kLogEncodingText =
     "look-alike (\"e\" for \"\u00e9\"), which would name another file; the\n"
     "summary then says how many files were \"logged inexactly\", and undo\n"
     "leaves their records alone.\n";
+constexpr const char* kLogFolderText =
+    "Without --log-dir the logs go to morwick-cli\\LogFiles beside the program.\n"
+    "The summary line names the folder the run wrote to; undo --last reads the\n"
+    "same folder.\n";
 #else
 constexpr const char* kStopText =
     "Ctrl-C (SIGINT) or SIGTERM stops the run after the file in hand.\n";
 constexpr const char* kLogEncodingText = "";
+// cli/log_folder.h
+constexpr const char* kLogFolderText =
+    "Without --log-dir the logs go to LogFiles beside the program when its\n"
+    "folder can be written (a build tree, a copy of one's own). An installed\n"
+    "morwick-cli writes them into $XDG_STATE_HOME/morwick/LogFiles instead\n"
+    "(~/.local/state/morwick/LogFiles when XDG_STATE_HOME is unset or not an\n"
+    "absolute path; made for the user alone), and run as root into\n"
+    "/var/log/morwick. The summary line names the folder the run wrote to;\n"
+    "undo --last reads the same folder.\n";
 #endif
 
 #ifdef _WIN32
@@ -332,8 +345,8 @@ per folder) is printed on standard output, oldest first, and written to the
 general log (YYYY-MM-DD.Log); one record per file goes to the
 processing-result log (YYYY-MM-DD처리결과.Log). Progress is shown on standard
 error when it is a terminal, and a summary line ends every run.
-)" + std::string(kLogEncodingText) +
-         "\n" + kStopText +
+)" + std::string(kLogFolderText) +
+         kLogEncodingText + "\n" + kStopText +
          R"(
 A folder that cannot be read, or that is no longer the folder that was listed
 (replaced by a link, say), is reported and counted as failed. A log record

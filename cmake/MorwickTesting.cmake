@@ -38,7 +38,11 @@ function(morwick_add_test name)
     set(env "")
   endif()
   set_property(GLOBAL APPEND PROPERTY MORWICK_TEST_PROGRAMS "$<TARGET_FILE:${name}>")
+  # NO_PRETTY_VALUES: a row's name is its name; GoogleTest's listing would
+  # otherwise append "# GetParam() = " and the row's bytes to it, up to
+  # 400-character test names in every line CTest prints.
   gtest_discover_tests(${name}
+    NO_PRETTY_VALUES
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "${env}" TIMEOUT 120)

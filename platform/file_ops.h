@@ -14,6 +14,15 @@ bool FolderExists(const std::u16string& path);
 bool FileExists(const std::u16string& path);  // any non-directory entry
 // Creates `path` with every missing parent; true when it exists afterwards.
 bool ForceFolders(const std::u16string& path);
+// As ForceFolders, but every folder it makes is its owner's alone (POSIX:
+// mode 0700; Windows: as ForceFolders). Folders already there keep their
+// mode.
+bool ForcePrivateFolders(const std::u16string& path);
+#ifndef _WIN32
+// POSIX: whether this process, with its effective rights, may make entries
+// in the folder `path`; false when it is no folder.
+bool FolderWritable(const std::u16string& path);
+#endif
 // Deletes a file (not a folder); false when it could not be deleted.
 bool RemoveFile(const std::u16string& path);
 // Reads the whole file into `bytes`, sharing it with writers; false (and

@@ -45,17 +45,31 @@ bool FileExists(const std::u16string& path) {
   return StatPath(path, info) && !S_ISDIR(info.st_mode);
 }
 
-bool ForceFolders(const std::u16string& path) {
+namespace {
+
+bool MakeFolders(const std::u16string& path, mode_t mode) {
   const auto native = NativePath(path);
   if (!native || native->empty()) return false;
   // Create each prefix that ends before a "/", then the whole path; an
   // existing one is fine, the final test decides.
   for (std::size_t slash = native->find('/', 1); slash != std::string::npos;
        slash = native->find('/', slash + 1)) {
-    mkdir(native->substr(0, slash).c_str(), 0777);
+    mkdir(native->substr(0, slash).c_str(), mode);
   }
-  mkdir(native->c_str(), 0777);
+  mkdir(native->c_str(), mode);
   return FolderExists(path);
+}
+
+}  // namespace
+
+bool ForceFolders(const std::u16string& path) { return MakeFolders(path, 0777); }
+
+bool ForcePrivateFolders(const std::u16string& path) { return MakeFolders(path, 0700); }
+
+bool FolderWritable(const std::u16string& path) {
+  const auto native = NativePath(path);
+  return native && FolderExists(path) &&
+         faccessat(AT_FDCWD, native->c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 bool RemoveFile(const std::u16string& path) {

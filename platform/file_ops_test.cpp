@@ -7,6 +7,8 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include "platform/testing/move_by_link.h"
@@ -155,7 +157,8 @@ TEST_F(FileOpsTest, MoveWithFullPathsFinishesAMoveByLinkCutShort) {
   for (const char* name : {"a", "b"}) {
     const std::string from = folder_.Path(std::string("sub/") + name + ".txt");
     const std::string to = folder_.Path(std::string("sub/") + name + "^txtcv++");
-    ASSERT_EQ(testing_only::LinkWithoutUnlinkAt(AT_FDCWD, from.c_str(), to.c_str()), MoveError::kNone);
+    ASSERT_EQ(testing_only::LinkWithoutUnlinkAt(AT_FDCWD, from.c_str(), to.c_str()),
+              MoveError::kNone);
   }
   EXPECT_EQ(folder_.Names("sub").size(), 6u);  // two names of each file, two markers
   EXPECT_TRUE(MoveFileNoReplace(At("sub/a.txt"), At("sub/a^txtcv++")));
@@ -272,6 +275,55 @@ TEST_F(FileOpsTest, FileReaderReadsEveryBytePieceByPiece) {
   if (folder.Open(At("folder"))) {
     EXPECT_EQ(folder.Read(&byte, 1), -1) << "a folder reads no bytes";
   }
+}
+
+#ifndef _WIN32
+mode_t ModeOf(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
+  return info.st_mode & 07777;
+}
+#endif
+
+// A user's state folder is made for the user alone: each folder made has
+// mode 0700, whatever the umask lets through, and one already there keeps
+// its own.
+TEST_F(FileOpsTest, ForcePrivateFoldersMakesEachMissingFolderTheOwnersAlone) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: Windows folders have no mode bits";
+#else
+  folder_.MakeFolder("home");
+  ASSERT_EQ(chmod(folder_.Path("home").c_str(), 0755), 0);
+  const mode_t umask_before = umask(0);  // the widest the process could make
+  const bool made = ForcePrivateFolders(At("home/.local/state/morwick/LogFiles"));
+  umask(umask_before);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(ModeOf(folder_.Path("home")), 0755u);
+  for (const char* made_folder : {"home/.local", "home/.local/state", "home/.local/state/morwick",
+                                  "home/.local/state/morwick/LogFiles"}) {
+    EXPECT_EQ(ModeOf(folder_.Path(made_folder)), 0700u) << made_folder;
+  }
+  folder_.WriteFile("file");
+  EXPECT_FALSE(ForcePrivateFolders(At("file"))) << "a file is no folder";
+  EXPECT_FALSE(ForcePrivateFolders(At("file/below")));
+#endif
+}
+
+TEST_F(FileOpsTest, FolderWritableTellsWhereThisProcessMayMakeEntries) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: the check is not made on Windows";
+#else
+  folder_.MakeFolder("open");
+  folder_.MakeFolder("read-only");
+  folder_.WriteFile("file");
+  ASSERT_EQ(chmod(folder_.Path("read-only").c_str(), 0555), 0);
+  EXPECT_TRUE(FolderWritable(At("open")));
+  EXPECT_FALSE(FolderWritable(At("file")));
+  EXPECT_FALSE(FolderWritable(At("absent")));
+  // Root's rights pass over the mode bits, as its writes would.
+  EXPECT_EQ(FolderWritable(At("read-only")), geteuid() == 0);
+  chmod(folder_.Path("read-only").c_str(), 0755);
+#endif
 }
 
 }  // namespace

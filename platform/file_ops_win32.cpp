@@ -49,6 +49,8 @@ bool ForceFolders(const std::u16string& path) {
   return FolderExists(path);
 }
 
+bool ForcePrivateFolders(const std::u16string& path) { return ForceFolders(path); }
+
 bool RemoveFile(const std::u16string& path) {
   const auto wide = WidePath(path);
   return wide && DeleteFileW(wide->c_str()) != 0;

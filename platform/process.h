@@ -1,6 +1,7 @@
 // Facts about the running program.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace morwick::platform {
@@ -20,5 +21,15 @@ int ProcessId();
 // the same. Windows: nothing to do (a closed standard handle is never
 // reused by a file), true.
 bool FillClosedStandardDescriptors();
+
+// Whether the program runs with root's rights (effective user id 0); never
+// on Windows.
+bool RunsAsRoot();
+// The value of the environment variable `name` (nothing when it is unset),
+// as given: the caller judges it.
+std::optional<std::u16string> EnvironmentVariable(const char* name);
+// POSIX: the home folder the user database gives the effective user, ""
+// when it has none. Windows: "".
+std::u16string UserDatabaseHome();
 
 }  // namespace morwick::platform

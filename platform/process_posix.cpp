@@ -1,8 +1,11 @@
 #include <errno.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/process.h"
 #include "platform/text.h"
@@ -41,6 +44,26 @@ bool FillClosedStandardDescriptors() {
     }
   }
   return filled;
+}
+
+bool RunsAsRoot() { return geteuid() == 0; }
+
+std::optional<std::u16string> EnvironmentVariable(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr) return std::nullopt;
+  return FromNative(value);
+}
+
+std::u16string UserDatabaseHome() {
+  long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
+  struct passwd entry;
+  struct passwd* found = nullptr;
+  if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 ||
+      found == nullptr || found->pw_dir == nullptr) {
+    return u"";
+  }
+  return FromNative(found->pw_dir);
 }
 
 }  // namespace morwick::platform

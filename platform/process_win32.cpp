@@ -22,4 +22,18 @@ int ProcessId() { return static_cast<int>(GetCurrentProcessId()); }
 
 bool FillClosedStandardDescriptors() { return true; }
 
+bool RunsAsRoot() { return false; }
+
+std::optional<std::u16string> EnvironmentVariable(const char* name) {
+  const std::wstring wide_name(name, name + std::char_traits<char>::length(name));
+  const DWORD size = GetEnvironmentVariableW(wide_name.c_str(), nullptr, 0);
+  if (size == 0) return std::nullopt;
+  std::wstring value(size, L'\0');
+  const DWORD length = GetEnvironmentVariableW(wide_name.c_str(), value.data(), size);
+  if (length == 0 || length >= size) return std::nullopt;
+  return FromWide(value.data(), length);
+}
+
+std::u16string UserDatabaseHome() { return u""; }
+
 }  // namespace morwick::platform

@@ -6,6 +6,9 @@
 #                      English and Korean locales the Windows tests run under
 #   deps.sh sanitizers also gcc's AddressSanitizer and UBSan runtimes
 #   deps.sh fuzz       also clang and its libFuzzer and sanitizer runtimes
+#   deps.sh package    also what the Debian package is made and checked with
+#                      (help2man for the manual page, dpkg-dev, fakeroot,
+#                      lintian)
 set -euo pipefail
 
 packages=(
@@ -24,6 +27,8 @@ elif [ "${1:-}" = sanitizers ]; then
   packages+=(libasan8 libubsan1)
 elif [ "${1:-}" = fuzz ]; then
   packages+=(clang libclang-rt-14-dev)
+elif [ "${1:-}" = package ]; then
+  packages+=(help2man dpkg-dev fakeroot lintian)
 fi
 
 sudo_cmd=()

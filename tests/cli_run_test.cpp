@@ -19,8 +19,8 @@
 namespace morwick::testing {
 namespace {
 
-using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
@@ -72,6 +72,10 @@ class CliRunTest : public ::testing::Test {
   // store/ as the tool prints a folder line.
   std::string Folder() const { return S() + std::string(kDelimiter); }
   std::string Logs() const { return tree_.Path("logs"); }
+  // How the summary line ends when the run wrote its logs into logs/.
+  std::string LogsInLogs() const {
+    return "; logs in " + Logs() + std::string(kDelimiter) + std::string(kLineEnd);
+  }
   CliResult Run(const std::string& command, std::vector<std::string> extra = {}) {
     std::vector<std::string> args = {command, "--yes", "--log-dir", Logs()};
     args.insert(args.end(), extra.begin(), extra.end());
@@ -99,9 +103,11 @@ TEST_F(CliRunTest, TransformRenamesEveryListedFileAndPrintsTheActivityLines) {
        {S("sub/"), {S("sub/photo.JPG")}, "1건 변형처리"},
        {S("sub/deeper/"), {S("sub/deeper/x.txt")}, "1건 변형처리"}});
   // Standard error is no terminal: the summary line and nothing else.
-  EXPECT_THAT(result.err,
-              MatchesPattern("morwick-cli: moved 4, failed 0, skipped 2, [0-9]+\\.[0-9]+ s" +
-                             std::string(kLineEnd)));
+  EXPECT_THAT(
+      result.err,
+      MatchesPattern("morwick-cli: moved 4, failed 0, skipped 2, [0-9]+\\.[0-9]+ s; logs in .+" +
+                     std::string(kLineEnd)));
+  EXPECT_THAT(result.err, EndsWith(LogsInLogs()));
 }
 
 TEST_F(CliRunTest, RestoreAfterTransformGivesTheNamesBack) {
@@ -278,6 +284,9 @@ TEST_F(CliRunTest, WithoutLogDirTheLogsGoBesideTheExecutable) {
   DayLogs logs = ReadDayLogs(tree_.Path(log_folder));
   EXPECT_EQ(logs.general.size(), 4u);
   EXPECT_EQ(logs.processing.size(), 1u);
+  // The summary names the folder, where undo --last would look.
+  EXPECT_THAT(process.err(), EndsWith("; logs in " + tree_.Path(log_folder) +
+                                      std::string(kDelimiter) + std::string(kLineEnd)));
 }
 
 // On a terminal the progress line is redrawn in place; with the activity
@@ -302,12 +311,19 @@ TEST_F(CliRunTest, ProgressGoesToStandardErrorWhenItIsATerminal) {
 #ifdef _WIN32
   EXPECT_THAT(process.ConsoleStream(),
               ContainsPattern("folders [1-3]/3  files [0-9]+  [0-9]+ files/s"));
-  EXPECT_THAT(process.ScreenLines(), ElementsAre(MatchesPattern(summary)));
+  // The summary names the log folder, so it may be wider than the console
+  // and wrap: its rows joined give the line back.
+  std::string screen;
+  for (const std::string& row : process.ScreenLines()) screen += row;
+  EXPECT_THAT(screen, MatchesPattern(summary + "; logs in .+"));
+  EXPECT_THAT(screen, EndsWith("; logs in " + Logs() + std::string(kDelimiter)));
 #else
   EXPECT_THAT(process.err(),
               MatchesPattern("(\r\x1b\\[Kfolders [1-3]/3  files [0-9]+  [0-9]+ files/s)+"
                              "\r\x1b\\[K" +
-                             summary + "\r\n"));
+                             summary + "; logs in .+\r\n"));
+  // A terminal's line end, whatever the system.
+  EXPECT_THAT(process.err(), EndsWith("; logs in " + Logs() + "/\r\n"));
 #endif
 }
 
@@ -327,8 +343,10 @@ TEST_F(CliRunTest, TheSummaryCountsTheFilesLoggedInexactly) {
   ASSERT_TRUE(code_page == 1252 || code_page == 949) << "no expectation for " << code_page;
   inexact = code_page == 949 ? ", logged inexactly 1" : ", logged inexactly 2";
 #endif
-  EXPECT_THAT(result.err, MatchesPattern("morwick-cli: moved 4, failed 0, skipped 1" + inexact +
-                                         ", [0-9]+\\.[0-9]+ s" + std::string(kLineEnd)));
+  EXPECT_THAT(result.err,
+              MatchesPattern("morwick-cli: moved 4, failed 0, skipped 1" + inexact +
+                             ", [0-9]+\\.[0-9]+ s; logs in .+" + std::string(kLineEnd)));
+  EXPECT_THAT(result.err, EndsWith(LogsInLogs()));
   EXPECT_EQ(WithoutStamps(ReadDayLogs(Logs()).processing).size(), 5u);
 }
 
