@@ -15,10 +15,10 @@
 #include "cli/console.h"
 #include "cli/exit_status.h"
 #include "cli/folder_args.h"
-#include "cli/log_folder.h"
 #include "cli/options.h"
 #include "cli/progress.h"
 #include "cli/survey.h"
+#include "log/default_log_folder.h"
 #include "log/format.h"
 #include "log/log_file.h"
 #include "platform/error.h"
@@ -84,7 +84,7 @@ Confirmation Confirm(const std::u16string& question) {
   return IsYes(answer) ? Confirmation::kYes : Confirmation::kNo;
 }
 
-// The day logs' folder: --log-dir's, or the default (cli/log_folder.h).
+// The day logs' folder: --log-dir's, or the default (log/default_log_folder.h).
 LogFolderChoice ChosenLogFolder(const CliOptions& options) {
   if (!options.log_dir) return DefaultLogFolder();
   return {platform::WithTrailingDelimiter(platform::FromNative(*options.log_dir)), false};

@@ -216,7 +216,7 @@ constexpr const char* kLogFolderText =
 constexpr const char* kStopText =
     "Ctrl-C (SIGINT) or SIGTERM stops the run after the file in hand.\n";
 constexpr const char* kLogEncodingText = "";
-// cli/log_folder.h
+// log/default_log_folder.h
 constexpr const char* kLogFolderText =
     "Without --log-dir the logs go to LogFiles beside the program when its\n"
     "folder can be written (a build tree, a copy of one's own). An installed\n"

@@ -343,5 +343,19 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"Korean", "보관함", "C:\\Users\\op", "C:\\Users\\op\\보관함"}),
     [](const ::testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
 
+TEST(LogFolderHelpTest, TheHelpSaysWhereTheLogsGoWithoutLogDir) {
+  const std::string help = UsageText();
+#ifdef _WIN32
+  EXPECT_NE(help.find("Without --log-dir the logs go to morwick-cli\\LogFiles beside the program"),
+            std::string::npos);
+#else
+  for (const char* folder : {"LogFiles beside the program", "$XDG_STATE_HOME/morwick/LogFiles",
+                             "~/.local/state/morwick/LogFiles", "/var/log/morwick"}) {
+    EXPECT_NE(help.find(folder), std::string::npos) << folder;
+  }
+#endif
+  EXPECT_NE(help.find("The summary line names the folder the run wrote to"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace morwick::cli

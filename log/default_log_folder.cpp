@@ -1,10 +1,10 @@
-#include "cli/log_folder.h"
+#include "log/default_log_folder.h"
 
 #include "platform/file_ops.h"
 #include "platform/path.h"
 #include "platform/process.h"
 
-namespace morwick::cli {
+namespace morwick {
 namespace {
 
 bool IsAbsolute(const std::optional<std::u16string>& path) {
@@ -69,4 +69,4 @@ LogFolderChoice DefaultLogFolder() {
 #endif
 }
 
-}  // namespace morwick::cli
+}  // namespace morwick

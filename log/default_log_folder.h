@@ -1,4 +1,5 @@
-// Where morwick-cli writes its day logs when no --log-dir names a folder.
+// Where Morwick and morwick-cli write their day logs when nothing else
+// names a folder (morwick-cli: no --log-dir).
 //
 // Beside the program (TLogFile's own folder: LogFiles there) wherever the
 // program's folder can be written: the Windows zip, a build tree, a copy in
@@ -10,13 +11,13 @@
 // $XDG_STATE_HOME, or below ~/.local/state when that is unset or not an
 // absolute path (the variables are the user's, and a relative one is
 // ignored, as the XDG rules say). Folders made for it are the owner's
-// alone. undo --last reads the same folder.
+// alone. morwick-cli's undo --last reads the same folder.
 #pragma once
 
 #include <optional>
 #include <string>
 
-namespace morwick::cli {
+namespace morwick {
 
 // What the choice depends on.
 struct LogFolderFacts {
@@ -51,4 +52,4 @@ bool IsInstalledLayout(const std::u16string& program_folder);
 // POSIX ChooseLogFolder over the running program's facts.
 LogFolderChoice DefaultLogFolder();
 
-}  // namespace morwick::cli
+}  // namespace morwick

@@ -1,15 +1,14 @@
-#include "cli/log_folder.h"
+#include "log/default_log_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
-#include "cli/options.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/text.h"
 
-namespace morwick::cli {
+namespace morwick {
 namespace {
 
 std::string Utf8(const std::optional<std::u16string>& text) {
@@ -104,19 +103,5 @@ TEST(IsInstalledLayoutTest, TellsAnInstallsBinFolderFromOtherFolders) {
 #endif
 }
 
-TEST(LogFolderHelpTest, TheHelpSaysWhereTheLogsGoWithoutLogDir) {
-  const std::string help = UsageText();
-#ifdef _WIN32
-  EXPECT_NE(help.find("Without --log-dir the logs go to morwick-cli\\LogFiles beside the program"),
-            std::string::npos);
-#else
-  for (const char* folder : {"LogFiles beside the program", "$XDG_STATE_HOME/morwick/LogFiles",
-                             "~/.local/state/morwick/LogFiles", "/var/log/morwick"}) {
-    EXPECT_NE(help.find(folder), std::string::npos) << folder;
-  }
-#endif
-  EXPECT_NE(help.find("The summary line names the folder the run wrote to"), std::string::npos);
-}
-
 }  // namespace
-}  // namespace morwick::cli
+}  // namespace morwick
