@@ -18,6 +18,9 @@
 #include "platform/move_no_replace_posix.h"
 #include "platform/native_path_posix.h"
 #include "platform/text.h"
+#ifdef __linux__
+#include "platform/path_watch_linux.h"
+#endif
 
 namespace morwick::platform {
 namespace {
@@ -62,11 +65,44 @@ struct CloseListing {
   ~CloseListing() { closedir(dir); }
 };
 
+// Whether `native` leads to the folder `id` now. The inode number and the
+// device do not change with a rename inside the folder, so Linux is asked
+// for them as cached (AT_STATX_DONT_SYNC). The path's walk checks each of
+// its names as always: a folder moved or replaced on the way is seen.
+bool LeadsTo(const std::string& native, const FolderId& id) {
+#ifdef STATX_INO
+  struct statx cached;
+  if (statx(AT_FDCWD, native.c_str(), AT_STATX_DONT_SYNC, STATX_INO, &cached) == 0) {
+    if ((cached.stx_mask & STATX_INO) != 0) {
+      return FolderId{
+                 static_cast<std::uint64_t>(makedev(cached.stx_dev_major, cached.stx_dev_minor)),
+                 static_cast<std::uint64_t>(cached.stx_ino)} == id;
+    }
+  } else if (errno != ENOSYS) {
+    return false;
+  }
+#endif
+  struct stat info;
+  return stat(native.c_str(), &info) == 0 && IdOf(info) == id;
+}
+
+// The StillAt calls a folder's handle makes by looking its path up before
+// it watches the path instead: a folder of a few files never pays for the
+// watches.
+constexpr int kStillAtCallsBeforeWatching = 8;
+
 }  // namespace
 
 struct FolderHandle::Impl {
   int fd = -1;
   FolderId id;
+#ifdef __linux__
+  // After a few StillAt calls, the path's changes are watched, so that a
+  // path that has not changed costs no lookup of its every name.
+  int still_at_calls = 0;
+  std::string watched_path;  // the path counted, then watched
+  PathWatch watch;
+#endif
   std::string from;
   std::string to;
   std::u16string name;  // the entry being listed, kept from entry to entry
@@ -173,31 +209,36 @@ std::optional<FolderId> FolderHandle::EntryId(std::u16string_view name) {
   return IdOf(info);
 }
 
-// Asked after every move. The move has just made the folder's attributes
-// out of date in a network client's cache (NFS, SMB, FUSE), so a plain
-// stat waits a round trip to the server for them; the inode number and the
-// device do not change with a rename inside the folder, so Linux is asked
-// for them as cached (AT_STATX_DONT_SYNC). The path's walk checks each of
-// its names as always: a folder moved or replaced on the way is seen.
+// A path that is watched and has had no change on the way since the last
+// call still leads where it led; any other is looked up (LeadsTo). Only
+// one path is watched: the one asked kStillAtCallsBeforeWatching times
+// running; a change on its way ends the watch.
 bool FolderHandle::StillAt(const std::u16string& path) const {
   if (impl_->fd < 0) return false;
   const auto native = NativePath(path);
   if (!native) return false;
-#ifdef STATX_INO
-  struct statx cached;
-  if (statx(AT_FDCWD, native->c_str(), AT_STATX_DONT_SYNC, STATX_INO, &cached) == 0) {
-    if ((cached.stx_mask & STATX_INO) != 0) {
-      const FolderId id{static_cast<std::uint64_t>(makedev(cached.stx_dev_major,
-                                                           cached.stx_dev_minor)),
-                        static_cast<std::uint64_t>(cached.stx_ino)};
-      return id == impl_->id;
+#ifdef __linux__
+  std::string_view asked = *native;
+  while (asked.size() > 1 && asked.back() == '/') asked.remove_suffix(1);
+  if (impl_->watch.watching() && asked == impl_->watched_path) {
+    if (!impl_->watch.Changed()) return true;
+    // Something changed on the way, which may now go through other
+    // folders than those watched: looked up from now on, and watched
+    // afresh only after as many askings again.
+    impl_->watch.Stop();
+    impl_->still_at_calls = 0;
+  } else if (!impl_->watch.watching()) {
+    if (asked != impl_->watched_path) {
+      impl_->watched_path = asked;
+      impl_->still_at_calls = 0;
     }
-  } else if (errno != ENOSYS) {
-    return false;
+    // Watched first, then looked up: a change after the lookup is an event.
+    if (++impl_->still_at_calls == kStillAtCallsBeforeWatching) {
+      impl_->watch.Start(impl_->fd, impl_->watched_path);
+    }
   }
 #endif
-  struct stat info;
-  return stat(native->c_str(), &info) == 0 && IdOf(info) == impl_->id;
+  return LeadsTo(*native, impl_->id);
 }
 
 // The kernel's name for the open folder follows it through every rename

@@ -438,6 +438,91 @@ TEST_F(FolderHandleTest, IdIsTheFolderIdOfTheFolderItOpened) {
   EXPECT_FALSE(handle.NamedAt(At("absent")));
 }
 
+// A handle asked many times about one path (as a run asks after each of a
+// folder's moves) still sees every change on the way, however it keeps
+// track of the path between two askings, and sees the path whole again
+// once the change is undone. Moves in the folder itself change nothing.
+struct WayChangeRow {
+  const char* name;
+  // Changes the way to "store/day/f", then undoes it.
+  void (*change)(const TempFolder&);
+  void (*undo)(const TempFolder&);
+};
+void PrintTo(const WayChangeRow& row, std::ostream* out) { *out << row.name; }
+
+class FolderHandleWayTest : public FolderHandleTest,
+                            public ::testing::WithParamInterface<WayChangeRow> {};
+
+TEST_P(FolderHandleWayTest, ManyAsksStillSeeAChangeOnTheWay) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: Windows lets nobody rename a held folder or one above it";
+#endif
+  folder_.WriteFile("store/day/f/a.txt", "a");
+  FolderHandle handle(At("store/day/f"));
+  ASSERT_TRUE(handle.is_open());
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_TRUE(handle.StillAt(At("store/day/f"))) << "ask " << i;
+    const bool forth = i % 2 == 0;
+    ASSERT_EQ(
+        handle.MoveNoReplace(forth ? u"a.txt" : u"a^txtcv++", forth ? u"a^txtcv++" : u"a.txt"),
+        MoveError::kNone);
+  }
+  GetParam().change(folder_);
+  EXPECT_FALSE(handle.StillAt(At("store/day/f")));
+  EXPECT_FALSE(handle.StillAt(At("store/day/f"))) << "asked again";
+  GetParam().undo(folder_);
+  EXPECT_TRUE(handle.StillAt(At("store/day/f")));
+  EXPECT_TRUE(handle.StillAt(At("store/day/f")));
+  // Asked many times again, it sees the next change as well.
+  for (int i = 0; i < 20; ++i) ASSERT_TRUE(handle.StillAt(At("store/day/f"))) << "ask " << i;
+  GetParam().change(folder_);
+  EXPECT_FALSE(handle.StillAt(At("store/day/f")));
+  GetParam().undo(folder_);
+  EXPECT_TRUE(handle.StillAt(At("store/day/f")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FolderHandleWayTest,
+    ::testing::Values(WayChangeRow{"FolderRenamed",
+                                   [](const TempFolder& f) {
+                                     fs::rename(f.root() / "store/day/f", f.root() / "store/day/g");
+                                   },
+                                   [](const TempFolder& f) {
+                                     fs::rename(f.root() / "store/day/g", f.root() / "store/day/f");
+                                   }},
+                      WayChangeRow{"FolderAboveRenamed",
+                                   [](const TempFolder& f) {
+                                     fs::rename(f.root() / "store/day", f.root() / "store/night");
+                                   },
+                                   [](const TempFolder& f) {
+                                     fs::rename(f.root() / "store/night", f.root() / "store/day");
+                                   }},
+                      WayChangeRow{"FolderAboveSwappedForALinkElsewhere",
+                                   [](const TempFolder& f) {
+                                     fs::create_directories(f.root() / "elsewhere/f");
+                                     fs::rename(f.root() / "store", f.root() / "store-old");
+                                     fs::create_directories(f.root() / "store");
+                                     fs::create_directory_symlink(f.root() / "elsewhere",
+                                                                  f.root() / "store/day");
+                                   },
+                                   [](const TempFolder& f) {
+                                     fs::remove_all(f.root() / "store");
+                                     fs::rename(f.root() / "store-old", f.root() / "store");
+                                   }},
+                      WayChangeRow{
+                          "AnotherFolderPutAtThePath",
+                          [](const TempFolder& f) {
+                            fs::rename(f.root() / "store/day/f", f.root() / "store/day/kept");
+                            fs::create_directories(f.root() / "store/day/f");
+                          },
+                          [](const TempFolder& f) {
+                            fs::remove(f.root() / "store/day/f");
+                            fs::rename(f.root() / "store/day/kept", f.root() / "store/day/f");
+                          }}),
+    [](const ::testing::TestParamInfo<WayChangeRow>& info) {
+      return std::string(info.param.name);
+    });
+
 // A link at the folder's path is followed: the handle holds the folder it
 // leads to, as the folder list does.
 TEST_F(FolderHandleTest, LinkAtThePathIsFollowed) {

@@ -1,0 +1,42 @@
+// PathWatch (Linux): tells, for the cost of one read that finds nothing,
+// that nothing has changed on the way to a folder since the last asking:
+// inotify watches on the folder itself (moved, deleted, its attributes)
+// and on every folder its path goes through (an entry made, moved or
+// deleted there, its attributes, an unmount). Any event, or a queue that
+// overflowed, says only "something changed": the caller then looks the
+// path up as before. Nothing changed: no event since the last Changed().
+//
+// Only for a local file system (ext2/3/4, XFS, Btrfs, tmpfs, F2FS), where
+// every change is made through this kernel and so is seen; a network file
+// system is changed by other machines too. A mount put over a folder on
+// the way gives no event (only root can do it).
+#pragma once
+
+#include <string>
+
+namespace morwick::platform {
+
+class PathWatch {
+ public:
+  PathWatch() = default;
+  ~PathWatch();
+  PathWatch(const PathWatch&) = delete;
+  PathWatch& operator=(const PathWatch&) = delete;
+
+  // Watches `native_path` (a full path, without trailing delimiter but for
+  // "/") of the folder open as `folder_fd`. False (and nothing watched)
+  // where it cannot: another kind of file system, no inotify instance or
+  // watch left, a path that cannot be watched.
+  bool Start(int folder_fd, const std::string& native_path);
+  bool watching() const { return fd_ >= 0; }
+  // Whether anything on the way may have changed since Start or the last
+  // call; empties the queue. True when the queue cannot be read.
+  bool Changed();
+  // Ends the watch.
+  void Stop();
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace morwick::platform
