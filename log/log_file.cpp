@@ -197,7 +197,6 @@ bool TLogFile::CheckFile(platform::LocalDateTime& now) {
 }
 
 bool TLogFile::OpenDayFile() {
-  ++FOpening;
   try {
     if (!FFileName.empty()) CloseLogFile();
     const platform::LocalDateTime today = Now();
@@ -239,23 +238,10 @@ void TLogFile::CloseLogFile() {
   if (FOpenFlag && FLogFile != nullptr) FLogFile->Close();
   FLogFile.reset();
   FOpenFlag = false;
-  // A lane in use now finds its writer of an earlier opening at its next
-  // record, by FOpening.
-  const std::lock_guard lanes(FLanesLock);
-  for (const std::unique_ptr<Scratch>& lane : FIdleLanes) lane->writer.reset();
 }
 
 bool TLogFile::WriteRecord(const std::u16string& text) {
   return FLogFile->Write(platform::ToLogEncoding(text + kLineEnd));
-}
-
-platform::AppendFile* TLogFile::WriterFor(Scratch& scratch, bool main) {
-  if (main) return FLogFile.get();
-  if (scratch.writer == nullptr || scratch.opening != FOpening) {
-    scratch.writer = FLogFile->OpenAnother();
-    scratch.opening = FOpening;
-  }
-  return scratch.writer.get();
 }
 
 bool TLogFile::WriteLine(Scratch& scratch, platform::AppendFile& writer) {
@@ -342,8 +328,8 @@ void TLogFile::NoteLostRecord(const RecordLine& line, const platform::LocalDateT
 // The record is built and written under the state lock shared, so that
 // the records of several threads go out side by side; only a record that
 // needs an opening first, or whose write failed, takes the lock alone.
-void TLogFile::WriteLevelLine(Scratch& scratch, bool main, TLogLevel LogLevel,
-                              const std::u16string* FunName, std::u16string_view Msg) {
+void TLogFile::WriteLevelLine(Scratch& scratch, TLogLevel LogLevel, const std::u16string* FunName,
+                              std::u16string_view Msg) {
   if (LogLevel > FLogLevel) return;
   const RecordLine line{false, GvLogLevelString[LogLevel], FunName, Msg};
   platform::LocalDateTime now{};
@@ -351,11 +337,14 @@ void TLogFile::WriteLevelLine(Scratch& scratch, bool main, TLogLevel LogLevel,
   try {
     now = Now();
     std::shared_lock shared(FCriticalSection);
-    // A lane without a writer of its own writes with the lock held alone.
-    platform::AppendFile* const writer = OpenFor(now) ? WriterFor(scratch, main) : nullptr;
-    if (writer != nullptr) {
+    if (OpenFor(now)) {
       BuildRecord(scratch, line, now);
-      if (WriteLine(scratch, *writer)) return;
+      // One write at a time: a write cut short is then the file's last
+      // bytes, which its writer can cut off again, and a process killed
+      // in a write (which may stop it at a page's end) leaves its piece
+      // last, with no other record of its own glued to it.
+      const std::lock_guard one_write(FWriteLock);
+      if (WriteLine(scratch, *FLogFile)) return;
       failed = true;
     }
   } catch (...) {
@@ -386,14 +375,13 @@ void TLogFile::WriteLevelLineAlone(Scratch& scratch, const RecordLine& line,
   if (opened) OpenDayFile();
 }
 
-void TLogFile::WriteLog(Scratch& scratch, bool main, const std::u16string& FunName,
-                        const std::u16string& Msg, TLogLevel LogLevel) {
-  WriteLevelLine(scratch, main, LogLevel, &FunName, Msg);
+void TLogFile::WriteLog(Scratch& scratch, const std::u16string& FunName, const std::u16string& Msg,
+                        TLogLevel LogLevel) {
+  WriteLevelLine(scratch, LogLevel, &FunName, Msg);
 }
 
-void TLogFile::WriteLog2(Scratch& scratch, bool main, const std::u16string& Msg,
-                         TLogLevel LogLevel) {
-  WriteLevelLine(scratch, main, LogLevel, nullptr, Msg);
+void TLogFile::WriteLog2(Scratch& scratch, const std::u16string& Msg, TLogLevel LogLevel) {
+  WriteLevelLine(scratch, LogLevel, nullptr, Msg);
 }
 
 void TLogFile::WriteFormatted(const std::u16string& FunName, const std::u16string& FormatStr,
@@ -405,12 +393,12 @@ void TLogFile::WriteFormatted(const std::u16string& FunName, const std::u16strin
       scratch.message.clear();
       FormatInto(FormatStr, Args, scratch.message);
     } catch (const std::exception&) {
-      WriteLog(scratch, hold.main(), ClassName(),
+      WriteLog(scratch, ClassName(),
                FormatText(u"Write(%s,%s):%s", {FunName, FormatStr, CurrentExceptionMessage()}),
                lgError);
       return;
     }
-    WriteLog(scratch, hold.main(), FunName, scratch.message, LogLevel);
+    WriteLog(scratch, FunName, scratch.message, LogLevel);
   } catch (...) {
     // Only the exception record itself can get here (out of memory); the
     // logger never lets an error reach its caller.
@@ -419,10 +407,8 @@ void TLogFile::WriteFormatted(const std::u16string& FunName, const std::u16strin
 
 // Rare (the runs write none): built and written under the state lock held
 // alone.
-void TLogFile::WriteMessageLine(Scratch& scratch, bool main, const std::u16string& SendRecvGbn,
+void TLogFile::WriteMessageLine(Scratch& scratch, const std::u16string& SendRecvGbn,
                                 const std::u16string& text, const FormatArgList* Args) {
-  // The record itself is written with the lock held alone; `main` serves
-  // the exception record.
   try {
     try {
       std::unique_lock alone(FCriticalSection);
@@ -445,7 +431,7 @@ void TLogFile::WriteMessageLine(Scratch& scratch, bool main, const std::u16strin
         throw Exception(u"Cannot write to the log file " + FFileName);
       }
     } catch (const std::exception&) {
-      WriteLog(scratch, main, ClassName(),
+      WriteLog(scratch, ClassName(),
                FormatText(u"WriteMsg(%s):%s", {text, CurrentExceptionMessage()}), lgError);
     }
   } catch (...) {
@@ -458,7 +444,7 @@ void TLogFile::WriteMessageLine(Scratch& scratch, bool main, const std::u16strin
 void TLogFile::Write(const std::u16string& Msg, TLogLevel LogLevel) {
   try {
     ScratchHold hold(*this);
-    WriteLog2(hold.scratch(), hold.main(), Msg, LogLevel);
+    WriteLog2(hold.scratch(), Msg, LogLevel);
   } catch (...) {
   }
 }
@@ -466,7 +452,7 @@ void TLogFile::Write(const std::u16string& Msg, TLogLevel LogLevel) {
 void TLogFile::Write(const std::u16string& FunName, const std::u16string& Msg, TLogLevel LogLevel) {
   try {
     ScratchHold hold(*this);
-    WriteLog(hold.scratch(), hold.main(), FunName, Msg, LogLevel);
+    WriteLog(hold.scratch(), FunName, Msg, LogLevel);
   } catch (...) {
   }
 }
@@ -489,7 +475,7 @@ void TLogFile::WriteMsg(const std::u16string& SendRecvGbn, const std::u16string&
                         FormatArgList Args) {
   try {
     ScratchHold hold(*this);
-    WriteMessageLine(hold.scratch(), hold.main(), SendRecvGbn, FormatStr, &Args);
+    WriteMessageLine(hold.scratch(), SendRecvGbn, FormatStr, &Args);
   } catch (...) {
   }
 }
@@ -497,7 +483,7 @@ void TLogFile::WriteMsg(const std::u16string& SendRecvGbn, const std::u16string&
 void TLogFile::WriteMsg(const std::u16string& SendRecvGbn, const std::u16string& Msg) {
   try {
     ScratchHold hold(*this);
-    WriteMessageLine(hold.scratch(), hold.main(), SendRecvGbn, Msg, nullptr);
+    WriteMessageLine(hold.scratch(), SendRecvGbn, Msg, nullptr);
   } catch (...) {
   }
 }
@@ -535,7 +521,7 @@ void TLogFile::GiveBackLane(std::unique_ptr<Scratch> lane) {
   try {
     FIdleLanes.push_back(std::move(lane));
   } catch (...) {
-    // Out of memory: the lane is freed with its writer.
+    // Out of memory: the lane is freed.
   }
 }
 

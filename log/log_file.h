@@ -12,16 +12,14 @@
 //
 // Thread-safety: the Write, WriteMsg, CopyCurrentLogData, EnsureOpen,
 // OpenFileId, LostRecordCount and LastLostRecord operations may be called
-// from several threads. Records of several threads are written side by
-// side, each with its one write: the first writer builds its record in the
-// object's own buffers and writes through the day file's descriptor; one
-// that finds those in use takes a lane, buffers of its own with (Linux) a
-// descriptor of its own on the same day file, opened again through the
-// first, so that a write cut short is cut off again by its own end of file
-// exactly as a second process's would be. Where no such descriptor can be
-// had (Windows, whose day file lets no second writer in), a lane's write
-// waits for the first writer's. Opening, closing and a lost record's
-// bookkeeping wait until no record is being written. ChangeSuffix,
+// from several threads. Several threads build their records side by side:
+// the first in the object's own buffers, one that finds those in use in a
+// lane, buffers of its own. The writes themselves go out one at a time,
+// each record its one write: a write cut short is then the file's last
+// bytes, which its writer cuts off again, and a process killed in a write
+// (a fatal signal may stop a write at a page's end) leaves its piece last,
+// with no record of its own glued to it. Opening, closing and a lost
+// record's bookkeeping wait until no record is being written. ChangeSuffix,
 // SetAppVersion, DeleteOldLogFile, the properties, construction and
 // destruction are not thread-safe; call them only while no other thread
 // uses the object.
@@ -149,8 +147,7 @@ class TLogFile : public TObject {
 
  private:
   // What one record is built in: a formatted record's message, the
-  // record's bytes, the last stamp made and its bytes; for a lane, also its
-  // own writer of the day file and the opening that writer is of.
+  // record's bytes, the last stamp made and its bytes.
   struct Scratch {
     std::u16string message;
     RecordBuffer bytes;
@@ -158,8 +155,6 @@ class TLogFile : public TObject {
     platform::LocalDateTime stamp_time;
     std::u16string stamp;
     RecordBuffer stamp_bytes;
-    std::unique_ptr<platform::AppendFile> writer;
-    std::uint64_t opening = 0;
   };
   // The scratch a writing thread holds for one record: the object's own
   // when free, otherwise a lane. See the top of the file.
@@ -170,7 +165,6 @@ class TLogFile : public TObject {
     ScratchHold(const ScratchHold&) = delete;
     ScratchHold& operator=(const ScratchHold&) = delete;
     Scratch& scratch() { return *scratch_; }
-    bool main() const { return lane_ == nullptr; }
 
    private:
     TLogFile& log_;
@@ -191,14 +185,13 @@ class TLogFile : public TObject {
   // Closes the current file and opens today's, appending to it, header
   // block first; then the automatic deletion pass. Never throws.
   bool OpenDayFile();
-  // Releases the file and the lanes' writers; FOpenFlag is false afterwards
-  // in every case.
+  // Releases the file; FOpenFlag is false afterwards in every case.
   void CloseLogFile();
   // The record lines with and without the function-name field. Filtered by
   // level; a failed write re-opens the file and loses the record. Never throw.
-  void WriteLog(Scratch& scratch, bool main, const std::u16string& FunName,
-                const std::u16string& Msg, TLogLevel LogLevel);
-  void WriteLog2(Scratch& scratch, bool main, const std::u16string& Msg, TLogLevel LogLevel);
+  void WriteLog(Scratch& scratch, const std::u16string& FunName, const std::u16string& Msg,
+                TLogLevel LogLevel);
+  void WriteLog2(Scratch& scratch, const std::u16string& Msg, TLogLevel LogLevel);
 
   platform::LocalDateTime Now() const;
   // Appends "[HH:NN:SS ZZZ]" for `now` to `text`: the stamp of the header
@@ -209,12 +202,6 @@ class TLogFile : public TObject {
   // Hands one record (all its physical lines and the final CR LF) to the
   // writer as a single write; false when the writer refused it.
   bool WriteRecord(const std::u16string& text);
-  // The writer a record of `scratch` goes out by while the state lock is
-  // shared: the day file's own for the object's own scratch (`main`), else
-  // the lane's own writer (opened again for a new opening); null where a
-  // lane can have none, and then the record is written with the lock held
-  // alone, through the day file's own.
-  platform::AppendFile* WriterFor(Scratch& scratch, bool main);
   // Ends the record built in `scratch` with its CR LF and hands it to
   // `writer` as a single write; false when the writer refused it.
   bool WriteLine(Scratch& scratch, platform::AppendFile& writer);
@@ -241,8 +228,8 @@ class TLogFile : public TObject {
   void NoteLostRecord(const RecordLine& line, const platform::LocalDateTime& now);
   // WriteLog (with `FunName`) and WriteLog2 (FunName null): the stamp, the
   // level mark, the function-name field when there is one, and `Msg`.
-  void WriteLevelLine(Scratch& scratch, bool main, TLogLevel LogLevel,
-                      const std::u16string* FunName, std::u16string_view Msg);
+  void WriteLevelLine(Scratch& scratch, TLogLevel LogLevel, const std::u16string* FunName,
+                      std::u16string_view Msg);
   // The same once the record could not be written while the state lock was
   // shared (`failed`: its write was refused), under that lock held alone.
   void WriteLevelLineAlone(Scratch& scratch, const RecordLine& line, platform::LocalDateTime now,
@@ -252,7 +239,7 @@ class TLogFile : public TObject {
   void WriteFormatted(const std::u16string& FunName, const std::u16string& FormatStr,
                       FormatArgList Args, TLogLevel LogLevel);
   // Both WriteMsg variants; `Args` is null when `text` is the message itself.
-  void WriteMessageLine(Scratch& scratch, bool main, const std::u16string& SendRecvGbn,
+  void WriteMessageLine(Scratch& scratch, const std::u16string& SendRecvGbn,
                         const std::u16string& text, const FormatArgList* Args);
 
   // A lane for a thread that finds the object's own scratch in use: an idle
@@ -273,12 +260,11 @@ class TLogFile : public TObject {
   // The state lock: shared while records are written, held alone while the
   // day file is opened or closed and while a lost record is noted.
   mutable std::shared_mutex FCriticalSection;
-  // Held by the thread that uses FScratch and writes through FLogFile.
+  // Held by the thread that builds its record in FScratch.
   ShortLock FMainBusy;
+  // Held for each write through FLogFile while the state lock is shared.
+  ShortLock FWriteLock;
   bool FOpenFlag = false;
-  // Counts the openings of day files, so that a lane's writer of an
-  // earlier one is told.
-  std::uint64_t FOpening = 0;
   std::u16string FAppVersion;
   int FAutoDeleteDay = 31;  // days; see SetAutoDeleteDay
 

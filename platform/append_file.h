@@ -7,9 +7,7 @@
 // file is written: Open refuses a symbolic link at the path (it is not
 // followed), a folder, a FIFO, a device, and (Windows) any reparse point,
 // without waiting on any of them.
-// Not thread-safe: each writer is used by one thread at a time; threads
-// that write one file side by side each use a writer of their own
-// (OpenAnother).
+// Not thread-safe; the log object's lock serialises its use.
 #pragma once
 
 #include <memory>
@@ -41,14 +39,6 @@ class AppendFile {
   // kDeletedFileCheckInterval-th write after it, so that a deletion is told
   // within that many writes. The writer stays open after a false result.
   virtual bool Write(std::string_view bytes) = 0;
-  // Another writer of the file this one has open, with an open file
-  // description of its own (Linux: the file opened again through
-  // /proc/self/fd, whatever its name is now; nothing is created): its
-  // writes and the cut-off of one cut short are its own, as another
-  // process's would be. Null where none can be had (when nothing is open,
-  // on Windows, whose writer lets no second one in, and on POSIX systems
-  // but Linux).
-  virtual std::unique_ptr<AppendFile> OpenAnother() const { return nullptr; }
   // Releases the file; a failure of the close is ignored.
   virtual void Close() = 0;
   // After a successful Open: whether the file held something when it was

@@ -14,8 +14,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <memory>
-#include <string>
 
 #include "platform/append_file.h"
 #include "platform/native_path_posix.h"
@@ -82,28 +80,6 @@ class PosixAppendFile final : public AppendFile {
     // A file without a name keeps what it is given until it is closed, and
     // then it is gone: the record is as lost as if the write had failed.
     return fstat(fd_, &info) != 0 || info.st_nlink > 0;
-  }
-
-  std::unique_ptr<AppendFile> OpenAnother() const override {
-#ifdef __linux__
-    if (fd_ < 0) return nullptr;
-    const std::string entry = "/proc/self/fd/" + std::to_string(fd_);
-    const int fd = open(entry.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-        FolderId{static_cast<std::uint64_t>(info.st_dev),
-                 static_cast<std::uint64_t>(info.st_ino)} != id_) {
-      close(fd);
-      return nullptr;
-    }
-    auto other = std::make_unique<PosixAppendFile>();
-    other->fd_ = fd;
-    other->id_ = id_;
-    return other;
-#else
-    return nullptr;
-#endif
   }
 
   void Close() override {

@@ -161,32 +161,6 @@ TEST_F(AppendFileTest, IdIsTheOpenFilesIdentity) {
   EXPECT_FALSE(file->Id().has_value());
 }
 
-// Another writer of the open file writes the same file, wherever its name
-// went, and creates nothing; the first writer's records and its own
-// stand side by side. Without an open file there is none.
-TEST_F(AppendFileTest, AnotherWriterWritesTheSameOpenFile) {
-  auto first = NewAppendFile();
-  EXPECT_EQ(first->OpenAnother(), nullptr) << "nothing is open yet";
-  ASSERT_TRUE(first->Open(At("day.Log")));
-  std::unique_ptr<AppendFile> other = first->OpenAnother();
-#ifndef __linux__
-  EXPECT_EQ(other, nullptr) << "only Linux opens the file again by its descriptor";
-  GTEST_SKIP() << "Linux only: no other system opens an open file again without its name";
-#endif
-  ASSERT_NE(other, nullptr);
-  EXPECT_EQ(other->Id(), first->Id());
-  ASSERT_TRUE(first->Write("one\r\n"));
-  ASSERT_TRUE(other->Write("two\r\n"));
-  std::filesystem::rename(folder_.root() / "day.Log", folder_.root() / "renamed.Log");
-  ASSERT_TRUE(other->Write("three\r\n"));
-  ASSERT_TRUE(first->Write("four\r\n"));
-  EXPECT_FALSE(folder_.Exists("day.Log"));
-  EXPECT_EQ(folder_.ReadFile("renamed.Log"), "one\r\ntwo\r\nthree\r\nfour\r\n");
-  first->Close();
-  ASSERT_TRUE(other->Write("five\r\n")) << "the other writer keeps the file open itself";
-  EXPECT_EQ(folder_.ReadFile("renamed.Log"), "one\r\ntwo\r\nthree\r\nfour\r\nfive\r\n");
-}
-
 // ---- Whole writes or none ---------------------------------------------------
 
 // The file size limit of the process makes the system take a write only up
@@ -268,26 +242,6 @@ INSTANTIATE_TEST_SUITE_P(Rows, FileSizeLimitRowTest,
                                            LimitRow{"AllButTheLineEnd", 47},
                                            LimitRow{"NoRoomAtAll", 0}),
                          [](const auto& info) { return std::string(info.param.name); });
-
-// A record of another writer cut short is cut off again by that writer's
-// own end of file, after the first writer's records, which stay whole.
-TEST_F(FileSizeLimitTest, AnotherWritersRecordCutShortLeavesTheFirstWritersWhole) {
-  const std::string first = "[10:00:00 000]I:first record\r\n";
-  const std::string second = "[10:00:00 001]I:second record, cut by the limit\r\n";
-  auto file = NewAppendFile();
-  ASSERT_TRUE(file->Open(At("day.Log")));
-  std::unique_ptr<AppendFile> other = file->OpenAnother();
-  if (other == nullptr) GTEST_SKIP() << "Linux only: another writer of an open file";
-  ASSERT_TRUE(other->Write(first));
-  ASSERT_TRUE(file->Write(first));
-  LimitFileSizeTo(2 * first.size() + 10);
-  EXPECT_FALSE(other->Write(second));
-  EXPECT_EQ(folder_.ReadFile("day.Log"), first + first);
-  Unlimit();
-  EXPECT_TRUE(file->Write(second));
-  EXPECT_TRUE(other->Write(second));
-  EXPECT_EQ(folder_.ReadFile("day.Log"), first + first + second + second);
-}
 
 // A day file deleted while open takes the bytes, but nobody can ever read
 // them: a write within the check interval says it did not reach the log.
