@@ -22,6 +22,12 @@ class RealFolder final : public RunFolder {
     return handle_->EntryId(name);
   }
   bool StillAtItsPath() const override { return handle_->StillAt(path_); }
+  ListOutcome ListEntries(std::vector<std::u16string>& names,
+                          std::vector<HiddenEntry>& hidden) override {
+    return handle_->ListFiles(names, &hidden);
+  }
+  bool Writable() const override { return handle_->Writable(); }
+  bool HeldByAnother(std::u16string_view name) override { return handle_->HeldByAnother(name); }
 
  private:
   std::unique_ptr<FolderHandle> handle_;

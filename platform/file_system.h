@@ -36,6 +36,23 @@ class RunFolder {
   virtual std::optional<FolderId> EntryId(std::u16string_view name) = 0;
   // Whether the path the folder was opened by still leads to it.
   virtual bool StillAtItsPath() const = 0;
+
+  // What only a look ahead asks (the survey, the dry run); a folder that
+  // cannot tell answers as the defaults do.
+  // The plain files as ListFiles, and the hidden entries from the same
+  // pass, as FolderHandle::ListFiles with `hidden`.
+  virtual ListOutcome ListEntries(std::vector<std::u16string>& names,
+                                  std::vector<HiddenEntry>& hidden) {
+    hidden.clear();
+    return ListFiles(names);
+  }
+  // As FolderHandle::Writable.
+  virtual bool Writable() const { return true; }
+  // As FolderHandle::HeldByAnother.
+  virtual bool HeldByAnother(std::u16string_view name) {
+    (void)name;
+    return false;
+  }
 };
 
 class FileSystem {
