@@ -52,8 +52,35 @@ void ExpectActivity(const std::vector<std::string>& lines, const std::vector<Blo
   EXPECT_EQ(at, lines.size()) << "extra lines after the last block";
 }
 
+// `text` as a regular expression that matches it alone.
+std::string Literal(const std::string& text) {
+  static const std::string special = "\\^$.|?*+()[]{}";
+  std::string pattern;
+  for (const char c : text) {
+    if (special.find(c) != std::string::npos) pattern.push_back('\\');
+    pattern.push_back(c);
+  }
+  return pattern;
+}
+
+// The lines a transform prints before it starts, for `files` plain files in
+// `folders` folders of which `renames` are renamed and none lossy nor
+// failing; each ended by `end`.
+std::string BeforeTransform(int renames, int files, int folders, std::string_view end) {
+  return "morwick-cli: the transform will rename " + std::to_string(renames) + " of " +
+         std::to_string(files) + " files in " + std::to_string(folders) +
+         " folders; 0 of them lossy \\(a restore gives another name\\)" + std::string(end) +
+         "morwick-cli: no move will fail" + std::string(end);
+}
+
 class CliRunTest : public ::testing::Test {
  protected:
+  // The line after the summary that names the two day logs in logs/.
+  std::string LogsLine() const {
+    const std::string folder = Literal(Logs() + std::string(kDelimiter));
+    return "morwick-cli: logs: " + folder + "[0-9]{4}-[0-9]{2}-[0-9]{2}\\.Log and " + folder +
+           "[0-9]{4}-[0-9]{2}-[0-9]{2}처리결과\\.Log";
+  }
   // store/ holds the files, logs/ the day logs; the tree is a chain of
   // folders so that the folder list's order is known.
   void MakeStore() {
@@ -98,10 +125,12 @@ TEST_F(CliRunTest, TransformRenamesEveryListedFileAndPrintsTheActivityLines) {
         "2건 변형처리"},
        {S("sub/"), {S("sub/photo.JPG")}, "1건 변형처리"},
        {S("sub/deeper/"), {S("sub/deeper/x.txt")}, "1건 변형처리"}});
-  // Standard error is no terminal: the summary line and nothing else.
+  // Standard error is no terminal: the counts before the run, the summary
+  // line and the logs, and nothing else.
   EXPECT_THAT(result.err,
-              MatchesPattern("morwick-cli: moved 4, failed 0, skipped 2, [0-9]+\\.[0-9]+ s" +
-                             std::string(kLineEnd)));
+              MatchesPattern(BeforeTransform(4, 6, 3, kLineEnd) +
+                             "morwick-cli: moved 4, failed 0, skipped 2, [0-9]+\\.[0-9]+ s" +
+                             std::string(kLineEnd) + LogsLine() + std::string(kLineEnd)));
 }
 
 TEST_F(CliRunTest, RestoreAfterTransformGivesTheNamesBack) {
@@ -299,15 +328,22 @@ TEST_F(CliRunTest, ProgressGoesToStandardErrorWhenItIsATerminal) {
   options.stderr_terminal = true;
   CliProcess process({"transform", "--yes", "--log-dir", Logs(), S()}, options);
   EXPECT_EQ(process.Wait(), 0) << process.err();
+  // The survey before the run counted the files: the share done and the
+  // time left ("?" before the first file) are shown.
+  const std::string drawing =
+      "folders [1-3]/3  files [0-9]+  [0-9]+ files/s  [0-9]+% done, ([0-9]+:[0-9]{2}|\\?) left";
 #ifdef _WIN32
-  EXPECT_THAT(process.ConsoleStream(),
-              ContainsPattern("folders [1-3]/3  files [0-9]+  [0-9]+ files/s"));
-  EXPECT_THAT(process.ScreenLines(), ElementsAre(MatchesPattern(summary)));
+  EXPECT_THAT(process.ConsoleStream(), ContainsPattern(drawing));
+  const std::string before = BeforeTransform(3 * kPerFolder, 3 * kPerFolder, 3, "\n");
+  EXPECT_THAT(process.ScreenLines(),
+              ElementsAre(MatchesPattern(before.substr(0, before.find('\n'))),
+                          "morwick-cli: no move will fail", MatchesPattern(summary),
+                          MatchesPattern(LogsLine())));
 #else
-  EXPECT_THAT(process.err(),
-              MatchesPattern("(\r\x1b\\[Kfolders [1-3]/3  files [0-9]+  [0-9]+ files/s)+"
-                             "\r\x1b\\[K" +
-                             summary + "\r\n"));
+  EXPECT_THAT(
+      process.err(),
+      MatchesPattern(BeforeTransform(3 * kPerFolder, 3 * kPerFolder, 3, "\r\n") + "(\r\x1b\\[K" +
+                     drawing + ")+\r\x1b\\[K" + summary + "\r\n" + LogsLine() + "\r\n"));
 #endif
 }
 
@@ -327,8 +363,10 @@ TEST_F(CliRunTest, TheSummaryCountsTheFilesLoggedInexactly) {
   ASSERT_TRUE(code_page == 1252 || code_page == 949) << "no expectation for " << code_page;
   inexact = code_page == 949 ? ", logged inexactly 1" : ", logged inexactly 2";
 #endif
-  EXPECT_THAT(result.err, MatchesPattern("morwick-cli: moved 4, failed 0, skipped 1" + inexact +
-                                         ", [0-9]+\\.[0-9]+ s" + std::string(kLineEnd)));
+  EXPECT_THAT(result.err, MatchesPattern(BeforeTransform(4, 5, 2, kLineEnd) +
+                                         "morwick-cli: moved 4, failed 0, skipped 1" + inexact +
+                                         ", [0-9]+\\.[0-9]+ s" + std::string(kLineEnd) +
+                                         LogsLine() + std::string(kLineEnd)));
   EXPECT_EQ(WithoutStamps(ReadDayLogs(Logs()).processing).size(), 5u);
 }
 
@@ -608,21 +646,22 @@ INSTANTIATE_TEST_SUITE_P(
         DryRunCase{"TransformMarksATakenName",
                    "transform",
                    {"report.docx", "clash.txt", "clash^txtcv++", "README", "sub/x.txt"},
-                   {"작업시작", "@/", "@/report.docx", "@/clash.txt - FAIL", "@/clash^txtcv++ - SKIP",
-                    "@/README - SKIP", "1건 변형처리", "@/sub/", "@/sub/x.txt", "1건 변형처리"},
+                   {"작업시작", "@/", "@/report.docx -> report^docxcv++", "@/clash.txt - FAIL",
+                    "@/clash^txtcv++ - SKIP", "@/README - SKIP", "1건 변형처리", "@/sub/",
+                    "@/sub/x.txt -> x^txtcv++", "1건 변형처리"},
                    1,
                    "would move 2, would fail 1, skipped 2"},
         DryRunCase{"TransformWithNothingTaken",
                    "transform",
                    {"a.b", "c.d"},
-                   {"작업시작", "@/", "@/a.b", "@/c.d", "2건 변형처리"},
+                   {"작업시작", "@/", "@/a.b -> a^bcv++", "@/c.d -> c^dcv++", "2건 변형처리"},
                    0,
                    "would move 2, would fail 0, skipped 0"},
         DryRunCase{"RestoreMarksATakenName",
                    "restore",
                    {"a^bcv++", "plain.txt", "y^txtcv++", "y.txt"},
-                   {"작업시작", "@/", "@/a^bcv++", "@/plain.txt - SKIP", "@/y^txtcv++ - FAIL",
-                    "@/y.txt - SKIP", "1건 복원처리"},
+                   {"작업시작", "@/", "@/a^bcv++ -> a.b", "@/plain.txt - SKIP",
+                    "@/y^txtcv++ - FAIL", "@/y.txt - SKIP", "1건 복원처리"},
                    1,
                    "would move 1, would fail 1, skipped 2"}),
     [](const ::testing::TestParamInfo<DryRunCase>& info) { return std::string(info.param.name); });
