@@ -347,6 +347,27 @@ TEST_F(CliRunTest, ProgressGoesToStandardErrorWhenItIsATerminal) {
 #endif
 }
 
+// A terminal that draws no escape sequences (TERM=dumb, or no TERM at all)
+// has the progress line erased with blanks, and gets no escape byte.
+TEST_F(CliRunTest, ATerminalWithoutEscapeSequencesGetsNone) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: on Windows the tool erases with blanks on every console";
+#else
+  for (int i = 0; i < 20; ++i) tree_.WriteFile("store/" + std::to_string(i) + ".txt");
+  for (const char* term : {"dumb", ""}) {
+    SCOPED_TRACE(term);
+    CliProcess::Options options;
+    options.stderr_terminal = true;
+    options.environment = {{"TERM", term}};
+    CliProcess process({"transform", "--yes", "--log-dir", Logs(), S()}, options);
+    EXPECT_EQ(process.Wait(), 0) << process.err();
+    EXPECT_THAT(process.err(), HasSubstr("morwick-cli: moved 20, failed 0"));
+    EXPECT_EQ(process.err().find('\x1b'), std::string::npos) << process.err();
+    ASSERT_EQ(Run("restore").status, 0);
+  }
+#endif
+}
+
 // A name the logs' encoding cannot hold is logged as the conversion gives
 // it, and the summary counts the files so logged, when there are any: on
 // Windows, code page 1252 holds no Hangul (the file in the Korean folder
