@@ -6,7 +6,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <unistd.h>
 #endif
 
@@ -227,6 +229,34 @@ TEST(CliLanguageTest, HelpComesInTheLanguageChosen) {
     EXPECT_THAT(process.out(), ::testing::StartsWith(row.expected)) << row.environment[0].second;
     EXPECT_THAT(process.out(), HasSubstr("morwick-cli survey    [--json | --list KIND] FOLDER..."));
   }
+}
+
+// With no MORWICK_LANG, the system's language, on a terminal as a person
+// sees it: Windows, the console of the user's UI language (the Korean one
+// under code page 949); POSIX, LANG's.
+TEST(CliLanguageTest, TheSystemsLanguageOnATerminal) {
+  TempFolder tree;
+  tree.WriteFile("store/a.txt");
+  CliProcess::Options options;
+  options.stderr_terminal = true;
+  options.environment = {{"MORWICK_LANG", ""}};
+#ifdef _WIN32
+  const bool korean = PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_KOREAN;
+#else
+  const bool korean = true;
+  options.environment.insert(options.environment.end(),
+                             {{"LC_ALL", ""}, {"LC_MESSAGES", ""}, {"LANG", "ko_KR.UTF-8"}});
+#endif
+  CliProcess process({"transform", "--yes", "--log-dir", tree.Path("logs"), tree.Path("store")},
+                     options);
+  EXPECT_EQ(process.Wait(), 0) << process.err();
+  const std::string summary = korean ? "morwick-cli: 변경 1, 실패 0, 건너뜀 0, "
+                                     : "morwick-cli: moved 1, failed 0, skipped 0, ";
+#ifdef _WIN32
+  EXPECT_THAT(process.ScreenLines(), Contains(::testing::StartsWith(summary)));
+#else
+  EXPECT_THAT(process.err(), HasSubstr(summary));
+#endif
 }
 
 }  // namespace
