@@ -144,10 +144,12 @@ int RunEngine(const CliOptions& options, const RunWork& work, RunLogs logs,
 
   CliRunShare share(options.quiet ? nullptr : &out, progress ? &*progress : nullptr,
                     IsTerminal(kStdout));
-  const std::unique_ptr<CliHost> main_host = MakeRunHost(options.dry_run, work.folders, share);
-  CliHost& host = *main_host;
-  // With --jobs, a host per worker, each folder's lines printed together.
+  // With --jobs, a host per worker, each folder's lines printed together;
+  // the calling thread's host then shows only the start and the stop.
   const int jobs = std::min(options.jobs, std::max(work.folders.Count(), 1));
+  const std::unique_ptr<CliHost> main_host =
+      MakeRunHost(options.dry_run && jobs <= 1, work.folders, share);
+  CliHost& host = *main_host;
   std::vector<std::unique_ptr<CliHost>> worker_hosts;
   std::vector<RunHost*> workers;
   for (int i = 0; jobs > 1 && i < jobs; ++i) {

@@ -564,6 +564,9 @@ TEST_F(CliJobsTest, ADryRunWithWorkersPrintsTheSameLinesAndRenamesNothing) {
   const CliResult four = RunCli(with_jobs);
   EXPECT_EQ(four.status, one.status) << four.err;
   EXPECT_THAT(four.lines, UnorderedElementsAreArray(one.lines));
+  // The start line first, whatever the dry run's lines wait for.
+  ASSERT_FALSE(four.lines.empty());
+  EXPECT_EQ(four.lines.front(), "작업시작");
   EXPECT_EQ(tree_.Snapshot("four"), before);
   EXPECT_THAT(four.err, HasSubstr("dry run: would move 179, would fail 1"));
 }
