@@ -26,6 +26,7 @@ class RealFolder final : public RunFolder {
                           std::vector<HiddenEntry>& hidden) override {
     return handle_->ListFiles(names, &hidden);
   }
+  bool HasEntry(std::u16string_view name) override { return handle_->HasEntry(name); }
   bool Writable() const override { return handle_->Writable(); }
   bool HeldByAnother(std::u16string_view name) override { return handle_->HeldByAnother(name); }
 

@@ -46,6 +46,8 @@ class RunFolder {
     hidden.clear();
     return ListFiles(names);
   }
+  // As FolderHandle::HasEntry.
+  virtual bool HasEntry(std::u16string_view name) { return EntryId(name).has_value(); }
   // As FolderHandle::Writable.
   virtual bool Writable() const { return true; }
   // As FolderHandle::HeldByAnother.

@@ -113,6 +113,10 @@ class FolderHandle {
   // The identity of the entry `name` of this folder, not following a link;
   // nothing when there is no such entry or it cannot be read.
   std::optional<FolderId> EntryId(std::u16string_view name);
+  // Whether the folder has an entry `name` (a link counts, dangling or
+  // not), as a no-replace move would find it; cheaper than EntryId on
+  // Windows, where it opens nothing.
+  bool HasEntry(std::u16string_view name);
 
   // Whether this process may make and remove entries in the folder now, as
   // a move needs. POSIX: write and search permission for the effective user

@@ -169,6 +169,8 @@ bool FolderHandle::Writable() const {
 
 bool FolderHandle::HeldByAnother(std::u16string_view) { return false; }
 
+bool FolderHandle::HasEntry(std::u16string_view name) { return EntryId(name).has_value(); }
+
 std::optional<FolderId> FolderHandle::EntryId(std::u16string_view name) {
   if (impl_->fd < 0) return std::nullopt;
   const char* const native = NativeName(name, impl_->from);

@@ -178,6 +178,14 @@ bool FolderHandle::HeldByAnother(std::u16string_view name) {
   return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
 }
 
+bool FolderHandle::HasEntry(std::u16string_view name) {
+  if (!is_open() || !IsEntryName(name) || NameTooLong(impl_->folder, name)) return false;
+  impl_->from.assign(impl_->folder).append(name);
+  const auto wide = WidePath(impl_->from);
+  // The attributes of the entry itself: a link's own, whatever it leads to.
+  return wide && GetFileAttributesW(wide->c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 std::optional<FolderId> FolderHandle::EntryId(std::u16string_view name) {
   if (!is_open() || !IsEntryName(name) || NameTooLong(impl_->folder, name)) return std::nullopt;
   impl_->from.assign(impl_->folder).append(name);

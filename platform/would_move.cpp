@@ -11,7 +11,7 @@ bool MovePredictor::Exists(std::u16string_view name) {
   const std::u16string key(name);
   if (taken_.count(key) != 0) return true;
   if (freed_.count(key) != 0) return false;
-  return folder_.EntryId(name).has_value();
+  return folder_.HasEntry(name);
 }
 
 bool MovePredictor::Changed(std::u16string_view name) const {
@@ -21,13 +21,15 @@ bool MovePredictor::Changed(std::u16string_view name) const {
 
 // In the order the system meets them: the names themselves, the old name's
 // entry, the new one's, then the rights to the folder and the file.
-MoveError MovePredictor::Predict(std::u16string_view name_from, std::u16string_view name_to) {
+MoveError MovePredictor::Predict(std::u16string_view name_from, std::u16string_view name_to,
+                                 bool listed) {
   if (name_from.find(u'\0') != std::u16string_view::npos ||
       name_to.find(u'\0') != std::u16string_view::npos) {
     return MoveError::kInvalidName;
   }
   if (NameTooLong(folder_path_, name_to)) return MoveError::kNameTooLong;
-  if (!Exists(name_from)) return MoveError::kSourceMissing;
+  const bool from_there = (listed && !Changed(name_from)) || Exists(name_from);
+  if (!from_there) return MoveError::kSourceMissing;
   if (Exists(name_to)) return MoveError::kTargetExists;
   if (!writable_) writable_ = folder_.Writable();
   if (!*writable_) return MoveError::kDenied;
@@ -58,6 +60,9 @@ class WouldMoveFolder final : public RunFolder {
   }
   bool StillAtItsPath() const override { return real_->StillAtItsPath(); }
   bool Writable() const override { return real_->Writable(); }
+  bool HasEntry(std::u16string_view name) override {
+    return predictor_.Changed(name) ? predictor_.Exists(name) : real_->HasEntry(name);
+  }
   bool HeldByAnother(std::u16string_view name) override { return real_->HeldByAnother(name); }
 
   MoveError MoveNoReplace(std::u16string_view name_from, std::u16string_view name_to) override {

@@ -30,8 +30,11 @@ class MovePredictor {
   MovePredictor(RunFolder& folder, std::u16string folder_path);
 
   // What MoveNoReplace(name_from, name_to) would answer after the moves
-  // predicted so far; a move it predicts is taken as made.
-  MoveError Predict(std::u16string_view name_from, std::u16string_view name_to);
+  // predicted so far; a move it predicts is taken as made. `listed`: the old
+  // name is one the folder's listing gave, there unless an earlier move
+  // took it away, and not looked up again.
+  MoveError Predict(std::u16string_view name_from, std::u16string_view name_to,
+                    bool listed = false);
 
   // An entry as the moves predicted so far would have left it; links are
   // entries of their own, dangling or not, as the real move sees them.

@@ -97,7 +97,7 @@ class FolderSurvey {
     SurveyReport::RunCounts& run = report_.runs[IndexOf(direction)];
     ++run.renames;
     if (doubtful) ++run.doubtful;
-    const MoveTrouble reason = predictors_[IndexOf(direction)].Predict(name, new_name);
+    const MoveTrouble reason = predictors_[IndexOf(direction)].Predict(name, new_name, true);
     if (reason != MoveTrouble::kNone) {
       counter_.AddFailing(direction, path_, name, new_name, reason);
     }
