@@ -459,9 +459,11 @@ TEST(SurveyOptionsTest, HelpDescribesTheSurveyAndItsJsonFields) {
     EXPECT_THAT(help,
                 ::testing::HasSubstr(std::string(SurveyKindName(static_cast<SurveyKind>(i)))));
   }
-  for (const char* field : {"\"folders\"", "\"folders_read\"", "\"files\"", "\"stopped\"",
-                            "\"kinds\"", "\"count\"", "\"first\"", "\"transform_renames\"",
-                            "\"unreadable_folders\"", "\"path\"", "\"reason\"", "\"path_hex\""}) {
+  for (const char* field :
+       {"\"folders\"", "\"folders_read\"", "\"files\"", "\"stopped\"", "\"kinds\"", "\"count\"",
+        "\"first\"", "\"transform_renames\"", "\"unreadable_folders\"", "\"path\"", "\"reason\"",
+        "\"path_hex\"", "\"reasons\"", "\"new_name\"", "\"taken\"", "\"too-long\"",
+        "\"not-writable\"", "\"in-use\"", "\"other\""}) {
     EXPECT_THAT(help, ::testing::HasSubstr(field));
   }
 }

@@ -810,6 +810,12 @@ TEST_P(CliConfirmTest, AsksTheWindowsQuestionWithTheFolderCount) {
                                    ? "총 2 개의 폴더내 모든 파일의 확장자를 변형하시겠습니까?"
                                    : "총 2 개의 폴더내 모든 파일의 확장자를 복원하시겠습니까?";
   ASSERT_TRUE(process.WaitForStderr(question, std::chrono::seconds(30))) << process.err();
+  // The survey's counts for the run's direction come before the question.
+  const std::string counts = std::string("morwick-cli: the ") + row.command +
+                             " will rename 1 of 1 file in 2 folders; 0 of them ";
+  const std::size_t counts_at = process.err().find(counts);
+  EXPECT_NE(counts_at, std::string::npos) << process.err();
+  EXPECT_LT(counts_at, process.err().find(question));
   process.Type(row.answer);
   EXPECT_EQ(process.Wait(), row.status) << process.err();
   const std::string renamed = transform ? "a^txtcv++" : "a.txt";
