@@ -51,8 +51,15 @@ bool IsTerminal(int fd);
 
 // What takes a terminal's cursor back to the start of a line on which
 // `width` characters are drawn and blanks that line: "\r" and the erase
-// sequence on POSIX; on Windows "\r", blanks over the line, "\r".
+// sequence on a POSIX terminal that takes ANSI sequences (TerminalTakesAnsi);
+// elsewhere, and on Windows, "\r", blanks over the line, "\r".
 std::string EraseLine(std::size_t width);
+// Whether a terminal of type `term` (the TERM variable; nothing when it is
+// not set) draws ANSI escape sequences: not "dumb" nor "unknown", nor a
+// terminal whose type is not said.
+bool TerminalTakesAnsi(const char* term);
+// "\r", `width` blanks, "\r": an erase every terminal draws.
+std::string BlankLine(std::size_t width);
 
 enum class AnswerStatus { kLine, kEndOfInput, kInterrupted };
 // Reads one line from standard input (without its line end) into `line`.

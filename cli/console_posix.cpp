@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 
 #include "cli/console.h"
 
@@ -43,7 +44,10 @@ void ForgetStopSignalForTests() { g_stop_signalled.store(false); }
 
 bool IsTerminal(int fd) { return isatty(fd) == 1; }
 
-std::string EraseLine(std::size_t) { return "\r\x1b[K"; }
+std::string EraseLine(std::size_t width) {
+  static const bool ansi = TerminalTakesAnsi(std::getenv("TERM"));
+  return ansi ? "\r\x1b[K" : BlankLine(width);
+}
 
 AnswerStatus ReadAnswerLine(std::string& line) {
   line.clear();

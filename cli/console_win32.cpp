@@ -130,12 +130,7 @@ bool IsTerminal(int fd) { return _isatty(fd) != 0 && ConsoleOf(fd) != nullptr; }
 
 // Escape sequences draw only in a console switched to them, which older
 // consoles (and Wine's) cannot be; blanks erase the line in every one.
-std::string EraseLine(std::size_t width) {
-  std::string text = "\r";
-  text.append(width, ' ');
-  text += '\r';
-  return text;
-}
+std::string EraseLine(std::size_t width) { return BlankLine(width); }
 
 namespace {
 

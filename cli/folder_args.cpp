@@ -1,5 +1,6 @@
 #include "cli/folder_args.h"
 
+#include "cli/messages.h"
 #include "platform/file_ops.h"
 #include "platform/path.h"
 #include "platform/text.h"
@@ -16,16 +17,16 @@ FolderArgs CheckFolderArgs(const std::vector<std::string>& args) {
   for (const std::string& arg : args) {
     if (arg.empty()) {
       // Most likely an unset variable in a script; never the current folder.
-      result.errors.push_back("'': no such folder");
+      result.errors.push_back(Text(Msg::kEmptyFolderArg));
       continue;
     }
     std::u16string path = PickedFolderPath(arg, current);
     if (platform::FolderExists(path)) {
       result.paths.push_back(std::move(path));
     } else if (platform::FileExists(path)) {
-      result.errors.push_back(arg + ": not a folder");
+      result.errors.push_back(Text(Msg::kNotAFolder, {arg}));
     } else {
-      result.errors.push_back(arg + ": no such folder");
+      result.errors.push_back(Text(Msg::kNoSuchFolder, {arg}));
     }
   }
   return result;

@@ -37,3 +37,20 @@ void LineOutput::Flush() {
 }
 
 }  // namespace morwick::cli
+
+namespace morwick::cli {
+
+bool TerminalTakesAnsi(const char* term) {
+  if (term == nullptr) return false;
+  const std::string_view type(term);
+  return !type.empty() && type != "dumb" && type != "unknown";
+}
+
+std::string BlankLine(std::size_t width) {
+  std::string text = "\r";
+  text.append(width, ' ');
+  text += '\r';
+  return text;
+}
+
+}  // namespace morwick::cli

@@ -13,8 +13,10 @@
 
 #include "cli/cli_host.h"
 #include "cli/console.h"
+#include "cli/dry_run_host.h"
 #include "cli/exit_status.h"
 #include "cli/folder_args.h"
+#include "cli/messages.h"
 #include "cli/options.h"
 #include "cli/progress.h"
 #include "cli/survey.h"
@@ -30,6 +32,7 @@
 #include "transform/folder_list.h"
 #include "transform/last_run.h"
 #include "transform/run_engine.h"
+#include "transform/survey.h"
 #include "transform/undo_plan.h"
 #include "transform/undo_scope.h"
 
@@ -38,18 +41,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-#ifdef _WIN32
-constexpr const char* kHeldLogText =
-    " is open in another program (another Morwick or morwick-cli run?) or cannot be written";
-#else
-constexpr const char* kHeldLogText = " cannot be written";
-#endif
-
 void Complain(const std::string& message) { WriteAll(kStderr, "morwick-cli: " + message + "\n"); }
 
 int UsageError(const std::string& message) {
   Complain(message);
-  WriteAll(kStderr, "Try 'morwick-cli --help'.\n");
+  WriteAll(kStderr, Text(Msg::kTryHelp) + "\n");
   return kExitUsage;
 }
 
@@ -100,8 +96,9 @@ TLogFile::Environment LogEnvironment(const CliOptions& options) {
   return LogEnvironment(ChosenLogFolder(options));
 }
 
-// A folder's path as shown: the log folder beside a program whose name has
-// no "." comes with a doubled delimiter (.../bin//LogFiles/), shown once.
+// A folder's path, or a file's in it, as shown: the log folder beside a
+// program whose name has no "." comes with a doubled delimiter
+// (.../bin//LogFiles/), shown once.
 // The first two characters are left alone (a UNC or \\?\ path).
 std::string ShownFolder(const std::u16string& folder) {
   std::u16string shown = folder.substr(0, 2);
@@ -115,20 +112,26 @@ std::string ShownFolder(const std::u16string& folder) {
 // `log_folder`: where the run wrote its records, "" for a dry run.
 void PrintSummary(const std::string& text, double seconds, const std::u16string& log_folder) {
   char time_text[64];
-  std::snprintf(time_text, sizeof time_text, ", %.2f s", seconds);
-  std::string line = "morwick-cli: " + text + time_text;
-  if (!log_folder.empty()) line += "; logs in " + ShownFolder(log_folder);
+  std::snprintf(time_text, sizeof time_text, "%.2f", seconds);
+  std::string line = "morwick-cli: " + text + Text(Msg::kSummarySeconds, {time_text});
+  if (!log_folder.empty()) line += Text(Msg::kSummaryLogFolder, {ShownFolder(log_folder)});
   WriteAll(kStderr, line + "\n");
+}
+
+// The day logs a run wrote, which an undo of it will need.
+void PrintLogNames(RunLogs logs) {
+  Complain(Text(Msg::kSummaryLogs,
+                {ShownFolder(logs.general.FileName()), ShownFolder(logs.processing.FileName())}));
 }
 
 // The summary's counts, as the tally gives them.
 std::string Counts(const RunTally& tally, bool dry_run) {
   const long long failed = tally.move_failed + tally.raised + tally.folders_failed;
-  std::string text = dry_run ? "dry run: would move " : "moved ";
-  text += std::to_string(tally.moved) + (dry_run ? ", would fail " : ", failed ") +
-          std::to_string(failed) + ", skipped " + std::to_string(tally.skipped);
+  std::string text =
+      Text(dry_run ? Msg::kSummaryDryRun : Msg::kSummaryMoved,
+           {std::to_string(tally.moved), std::to_string(failed), std::to_string(tally.skipped)});
   if (tally.logged_inexactly > 0) {
-    text += ", logged inexactly " + std::to_string(tally.logged_inexactly);
+    text += Text(Msg::kSummaryInexact, {std::to_string(tally.logged_inexactly)});
   }
   return text;
 }
@@ -151,6 +154,7 @@ struct RunWork {
   const TargetFolderList& folders;
   const std::vector<FolderMoves>* undo_plan = nullptr;  // null: a transform or restore run
   int refused = 0;
+  long long files_expected = 0;  // the files the run goes through, as surveyed; 0: not known
 };
 
 // The run engine over `disk`, with `host`'s lines and progress; the summary
@@ -160,20 +164,24 @@ int RunEngine(const CliOptions& options, const RunWork& work, RunLogs logs,
   LineOutput out(kStdout, IsTerminal(kStdout));
   std::optional<ProgressMeter> progress;
   if (IsTerminal(kStderr)) progress.emplace(kStderr, start);
+  if (progress) progress->ExpectFiles(work.files_expected);
 
   CliRunShare share(options.quiet ? nullptr : &out, progress ? &*progress : nullptr,
                     IsTerminal(kStdout));
-  CliHost host(share);
   const RunDirection direction =
       work.undo_plan != nullptr ? RunDirection::kRestore : options.direction;
   RunInput input = CliRunInput(direction, work.folders, share, work.undo_plan);
   input.folder_identity = options.folder_identity;
-  // With --jobs, a host per worker, each folder's lines printed together.
+  // With --jobs, a host per worker, each folder's lines printed together;
+  // the calling thread's host then shows only the start and the stop.
   const int jobs = std::min(options.jobs, std::max(work.folders.Count(), 1));
+  const std::unique_ptr<CliHost> main_host =
+      MakeRunHost(options.dry_run && jobs <= 1, share);
+  CliHost& host = *main_host;
   std::vector<std::unique_ptr<CliHost>> worker_hosts;
   std::vector<RunObserver*> workers;
   for (int i = 0; jobs > 1 && i < jobs; ++i) {
-    worker_hosts.push_back(std::make_unique<CliHost>(share, true));
+    worker_hosts.push_back(MakeRunHost(options.dry_run, share, true));
     workers.push_back(worker_hosts.back().get());
   }
   bool escaped = false;
@@ -184,19 +192,21 @@ int RunEngine(const CliOptions& options, const RunWork& work, RunLogs logs,
     out.Flush();
     Complain(platform::ToNative(error.Message()));
   }
+  for (const auto& worker : worker_hosts) FinishLines(*worker);
+  FinishLines(host);
   out.Flush();
   if (progress) progress->Erase();
 
   RunOutcome outcome = host.Outcome();
   for (const auto& worker : worker_hosts) outcome.Add(worker->Outcome());
   if (outcome.lost_record) {
-    Complain("a log record could not be written, so the run stopped after the file in hand: " +
-             platform::ToNative(*outcome.lost_record));
+    Complain(Text(Msg::kLostRecord, {platform::ToNative(*outcome.lost_record)}));
   }
   std::string counts = Counts(outcome.tally, options.dry_run);
-  if (work.refused > 0) counts += ", not undone " + std::to_string(work.refused);
-  PrintSummary(counts + (outcome.stopped ? ", stopped" : ""), SecondsSince(start),
+  if (work.refused > 0) counts += Text(Msg::kSummaryNotUndone, {std::to_string(work.refused)});
+  PrintSummary(counts + (outcome.stopped ? Text(Msg::kSummaryStopped) : ""), SecondsSince(start),
                options.dry_run ? u"" : logs.general.GetLogPath());
+  if (!options.dry_run) PrintLogNames(logs);
   return ExitStatus(outcome, escaped, work.refused);
 }
 
@@ -216,12 +226,11 @@ int RunDryRun(const CliOptions& options, const RunWork& work, Clock::time_point 
 bool LogsOpen(RunLogs logs) {
   TLogFile* const log = DayLogNotOpen(logs);
   if (log == nullptr) return true;
-  Complain("cannot write the log files in " + platform::ToNative(log->GetLogPath()) +
-           "; nothing renamed");
+  Complain(Text(Msg::kLogsNotWritable, {platform::ToNative(log->GetLogPath())}));
   // The folder is there and so is today's file: on Windows most likely
   // another run of today holds it open, which lets no other writer in.
   if (platform::FileExists(log->FileName())) {
-    Complain("today's log " + platform::ToNative(log->FileName()) + kHeldLogText);
+    Complain(Text(Msg::kTodaysLogHeld, {platform::ToNative(log->FileName())}));
   }
   return false;
 }
@@ -243,20 +252,40 @@ int AskAndRun(const CliOptions& options, const RunWork& work, const std::u16stri
   if (options.dry_run) return RunDryRun(options, work, start);
   if (!options.yes) {
     if (!IsTerminal(kStdin)) {
-      return UsageError("standard input is not a terminal: give --yes to run without asking");
+      return UsageError(Text(Msg::kStdinNotTerminal));
     }
     switch (Confirm(question)) {
       case Confirmation::kYes:
         break;
       case Confirmation::kNo:
-        Complain("nothing renamed");
+        Complain(Text(Msg::kNothingRenamed));
         return kExitFailures;
       case Confirmation::kStopped:
-        Complain("stopped; nothing renamed");
+        Complain(Text(Msg::kStoppedNothingRenamed));
         return kExitStopped;
     }
   }
   return RunForReal(options, work);
+}
+
+// The survey's counts for the run's direction, on standard error before
+// the question (or the start): what it will rename and what will fail.
+// The number of files the run will go through; nothing when a stop signal
+// ended the survey.
+std::optional<long long> SurveyBeforeRun(RunDirection direction, const TargetFolderList& folders) {
+  SurveyHooks hooks;
+  hooks.stop = [] { return StopSignalled(); };
+  const SurveyReport report = SurveyFolders(folders, platform::RealFileSystem(), hooks);
+  if (report.stopped) return std::nullopt;
+  std::string text = BeforeRunText(report, direction);
+  std::string lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at);
+    lines += "morwick-cli: " + text.substr(at, end - at + 1);
+    at = end + 1;
+  }
+  WriteAll(kStderr, lines);
+  return report.Files();
 }
 
 // ---------------------------------------------------------------------------
@@ -283,8 +312,8 @@ std::string OneLine(const std::u16string& text) {
 
 void ReportRefused(const std::vector<RefusedRecord>& refused) {
   for (const RefusedRecord& record : refused) {
-    Complain("not undone: " + Native(record.source) + ":" + std::to_string(record.line) + ": " +
-             record.reason + ": " + OneLine(record.text));
+    Complain(Text(Msg::kNotUndoneRecord, {Native(record.source), std::to_string(record.line),
+                                          record.reason, OneLine(record.text)}));
   }
 }
 
@@ -303,9 +332,10 @@ std::string StampText(const LastRun& run) {
 // Says which run --last found, and where its planned moves lie, before the
 // question.
 void DescribeLastRun(const LastRun& run, const UndoPlan& plan) {
-  std::string text = "morwick-cli: the last run: started " + StampText(run) + " (pid " +
-                     std::to_string(run.pid) + "), " + std::to_string(run.moves) +
-                     " moves, to undo in " + std::to_string(plan.folders.size()) + " folders";
+  std::string text =
+      "morwick-cli: " + Text(Msg::kLastRunDescribed,
+                             {StampText(run), std::to_string(run.pid), std::to_string(run.moves),
+                              std::to_string(plan.folders.size())});
   for (std::size_t i = 0; i < plan.folders.size() && i < 5; ++i) {
     text += "\n  " + OneLine(plan.folders[i].path);
   }
@@ -345,10 +375,10 @@ bool AllProcessingLogs(const UndoPlan& plan) {
       case SourceVerdict::kProcessingLog:
         break;
       case SourceVerdict::kNotProcessingLog:
-        Complain(OneLine(source.name) + " is not a processing-result log: " + source.reason);
+        Complain(Text(Msg::kNotProcessingLog, {OneLine(source.name), source.reason}));
         break;
       case SourceVerdict::kUnreadable:
-        Complain("cannot read the processing log " + OneLine(source.name));
+        Complain(Text(Msg::kCannotReadProcessingLog, {OneLine(source.name)}));
         break;
     }
   }
@@ -362,13 +392,11 @@ std::optional<UndoPlan> ReadUndoPlan(const CliOptions& options) {
     const std::u16string folder = LogFolder(options);
     LastRunSearch search = FindLastRun(folder);
     if (!search.unclear.empty()) {
-      Complain("the day logs of " + Native(folder) +
-               " cannot tell which records are the last run's: " + search.unclear +
-               "; name the processing log with --log instead");
+      Complain(Text(Msg::kLastRunUnclear, {Native(folder), search.unclear}));
       return std::nullopt;
     }
     if (!search.run) {
-      Complain("no run is recorded in the day logs of " + Native(folder));
+      Complain(Text(Msg::kNoRunRecorded, {Native(folder)}));
       return std::nullopt;
     }
     UndoPlan plan = PlanUndoSlices(search.run->slices);
@@ -399,8 +427,9 @@ void ConfineToNamedFolders(UndoPlan& plan, const UndoScope& scope, TargetFolderL
       continue;
     }
     const int count = static_cast<int>(folder.moves.size());
-    Complain("not undone: " + std::to_string(count) + (count == 1 ? " move" : " moves") + " in " +
-             OneLine(folder.path) + ": " + ScopeVerdictText(scoped.verdict));
+    Complain(Text(Msg::kNotUndoneMoves,
+                  {Text(count == 1 ? Msg::kMove : Msg::kMoves, {std::to_string(count)}),
+                   OneLine(folder.path), ScopeVerdictText(scoped.verdict)}));
     refused += count;
   }
 }
@@ -409,12 +438,12 @@ int Undo(const CliOptions& options, Clock::time_point start) {
   const FolderArgs checked = CheckFolderArgs(options.folders);
   if (!checked.errors.empty()) {
     for (const std::string& error : checked.errors) Complain(error);
-    Complain("nothing renamed");
+    Complain(Text(Msg::kNothingRenamed));
     return kExitUsage;
   }
   std::optional<UndoPlan> plan = ReadUndoPlan(options);
   if (!plan) {
-    Complain("nothing renamed");
+    Complain(Text(Msg::kNothingRenamed));
     return kExitUsage;
   }
   ReportRefused(plan->refused);
@@ -425,9 +454,7 @@ int Undo(const CliOptions& options, Clock::time_point start) {
   int move_count = 0;
   for (const FolderMoves& folder : moves) move_count += static_cast<int>(folder.size());
   if (move_count == 0) {
-    Complain(
-        "nothing to undo: the logs record no move in the folders named that is not undone "
-        "already");
+    Complain(Text(Msg::kNothingToUndo));
     return refused > 0 ? kExitFailures : kExitDone;
   }
   const RunWork work{folders, &moves, refused};
@@ -438,9 +465,10 @@ int Main(const std::vector<std::string>& args) {
   // Before any file is opened, so that no day log can become standard
   // output or error when the tool is started with them closed.
   if (!platform::FillClosedStandardDescriptors()) {
-    Complain("cannot open the null device onto a closed standard descriptor; nothing renamed");
+    Complain(Text(Msg::kNullDevice));
     return kExitUsage;
   }
+  SetLanguage(ChooseLanguage(SystemLanguageSources()));
   const Clock::time_point start = Clock::now();
   ParseResult parsed = ParseCommandLine(args);
   if (!parsed.options) return UsageError(parsed.error);
@@ -460,18 +488,23 @@ int Main(const std::vector<std::string>& args) {
   FolderArgs checked = CheckFolderArgs(options.folders);
   if (!checked.errors.empty()) {
     for (const std::string& error : checked.errors) Complain(error);
-    Complain("nothing renamed");
+    Complain(Text(Msg::kNothingRenamed));
     return kExitUsage;
   }
   TargetFolderList folders;
   ListFolderTrees(checked.paths, folders);
   if (StopSignalled()) {
-    Complain("stopped; nothing renamed");
+    Complain(Text(Msg::kStoppedNothingRenamed));
     return kExitStopped;
   }
-
-  return AskAndRun(options, RunWork{folders},
-                   ConfirmationQuestion(options.direction, folders.Count()), start);
+  const std::optional<long long> files = SurveyBeforeRun(options.direction, folders);
+  if (!files) {
+    Complain(Text(Msg::kStoppedNothingRenamed));
+    return kExitStopped;
+  }
+  RunWork work{folders};
+  work.files_expected = *files;
+  return AskAndRun(options, work, ConfirmationQuestion(options.direction, folders.Count()), start);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The progress line on a terminal's standard error: during the run, folders
-// begun of the listed total, files handled and files per second; before it,
+// begun of the listed total, files handled and files per second, and, when
+// the files to come are known (the survey before the run counted them), the
+// share done and an estimate of the time left; before it,
 // while the folder list is made, the folders found so far. Redrawn in place
 // at most a few times a second however often it is told. Used only when
 // standard error is a terminal.
@@ -27,6 +29,9 @@ class ProgressMeter {
   // `fd` is the terminal to draw on.
   ProgressMeter(int fd, Clock::time_point start);
 
+  // The files the run will go through, as counted before it: the line then
+  // shows the share done and the time left.
+  void ExpectFiles(long long files) { files_expected_ = files; }
   // Redraws when the last drawing is old enough.
   void Tick(const ProgressState& state);
   // The folder walk's line: like Tick, except that the first drawing waits
@@ -39,7 +44,11 @@ class ProgressMeter {
   // time).
   void Redraw();
 
-  static std::string Format(const ProgressState& state, double seconds);
+  // `files_expected` 0: not known, and neither share nor time left shown.
+  static std::string Format(const ProgressState& state, double seconds,
+                            long long files_expected = 0);
+  // "0:07", "12:30", "2:05:09".
+  static std::string FormatDuration(double seconds);
   static std::string FormatListing(int folders_found);
 
  private:
@@ -49,6 +58,7 @@ class ProgressMeter {
 
   int fd_;
   Clock::time_point start_;
+  long long files_expected_ = 0;
   Clock::time_point last_draw_{};
   bool drawn_once_ = false;
   bool shown_ = false;

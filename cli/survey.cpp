@@ -1,7 +1,6 @@
-// The survey reads each folder once, through one FolderHandle, in one pass
-// that gives both the plain files and the hidden entries; it keeps counts
-// and the first few paths of each kind, so its memory does not grow with
-// the store. Paths are made only for what is kept or listed.
+// The survey's reports: what transform/survey.h counted, as text for a
+// person (in the tool's language), as JSON and as lists for a program
+// (keys and kind names as they are in every language).
 #include "cli/survey.h"
 
 #include <chrono>
@@ -11,62 +10,80 @@
 #include "cli/exit_status.h"
 #include "cli/folder_args.h"
 #include "cli/json.h"
+#include "cli/messages.h"
 #include "cli/progress.h"
 #include "platform/path.h"
 #include "platform/text.h"
-#include "transform/name_scheme.h"
 
 namespace morwick::cli {
 namespace {
 
-constexpr std::array<std::string_view, kSurveyKindCount> kKindNames = {
-    "transform", "lossy",        "transformed",    "foreign",
-    "untouched", "hidden-files", "hidden-folders", "unreadable",
+// What each kind's line in the text report says of it.
+constexpr std::array<Msg, kSurveyKindCount> kKindWords = {
+    Msg::kKindTransform,      Msg::kKindLossy,        Msg::kKindTransformed,   Msg::kKindForeign,
+    Msg::kKindUntouched,      Msg::kKindHiddenFiles,  Msg::kKindHiddenFolders, Msg::kKindUnreadable,
+    Msg::kKindTransformFails, Msg::kKindRestoreFails,
 };
 
-// What each kind's line in the text report says of it.
-constexpr std::array<std::string_view, kSurveyKindCount> kKindWords = {
-    "files a transform renames and a restore gives back",
-    "files a transform renames whose restore gives another name",
-    "files already transformed; a restore gives their names back",
-    "files a restore renames that no transform made",
-    "files neither run renames",
-    "hidden files, not looked at",
-    "hidden folders, not looked at, nor anything in them",
-    "folders that could not be read",
+// The reasons a report names, each with its key and its count's words;
+// every other reason counts as "other".
+struct TroubleName {
+  MoveTrouble reason;
+  std::string_view key;
+  Msg words;
+  Msg count_words;
 };
+constexpr TroubleName kTroubleNames[] = {
+    {MoveTrouble::kTargetExists, "taken", Msg::kReasonTaken, Msg::kReasonCountTaken},
+    {MoveTrouble::kNameTooLong, "too-long", Msg::kReasonTooLong, Msg::kReasonCountTooLong},
+    {MoveTrouble::kDenied, "not-writable", Msg::kReasonNotWritable, Msg::kReasonCountNotWritable},
+    {MoveTrouble::kInUse, "in-use", Msg::kReasonInUse, Msg::kReasonCountInUse},
+    {MoveTrouble::kOther, "other", Msg::kReasonOther, Msg::kReasonCountOther},
+};
+
+const TroubleName& NameOf(MoveTrouble reason) {
+  for (const TroubleName& name : kTroubleNames) {
+    if (name.reason == reason) return name;
+  }
+  return kTroubleNames[std::size(kTroubleNames) - 1];
+}
+
+// The counts of a run's failing moves by the reasons a report names.
+std::array<long long, std::size(kTroubleNames)> ReasonCounts(const SurveyReport::RunCounts& run) {
+  std::array<long long, std::size(kTroubleNames)> counts{};
+  for (std::size_t i = 0; i < kMoveTroubleCount; ++i) {
+    const TroubleName& name = NameOf(static_cast<MoveTrouble>(i));
+    counts[static_cast<std::size_t>(&name - kTroubleNames)] += run.fail_reasons[i];
+  }
+  return counts;
+}
+
+// "new name taken 2, in use 1": the reasons that occur, with their counts.
+std::string ReasonsText(const SurveyReport::RunCounts& run) {
+  const auto counts = ReasonCounts(run);
+  std::string text;
+  for (std::size_t i = 0; i < counts.size(); ++i) {
+    if (counts[i] == 0) continue;
+    if (!text.empty()) text += ", ";
+    text += Text(kTroubleNames[i].count_words, {std::to_string(counts[i])});
+  }
+  return text;
+}
 
 std::size_t IndexOf(SurveyKind kind) { return static_cast<std::size_t>(kind); }
 
 void Complain(const std::string& message) { WriteAll(kStderr, "morwick-cli: " + message + "\n"); }
 
-// Counts into the report and keeps or hands on the paths that are wanted.
-class Counter {
- public:
-  Counter(SurveyReport& report, const SurveyHooks& hooks) : report_(report), hooks_(hooks) {}
-
-  void Add(SurveyKind kind, const std::u16string& folder, std::u16string_view name) {
-    SurveyReport::Tally& tally = report_.kinds[IndexOf(kind)];
-    ++tally.count;
-    const bool keep = tally.first.size() < SurveyReport::kFirstNames;
-    const bool list = hooks_.list == kind && hooks_.listed;
-    if (!keep && !list) return;
-    path_.assign(folder).append(name);
-    if (keep) tally.first.push_back(path_);
-    if (list) hooks_.listed(path_);
-  }
-
- private:
-  SurveyReport& report_;
-  const SurveyHooks& hooks_;
-  std::u16string path_;
-};
-
-bool Stopping(const SurveyHooks& hooks) { return hooks.stop && hooks.stop(); }
-
 // "1 file", "2 files".
-std::string Counted(long long count, const char* singular, const char* plural) {
-  return std::to_string(count) + " " + (count == 1 ? singular : plural);
+std::string Counted(long long count, Msg singular, Msg plural) {
+  return Text(count == 1 ? singular : plural, {std::to_string(count)});
+}
+
+// The run whose failing moves `kind` counts; nothing for the other kinds.
+std::optional<RunDirection> FailsOf(SurveyKind kind) {
+  if (kind == SurveyKind::kTransformFails) return RunDirection::kTransform;
+  if (kind == SurveyKind::kRestoreFails) return RunDirection::kRestore;
+  return std::nullopt;
 }
 
 // The bytes of `path` as the system stores it: POSIX the name bytes (the
@@ -109,152 +126,117 @@ void WritePath(JsonWriter& json, const std::u16string& path) {
   json.EndObject();
 }
 
+// {"path": ..., "new_name": ..., "reason": ...}, each text that is no
+// valid Unicode given in hex beside it.
+void WriteFailingMove(JsonWriter& json, const FailingMove& move) {
+  json.BeginObject(JsonWriter::Layout::kOneLine);
+  json.Key("path");
+  if (!json.String(move.path)) {
+    json.Key("path_hex");
+    json.String(Hex(NativeBytes(move.path)));
+  }
+  json.Key("new_name");
+  if (!json.String(move.new_name)) {
+    json.Key("new_name_hex");
+    json.String(Hex(NativeBytes(move.new_name)));
+  }
+  json.Key("reason");
+  json.String(platform::FromUtf8(std::string(MoveTroubleKey(move.reason))));
+  json.EndObject();
+}
+
+void WriteKind(JsonWriter& json, const SurveyReport& report, SurveyKind kind) {
+  json.BeginObject();
+  json.Key("count");
+  json.Number(report[kind].count);
+  if (kind == SurveyKind::kForeign) {
+    json.Key("transform_renames");
+    json.Number(report.foreign_forward);
+  }
+  const std::optional<RunDirection> fails = FailsOf(kind);
+  if (fails) {
+    json.Key("reasons");
+    json.BeginObject(JsonWriter::Layout::kOneLine);
+    const auto counts = ReasonCounts(report.Run(*fails));
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+      json.Key(kTroubleNames[i].key);
+      json.Number(counts[i]);
+    }
+    json.EndObject();
+  }
+  json.Key("first");
+  json.BeginArray();
+  if (fails) {
+    for (const FailingMove& move : report.Run(*fails).first_fails) WriteFailingMove(json, move);
+  } else {
+    for (const std::u16string& path : report[kind].first) WritePath(json, path);
+  }
+  json.EndArray();
+  json.EndObject();
+}
+
+Msg FolderTroubleWords(const UnreadableFolder& folder) {
+  if (folder.trouble != FolderTrouble::kNotRead) return Msg::kNotTheListed;
+  return folder.partly_read ? Msg::kCutShort : Msg::kNotOpened;
+}
+
+// One kind's lines of the text report.
+std::string KindText(const SurveyReport& report, SurveyKind kind) {
+  const std::size_t i = IndexOf(kind);
+  const SurveyReport::Tally& tally = report[kind];
+  const std::optional<RunDirection> fails = FailsOf(kind);
+  char head[64];
+  std::snprintf(head, sizeof head, "%-15s %10lld  ", std::string(SurveyKindName(kind)).c_str(),
+                tally.count);
+  std::string text = head + Text(kKindWords[i]);
+  if (kind == SurveyKind::kForeign && report.foreign_forward > 0) {
+    text += Text(Msg::kForeignForward, {std::to_string(report.foreign_forward)});
+  }
+  if (fails && tally.count > 0) text += " (" + ReasonsText(report.Run(*fails)) + ")";
+  text += "\n";
+  for (std::size_t k = 0; k < tally.first.size(); ++k) {
+    text += "  " + platform::ToNative(tally.first[k]);
+    if (kind == SurveyKind::kUnreadable && k < report.unreadable.size()) {
+      text += " (" + FolderTroubleText(report.unreadable[k]) + ")";
+    }
+    if (fails && k < report.Run(*fails).first_fails.size()) {
+      const FailingMove& move = report.Run(*fails).first_fails[k];
+      text +=
+          " -> " + platform::ToNative(move.new_name) + " (" + MoveTroubleText(move.reason) + ")";
+    }
+    text += "\n";
+  }
+  if (tally.count > static_cast<long long>(tally.first.size())) {
+    text += Text(Msg::kAndMore,
+                 {std::to_string(tally.count - static_cast<long long>(tally.first.size()))}) +
+            "\n";
+  }
+  return text;
+}
+
 }  // namespace
 
-std::string_view SurveyKindName(SurveyKind kind) { return kKindNames[IndexOf(kind)]; }
-
-std::optional<SurveyKind> SurveyKindNamed(std::string_view name) {
-  for (std::size_t i = 0; i < kSurveyKindCount; ++i) {
-    if (kKindNames[i] == name) return static_cast<SurveyKind>(i);
-  }
-  return std::nullopt;
+std::string FolderTroubleText(const UnreadableFolder& folder) {
+  return Text(FolderTroubleWords(folder));
 }
 
-std::string SurveyKindNames() {
-  std::string names;
-  for (std::string_view name : kKindNames) {
-    if (!names.empty()) names += ", ";
-    names += name;
-  }
-  return names;
-}
+std::string MoveTroubleText(MoveTrouble reason) { return Text(NameOf(reason).words); }
 
-SurveyKind ClassifyFileName(const std::u16string& name) {
-  if (PassesReverseTest(name)) {
-    const std::u16string restored = RestoredFileName(name);
-    return PassesForwardTest(restored) && GfCorvaneServerChangeFileExt(restored) == name
-               ? SurveyKind::kTransformed
-               : SurveyKind::kForeign;
-  }
-  if (PassesForwardTest(name)) {
-    return RestoredFileName(GfCorvaneServerChangeFileExt(name)) == name ? SurveyKind::kTransform
-                                                                        : SurveyKind::kLossy;
-  }
-  return SurveyKind::kUntouched;
-}
-
-FolderReader DiskFolderReader() {
-  return [](const std::u16string& path, const std::optional<platform::FolderId>& listed,
-            FolderListing& listing) {
-    listing.files.clear();
-    listing.hidden.clear();
-    platform::FolderHandle folder(path);
-    if (!folder.is_open()) {
-      listing.trouble = ReadTrouble::kNotOpened;
-    } else if (!listed || *listed != folder.Id()) {
-      listing.trouble = ReadTrouble::kNotTheListed;
-    } else if (folder.ListFiles(listing.files, &listing.hidden) !=
-               platform::ListOutcome::kComplete) {
-      listing.trouble = ReadTrouble::kCutShort;
-    } else {
-      listing.trouble = ReadTrouble::kNone;
-    }
-  };
-}
-
-long long SurveyReport::Files() const {
-  long long files = 0;
-  for (SurveyKind kind : {SurveyKind::kTransform, SurveyKind::kLossy, SurveyKind::kTransformed,
-                          SurveyKind::kForeign, SurveyKind::kUntouched}) {
-    files += (*this)[kind].count;
-  }
-  return files;
-}
-
-SurveyReport SurveyFolders(const TargetFolderList& folders, const FolderReader& read,
-                           const SurveyHooks& hooks) {
-  SurveyReport report;
-  report.folders = folders.Count();
-  Counter counter(report, hooks);
-  FolderListing listing;
-  for (int index = 0; index < report.folders && !report.stopped; ++index) {
-    if (Stopping(hooks)) {
-      report.stopped = true;
-      break;
-    }
-    const std::u16string& listed = folders.At(index);
-    const std::u16string folder = platform::WithTrailingDelimiter(listed);
-    read(folder, folders.IdAt(index), listing);
-    if (listing.trouble == ReadTrouble::kNone) {
-      ++report.folders_read;
-    } else {
-      report.unreadable.push_back(UnreadableFolder{listed, listing.trouble});
-      counter.Add(SurveyKind::kUnreadable, listed, u"");
-    }
-    for (const platform::HiddenEntry& entry : listing.hidden) {
-      counter.Add(entry.directory ? SurveyKind::kHiddenFolder : SurveyKind::kHiddenFile, folder,
-                  entry.name);
-    }
-    for (const std::u16string& name : listing.files) {
-      const SurveyKind kind = ClassifyFileName(name);
-      if (kind == SurveyKind::kForeign && PassesForwardTest(name)) ++report.foreign_forward;
-      counter.Add(kind, folder, name);
-      if (Stopping(hooks)) {
-        report.stopped = true;
-        break;
-      }
-    }
-    if (!report.stopped && hooks.folder_done) hooks.folder_done(report);
-  }
-  return report;
-}
-
-std::string ReadTroubleText(ReadTrouble trouble) {
-  switch (trouble) {
-    case ReadTrouble::kNone:
-      break;
-    case ReadTrouble::kNotOpened:
-      return "could not be opened";
-    case ReadTrouble::kNotTheListed:
-      return "no longer the folder that was listed (replaced since)";
-    case ReadTrouble::kCutShort:
-      return "its listing failed part way (the files read before are counted)";
-  }
-  return "read";
-}
+std::string_view MoveTroubleKey(MoveTrouble reason) { return NameOf(reason).key; }
 
 std::string SurveyText(const SurveyReport& report) {
   std::string text;
   for (std::size_t i = 0; i < kSurveyKindCount; ++i) {
-    const auto kind = static_cast<SurveyKind>(i);
-    const SurveyReport::Tally& tally = report[kind];
-    char head[64];
-    std::snprintf(head, sizeof head, "%-15s %10lld  ", std::string(kKindNames[i]).c_str(),
-                  tally.count);
-    text += head;
-    text += kKindWords[i];
-    if (kind == SurveyKind::kForeign && report.foreign_forward > 0) {
-      text += " (" + std::to_string(report.foreign_forward) + " of them a transform renames too)";
-    }
-    text += "\n";
-    for (std::size_t k = 0; k < tally.first.size(); ++k) {
-      text += "  " + platform::ToNative(tally.first[k]);
-      if (kind == SurveyKind::kUnreadable && k < report.unreadable.size()) {
-        text += " (" + ReadTroubleText(report.unreadable[k].trouble) + ")";
-      }
-      text += "\n";
-    }
-    if (tally.count > static_cast<long long>(tally.first.size())) {
-      text += "  ... and " +
-              std::to_string(tally.count - static_cast<long long>(tally.first.size())) + " more\n";
-    }
+    text += KindText(report, static_cast<SurveyKind>(i));
   }
-  text += "total: " + Counted(report.Files(), "file", "files") + " in " +
-          Counted(report.folders, "folder", "folders") + " (" +
-          std::to_string(report.unreadable.size()) + " unreadable); not looked at: " +
-          Counted(report[SurveyKind::kHiddenFile].count, "hidden file", "hidden files") + ", " +
-          Counted(report[SurveyKind::kHiddenFolder].count, "hidden folder", "hidden folders");
-  if (report.stopped) text += "; stopped before the end";
+  text += Text(
+      Msg::kSurveyTotal,
+      {Counted(report.Files(), Msg::kFile, Msg::kFiles),
+       Counted(report.folders, Msg::kFolder, Msg::kFolders),
+       std::to_string(report.unreadable.size()),
+       Counted(report[SurveyKind::kHiddenFile].count, Msg::kHiddenFile, Msg::kHiddenFiles),
+       Counted(report[SurveyKind::kHiddenFolder].count, Msg::kHiddenFolder, Msg::kHiddenFolders)});
+  if (report.stopped) text += Text(Msg::kSurveyStoppedTotal);
   text += "\n";
   return text;
 }
@@ -274,19 +256,8 @@ std::string SurveyJson(const SurveyReport& report) {
   json.BeginObject();
   for (std::size_t i = 0; i < kSurveyKindCount; ++i) {
     const auto kind = static_cast<SurveyKind>(i);
-    json.Key(kKindNames[i]);
-    json.BeginObject();
-    json.Key("count");
-    json.Number(report[kind].count);
-    if (kind == SurveyKind::kForeign) {
-      json.Key("transform_renames");
-      json.Number(report.foreign_forward);
-    }
-    json.Key("first");
-    json.BeginArray();
-    for (const std::u16string& path : report[kind].first) WritePath(json, path);
-    json.EndArray();
-    json.EndObject();
+    json.Key(SurveyKindName(kind));
+    WriteKind(json, report, kind);
   }
   json.EndObject();
   json.Key("unreadable_folders");
@@ -299,12 +270,36 @@ std::string SurveyJson(const SurveyReport& report) {
       json.String(Hex(NativeBytes(folder.path)));
     }
     json.Key("reason");
-    json.String(platform::FromUtf8(ReadTroubleText(folder.trouble)));
+    // In English in every language, as the rest of the JSON.
+    json.String(platform::FromUtf8(TextIn(Language::kEnglish, FolderTroubleWords(folder))));
     json.EndObject();
   }
   json.EndArray();
   json.EndObject();
   return json.Finish();
+}
+
+std::string FailingMoveLine(const FailingMove& move) {
+  return platform::ToNative(move.path) + "\t" + std::string(MoveTroubleKey(move.reason));
+}
+
+std::string BeforeRunText(const SurveyReport& report, RunDirection direction) {
+  const SurveyReport::RunCounts& run = report.Run(direction);
+  std::string text =
+      Text(direction == RunDirection::kTransform ? Msg::kBeforeTransform : Msg::kBeforeRestore,
+           {std::to_string(run.renames), Counted(report.Files(), Msg::kFile, Msg::kFiles),
+            Counted(report.folders, Msg::kFolder, Msg::kFolders), std::to_string(run.doubtful)});
+  text += "\n";
+  const long long fails = run.Fails();
+  text += fails == 0 ? Text(Msg::kBeforeNoFails)
+                     : Text(Msg::kBeforeFails, {std::to_string(fails), ReasonsText(run)});
+  text += "\n";
+  if (!report.unreadable.empty()) {
+    text += Text(Msg::kBeforeUnreadable, {Counted(static_cast<long long>(report.unreadable.size()),
+                                                  Msg::kFolder, Msg::kFolders)}) +
+            "\n";
+  }
+  return text;
 }
 
 int RunSurvey(const CliOptions& options) {
@@ -317,7 +312,7 @@ int RunSurvey(const CliOptions& options) {
   TargetFolderList folders;
   ListFolderTrees(checked.paths, folders);
   if (StopSignalled()) {
-    Complain("stopped while listing the folders");
+    Complain(Text(Msg::kStoppedListing));
     return kExitStopped;
   }
 
@@ -334,11 +329,15 @@ int RunSurvey(const CliOptions& options) {
   if (options.survey_list) {
     hooks.list = SurveyKindNamed(*options.survey_list);
     // Each path is converted into a buffer kept from path to path.
-    hooks.listed = [&](const std::u16string& path) {
+    hooks.listed = [&](const std::u16string& path, const FailingMove* failing) {
       if (progress_shares_out) progress->Erase();
-      const std::size_t room = path.size() * platform::kMaxEncodedBytesPerUnit;
-      if (bytes.size() < room) bytes.resize(room);
-      out.WriteLine(std::string_view(bytes.data(), platform::PutNative(path, bytes.data())));
+      if (failing != nullptr) {
+        out.WriteLine(FailingMoveLine(*failing));
+      } else {
+        const std::size_t room = path.size() * platform::kMaxEncodedBytesPerUnit;
+        if (bytes.size() < room) bytes.resize(room);
+        out.WriteLine(std::string_view(bytes.data(), platform::PutNative(path, bytes.data())));
+      }
       if (progress_shares_out) progress->Redraw();
     };
   }
@@ -352,19 +351,19 @@ int RunSurvey(const CliOptions& options) {
       progress->Tick(state);
     };
   }
-  const SurveyReport report = SurveyFolders(folders, DiskFolderReader(), hooks);
+  const SurveyReport report = SurveyFolders(folders, platform::RealFileSystem(), hooks);
   out.Flush();
   if (progress) progress->Erase();
 
   for (const UnreadableFolder& folder : report.unreadable) {
-    Complain("cannot read the folder " + platform::ToNative(folder.path) + ": " +
-             ReadTroubleText(folder.trouble));
+    Complain(
+        Text(Msg::kCannotReadFolder, {platform::ToNative(folder.path), FolderTroubleText(folder)}));
   }
   if (!options.survey_list) {
     WriteAll(kStdout, options.survey_json ? SurveyJson(report) : SurveyText(report));
   }
   if (report.stopped) {
-    Complain("stopped before the survey's end; the counts are those of the part surveyed");
+    Complain(Text(Msg::kSurveyStopped));
     return kExitStopped;
   }
   return report.unreadable.empty() ? kExitDone : kExitFailures;

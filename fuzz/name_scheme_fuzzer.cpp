@@ -5,14 +5,14 @@
 #include <string>
 #include <string_view>
 
-#include "cli/survey.h"
 #include "fuzz/fuzz_support.h"
 #include "transform/name_scheme.h"
+#include "transform/survey.h"
 
 namespace {
 
 using morwick::CS_CORVANE_SERVER_FILE_SUFFIX;
-using morwick::cli::SurveyKind;
+using morwick::SurveyKind;
 
 bool EndsWithMarker(std::u16string_view name) {
   return name.ends_with(CS_CORVANE_SERVER_FILE_SUFFIX);
@@ -67,7 +67,7 @@ void CheckReverse(const std::u16string& name) {
 
 // The survey's kinds: what a transform and a restore would do with the name.
 void CheckKind(const std::u16string& name) {
-  const SurveyKind kind = morwick::cli::ClassifyFileName(name);
+  const SurveyKind kind = morwick::ClassifyFileName(name);
   const std::u16string transformed = morwick::GfCorvaneServerChangeFileExt(name);
   const std::u16string restored = morwick::RestoredFileName(name);
   // The reverse test comes first.

@@ -23,6 +23,13 @@ class RealFolder final : public RunFolder {
   }
   bool StillAtItsPath() const override { return handle_->StillAt(path_); }
   bool NamedAtItsPath() const override { return handle_->NamedAt(path_); }
+  ListOutcome ListEntries(std::vector<std::u16string>& names,
+                          std::vector<HiddenEntry>& hidden) override {
+    return handle_->ListFiles(names, &hidden);
+  }
+  bool HasEntry(std::u16string_view name) override { return handle_->HasEntry(name); }
+  bool Writable() const override { return handle_->Writable(); }
+  bool HeldByAnother(std::u16string_view name) override { return handle_->HeldByAnother(name); }
 
  private:
   std::unique_ptr<FolderHandle> handle_;

@@ -39,6 +39,25 @@ class RunFolder {
   // The same by the folder's name rather than its identity, as
   // FolderHandle::NamedAt: for a file system whose identities are made up.
   virtual bool NamedAtItsPath() const = 0;
+
+  // What only a look ahead asks (the survey, the dry run); a folder that
+  // cannot tell answers as the defaults do.
+  // The plain files as ListFiles, and the hidden entries from the same
+  // pass, as FolderHandle::ListFiles with `hidden`.
+  virtual ListOutcome ListEntries(std::vector<std::u16string>& names,
+                                  std::vector<HiddenEntry>& hidden) {
+    hidden.clear();
+    return ListFiles(names);
+  }
+  // As FolderHandle::HasEntry.
+  virtual bool HasEntry(std::u16string_view name) { return EntryId(name).has_value(); }
+  // As FolderHandle::Writable.
+  virtual bool Writable() const { return true; }
+  // As FolderHandle::HeldByAnother.
+  virtual bool HeldByAnother(std::u16string_view name) {
+    (void)name;
+    return false;
+  }
 };
 
 class FileSystem {

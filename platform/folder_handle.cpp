@@ -19,6 +19,8 @@ std::u16string_view MoveErrorText(MoveError error) {
       return u"folder not open";
     case MoveError::kInvalidName:
       return u"invalid name";
+    case MoveError::kNameTooLong:
+      return u"name too long";
     case MoveError::kOther:
       break;
   }

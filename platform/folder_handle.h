@@ -43,6 +43,7 @@ enum class MoveError {
   kDenied,         // no permission, or a read-only file system
   kFolderNotOpen,  // the handle's folder could not be opened
   kInvalidName,    // a name the system cannot take (U+0000, a delimiter, ...)
+  kNameTooLong,    // the new name is longer than the system allows (NameTooLong)
   kOther,          // anything else the system reported
 };
 
@@ -112,6 +113,23 @@ class FolderHandle {
   // The identity of the entry `name` of this folder, not following a link;
   // nothing when there is no such entry or it cannot be read.
   std::optional<FolderId> EntryId(std::u16string_view name);
+  // Whether the folder has an entry `name` (a link counts, dangling or
+  // not), as a no-replace move would find it; cheaper than EntryId on
+  // Windows, where it opens nothing.
+  bool HasEntry(std::u16string_view name);
+
+  // Whether this process may make and remove entries in the folder now, as
+  // a move needs. POSIX: write and search permission for the effective user
+  // (root has them everywhere) on a file system not mounted read-only.
+  // Win32: true; whether a move is allowed shows only when it is tried.
+  bool Writable() const;
+
+  // Whether another program holds the file `name` of this folder so that it
+  // cannot be moved now. Win32: the file is open without FILE_SHARE_DELETE
+  // (the sharing violation MoveFileW would meet); the test opens it for
+  // deletion and closes it at once. POSIX: nothing holds a file against a
+  // rename, so false.
+  bool HeldByAnother(std::u16string_view name);
 
   // Whether `path` (the folder's path, as opened) still leads to the folder
   // this handle holds. False when it leads elsewhere or nowhere.

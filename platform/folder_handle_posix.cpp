@@ -199,6 +199,14 @@ MoveError FolderHandle::MoveNoReplace(std::u16string_view name_from, std::u16str
   return MoveNoReplaceAt(impl_->fd, from, to);
 }
 
+bool FolderHandle::Writable() const {
+  return impl_->fd >= 0 && faccessat(impl_->fd, ".", W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+bool FolderHandle::HeldByAnother(std::u16string_view) { return false; }
+
+bool FolderHandle::HasEntry(std::u16string_view name) { return EntryId(name).has_value(); }
+
 std::optional<FolderId> FolderHandle::EntryId(std::u16string_view name) {
   if (impl_->fd < 0) return std::nullopt;
   const char* const native = NativeName(name, impl_->from);

@@ -223,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
                   MoveError::kInvalidName},
         ReasonRow{"EmptyNewName", [](const TempFolder&) {}, u"a.txt", u"", MoveError::kInvalidName},
         ReasonRow{"NewNameTooLong", [](const TempFolder&) {}, u"a.txt", std::u16string(300, u'n'),
-                  MoveError::kInvalidName}),
+                  MoveError::kNameTooLong}),
     [](const auto& info) { return std::string(info.param.name); });
 
 #ifndef _WIN32
@@ -301,8 +301,9 @@ TEST_F(FolderHandleTest, MoveOfAFileAnotherProgramHoldsSaysItIsInUse) {
 
 TEST(MoveErrorTextTest, EveryReasonHasItsOwnText) {
   const MoveError all[] = {
-      MoveError::kNone,   MoveError::kTargetExists,  MoveError::kSourceMissing, MoveError::kInUse,
-      MoveError::kDenied, MoveError::kFolderNotOpen, MoveError::kInvalidName,   MoveError::kOther};
+      MoveError::kNone,        MoveError::kTargetExists, MoveError::kSourceMissing,
+      MoveError::kInUse,       MoveError::kDenied,       MoveError::kFolderNotOpen,
+      MoveError::kInvalidName, MoveError::kNameTooLong,  MoveError::kOther};
   std::set<std::u16string_view> texts;
   for (const MoveError error : all) {
     EXPECT_FALSE(MoveErrorText(error).empty());

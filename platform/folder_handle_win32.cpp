@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "platform/folder_handle.h"
+#include "platform/name_limit.h"
 #include "platform/path.h"
 #include "platform/wide_path_win32.h"
 
@@ -18,13 +19,10 @@ FolderId IdOf(const BY_HANDLE_FILE_INFORMATION& info) {
 }
 
 // Whether `name` is a single entry of a folder: not empty, "." or "..", no
-// delimiter (a path into another folder) or ":" (a stream of a file), and no
-// longer than the 255 units every Windows file system holds (a longer one
-// gets ERROR_PATH_NOT_FOUND from some, which would read as a missing file).
-// U+0000 is refused by WidePath.
+// delimiter (a path into another folder) or ":" (a stream of a file). Its
+// length is NameTooLong's to judge. U+0000 is refused by WidePath.
 bool IsEntryName(std::u16string_view name) {
-  constexpr std::size_t kMostUnits = 255;
-  return !name.empty() && name.size() <= kMostUnits && name != u"." && name != u".." &&
+  return !name.empty() && name != u"." && name != u".." &&
          name.find_first_of(u"\\/:") == std::u16string_view::npos;
 }
 
@@ -44,8 +42,9 @@ MoveError MoveErrorFromLastError(DWORD error) {
       return MoveError::kDenied;
     case ERROR_INVALID_NAME:
     case ERROR_BAD_PATHNAME:
-    case ERROR_FILENAME_EXCED_RANGE:
       return MoveError::kInvalidName;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return MoveError::kNameTooLong;
     default:
       return MoveError::kOther;
   }
@@ -145,6 +144,10 @@ ListOutcome FolderHandle::ListFiles(std::vector<std::u16string>& names,
 MoveError FolderHandle::MoveNoReplace(std::u16string_view name_from, std::u16string_view name_to) {
   if (!is_open()) return MoveError::kFolderNotOpen;
   if (!IsEntryName(name_from) || !IsEntryName(name_to)) return MoveError::kInvalidName;
+  // A longer name gets ERROR_PATH_NOT_FOUND from some file systems, which
+  // would read as a missing file. No listing gives such an old name.
+  if (NameTooLong(impl_->folder, name_from)) return MoveError::kInvalidName;
+  if (NameTooLong(impl_->folder, name_to)) return MoveError::kNameTooLong;
   impl_->from.assign(impl_->folder).append(name_from);
   impl_->to.assign(impl_->folder).append(name_to);
   const auto wide_from = WidePath(impl_->from);
@@ -157,8 +160,34 @@ MoveError FolderHandle::MoveNoReplace(std::u16string_view name_from, std::u16str
 // MoveFileW moves without replacing by itself: no fallback, no marker.
 int FolderHandle::SettleLeftoverMoves() { return 0; }
 
+bool FolderHandle::Writable() const { return is_open(); }
+
+bool FolderHandle::HeldByAnother(std::u16string_view name) {
+  if (!is_open() || !IsEntryName(name)) return false;
+  impl_->from.assign(impl_->folder).append(name);
+  const auto wide = WidePath(impl_->from);
+  if (!wide) return false;
+  const HANDLE entry = CreateFileW(
+      wide->c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (entry != INVALID_HANDLE_VALUE) {
+    CloseHandle(entry);
+    return false;
+  }
+  const DWORD error = GetLastError();
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
+bool FolderHandle::HasEntry(std::u16string_view name) {
+  if (!is_open() || !IsEntryName(name) || NameTooLong(impl_->folder, name)) return false;
+  impl_->from.assign(impl_->folder).append(name);
+  const auto wide = WidePath(impl_->from);
+  // The attributes of the entry itself: a link's own, whatever it leads to.
+  return wide && GetFileAttributesW(wide->c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 std::optional<FolderId> FolderHandle::EntryId(std::u16string_view name) {
-  if (!is_open() || !IsEntryName(name)) return std::nullopt;
+  if (!is_open() || !IsEntryName(name) || NameTooLong(impl_->folder, name)) return std::nullopt;
   impl_->from.assign(impl_->folder).append(name);
   const auto wide = WidePath(impl_->from);
   if (!wide) return std::nullopt;

@@ -423,8 +423,9 @@ MoveError MoveErrorFromErrno(int error) {
     case EROFS:
       return MoveError::kDenied;
     case EINVAL:
-    case ENAMETOOLONG:
       return MoveError::kInvalidName;
+    case ENAMETOOLONG:
+      return MoveError::kNameTooLong;
     default:
       return MoveError::kOther;
   }

@@ -1,57 +1,86 @@
 #include "platform/would_move.h"
 
-#include <unordered_set>
+#include "platform/name_limit.h"
 
 namespace morwick::platform {
+
+MovePredictor::MovePredictor(RunFolder& folder, std::u16string folder_path)
+    : folder_(folder), folder_path_(std::move(folder_path)) {}
+
+bool MovePredictor::Exists(std::u16string_view name) {
+  const std::u16string key(name);
+  if (taken_.count(key) != 0) return true;
+  if (freed_.count(key) != 0) return false;
+  return folder_.HasEntry(name);
+}
+
+bool MovePredictor::Changed(std::u16string_view name) const {
+  const std::u16string key(name);
+  return taken_.count(key) != 0 || freed_.count(key) != 0;
+}
+
+// In the order the system meets them: the names themselves, the old name's
+// entry, the new one's, then the rights to the folder and the file.
+MoveError MovePredictor::Predict(std::u16string_view name_from, std::u16string_view name_to,
+                                 bool listed) {
+  if (name_from.find(u'\0') != std::u16string_view::npos ||
+      name_to.find(u'\0') != std::u16string_view::npos) {
+    return MoveError::kInvalidName;
+  }
+  if (NameTooLong(folder_path_, name_to)) return MoveError::kNameTooLong;
+  const bool from_there = (listed && !Changed(name_from)) || Exists(name_from);
+  if (!from_there) return MoveError::kSourceMissing;
+  if (Exists(name_to)) return MoveError::kTargetExists;
+  if (!writable_) writable_ = folder_.Writable();
+  if (!*writable_) return MoveError::kDenied;
+  if (!Changed(name_from) && folder_.HeldByAnother(name_from)) return MoveError::kInUse;
+  const std::u16string from(name_from);
+  const std::u16string to(name_to);
+  taken_.erase(from);
+  freed_.insert(from);
+  freed_.erase(to);
+  taken_.insert(to);
+  return MoveError::kNone;
+}
+
 namespace {
 
 class WouldMoveFolder final : public RunFolder {
  public:
-  explicit WouldMoveFolder(std::unique_ptr<RunFolder> real) : real_(std::move(real)) {}
+  WouldMoveFolder(std::unique_ptr<RunFolder> real, std::u16string path)
+      : real_(std::move(real)), predictor_(*real_, std::move(path)) {}
 
   FolderId Id() const override { return real_->Id(); }
   ListOutcome ListFiles(std::vector<std::u16string>& names) override {
     return real_->ListFiles(names);
   }
-  bool StillAtItsPath() const override { return real_->StillAtItsPath(); }
   bool NamedAtItsPath() const override { return real_->NamedAtItsPath(); }
-
-  // An entry as the earlier moves of this folder would have left it; links
-  // are entries of their own, dangling or not, as the real move sees them.
-  bool Exists(const std::u16string& name) {
-    if (taken_.count(name) != 0) return true;
-    if (freed_.count(name) != 0) return false;
-    return real_->EntryId(name).has_value();
+  ListOutcome ListEntries(std::vector<std::u16string>& names,
+                          std::vector<HiddenEntry>& hidden) override {
+    return real_->ListEntries(names, hidden);
   }
+  bool StillAtItsPath() const override { return real_->StillAtItsPath(); }
+  bool Writable() const override { return real_->Writable(); }
+  bool HasEntry(std::u16string_view name) override {
+    return predictor_.Changed(name) ? predictor_.Exists(name) : real_->HasEntry(name);
+  }
+  bool HeldByAnother(std::u16string_view name) override { return real_->HeldByAnother(name); }
 
   MoveError MoveNoReplace(std::u16string_view name_from, std::u16string_view name_to) override {
-    const std::u16string from(name_from);
-    const std::u16string to(name_to);
-    if (from.find(u'\0') != std::u16string::npos || to.find(u'\0') != std::u16string::npos) {
-      return MoveError::kInvalidName;
-    }
-    if (!Exists(from)) return MoveError::kSourceMissing;
-    if (Exists(to)) return MoveError::kTargetExists;
-    taken_.erase(from);
-    freed_.insert(from);
-    freed_.erase(to);
-    taken_.insert(to);
-    return MoveError::kNone;
+    return predictor_.Predict(name_from, name_to);
   }
 
   // The dry run changes nothing: a leftover stays as it is.
   void SettleLeftoverMoves() override {}
 
   std::optional<FolderId> EntryId(std::u16string_view name) override {
-    const std::u16string key(name);
-    if (freed_.count(key) != 0 || taken_.count(key) != 0) return std::nullopt;
+    if (predictor_.Changed(name)) return std::nullopt;
     return real_->EntryId(name);
   }
 
  private:
   std::unique_ptr<RunFolder> real_;
-  std::unordered_set<std::u16string> taken_;
-  std::unordered_set<std::u16string> freed_;
+  MovePredictor predictor_;
 };
 
 class WouldMoveDisk final : public FileSystem {
@@ -61,7 +90,7 @@ class WouldMoveDisk final : public FileSystem {
   std::unique_ptr<RunFolder> OpenFolder(const std::u16string& path) override {
     std::unique_ptr<RunFolder> real = disk_.OpenFolder(path);
     if (real == nullptr) return nullptr;
-    return std::make_unique<WouldMoveFolder>(std::move(real));
+    return std::make_unique<WouldMoveFolder>(std::move(real), path);
   }
   std::optional<FolderId> FolderIdOf(const std::u16string& path) override {
     return disk_.FolderIdOf(path);

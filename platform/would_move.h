@@ -1,19 +1,54 @@
 // The dry run's file system: reads folders from the real disk and answers
 // every move as the real one would answer it now, without changing
-// anything. Within a folder it keeps the names that earlier moves took and
-// freed, so that a name taken only by an earlier file of the same run
-// fails as it would. A move the real file system would refuse for reasons
-// the disk does not show beforehand (permissions, a file held open by
-// another program) is answered as a move.
+// anything (MovePredictor). Within a folder it keeps the names that earlier
+// moves took and freed, so that a name taken only by an earlier file of the
+// same run fails as it would.
+//
+// What the disk shows beforehand is predicted: a new name that is taken
+// (kTargetExists) or longer than the system allows (kNameTooLong), a
+// folder this process may not write in (kDenied), a file another program
+// holds (kInUse, Windows). What it does not show (a disk that fills, a
+// server that refuses) is answered as a move.
 //
 // Not thread-safe.
 #pragma once
 
 #include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_set>
 
 #include "platform/file_system.h"
 
 namespace morwick::platform {
+
+// The answers the moves of one folder would get, one after the other, from
+// what `folder` shows now and the moves predicted before in it.
+class MovePredictor {
+ public:
+  // `folder` (opened by the path `folder_path`) must outlive the predictor.
+  MovePredictor(RunFolder& folder, std::u16string folder_path);
+
+  // What MoveNoReplace(name_from, name_to) would answer after the moves
+  // predicted so far; a move it predicts is taken as made. `listed`: the old
+  // name is one the folder's listing gave, there unless an earlier move
+  // took it away, and not looked up again.
+  MoveError Predict(std::u16string_view name_from, std::u16string_view name_to,
+                    bool listed = false);
+
+  // An entry as the moves predicted so far would have left it; links are
+  // entries of their own, dangling or not, as the real move sees them.
+  bool Exists(std::u16string_view name);
+  // Whether the moves predicted so far took or freed `name`.
+  bool Changed(std::u16string_view name) const;
+
+ private:
+  RunFolder& folder_;
+  const std::u16string folder_path_;
+  std::optional<bool> writable_;  // asked once, at the first move
+  std::unordered_set<std::u16string> taken_;
+  std::unordered_set<std::u16string> freed_;
+};
 
 // Reads through `disk`, which must outlive the result.
 std::unique_ptr<FileSystem> NewWouldMoveFileSystem(FileSystem& disk);

@@ -19,8 +19,10 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace morwick::testing {
@@ -58,6 +60,11 @@ class CliProcess {
     bool stdin_closed = false;
     bool stdout_closed = false;
     bool stderr_closed = false;
+    // Variables of the child's environment, set over the test's own (an
+    // empty value: removed). Unless given here, MORWICK_LANG is "en" (the
+    // tests read the English texts) and TERM "xterm" (a terminal that
+    // draws with escape sequences).
+    std::vector<std::pair<std::string, std::string>> environment;
   };
 
   explicit CliProcess(const std::vector<std::string>& args);
@@ -115,6 +122,20 @@ class CliProcess {
 // handler on a thread of its own, it waits, within a bound, until `arrived`
 // says the handler has run; returns what `arrived` says last.
 bool InterruptThisProcess(const std::function<bool()>& arrived);
+
+// The environment of a child about to be started (Options::environment
+// and its defaults), set in this process for as long as the object lives
+// (the child takes a copy as it starts) and put back as it was after.
+class ChildEnvironment {
+ public:
+  explicit ChildEnvironment(const std::vector<std::pair<std::string, std::string>>& variables);
+  ~ChildEnvironment();
+  ChildEnvironment(const ChildEnvironment&) = delete;
+  ChildEnvironment& operator=(const ChildEnvironment&) = delete;
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
 
 // Runs the tool to its end: a shorthand for the common case.
 struct CliResult {

@@ -145,7 +145,11 @@ CliProcess::CliProcess(const std::vector<std::string>& args, const Options& opti
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
-  int rc = posix_spawn(&child.pid, executable.c_str(), &actions, &attributes, argv.data(), environ);
+  int rc = 0;
+  {
+    const ChildEnvironment environment(options.environment);
+    rc = posix_spawn(&child.pid, executable.c_str(), &actions, &attributes, argv.data(), environ);
+  }
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   for (int fd : child_ends) close(fd);

@@ -350,10 +350,14 @@ CliProcess::CliProcess(const std::vector<std::string>& args, const Options& opti
   PROCESS_INFORMATION started{};
   // Only the handles made inheritable above exist while the child starts;
   // they are closed right after, so no later child inherits them.
-  const bool ok =
-      CreateProcessW(executable.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                     folder.empty() ? nullptr : folder.c_str(), &startup, &started) != 0;
-  const DWORD error = GetLastError();
+  bool ok = false;
+  DWORD error = 0;
+  {
+    const ChildEnvironment environment(options.environment);
+    ok = CreateProcessW(executable.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                        folder.empty() ? nullptr : folder.c_str(), &startup, &started) != 0;
+    error = GetLastError();
+  }
   for (HANDLE& handle : inherited) CloseIfOpen(handle);
   if (!ok) {
     SetLastError(error);

@@ -52,8 +52,39 @@ void ExpectActivity(const std::vector<std::string>& lines, const std::vector<Blo
   EXPECT_EQ(at, lines.size()) << "extra lines after the last block";
 }
 
+// `text` as a regular expression that matches it alone.
+std::string Literal(const std::string& text) {
+  static const std::string special = "\\^$.|?*+()[]{}";
+  std::string pattern;
+  for (const char c : text) {
+    if (special.find(c) != std::string::npos) pattern.push_back('\\');
+    pattern.push_back(c);
+  }
+  return pattern;
+}
+
+// The lines a transform prints before it starts, for `files` plain files in
+// `folders` folders of which `renames` are renamed and none lossy nor
+// failing; each ended by `end`.
+std::string BeforeTransform(int renames, int files, int folders, std::string_view end) {
+  return "morwick-cli: the transform will rename " + std::to_string(renames) + " of " +
+         std::to_string(files) + " files in " + std::to_string(folders) +
+         " folders; 0 of them lossy \\(a restore gives another name\\)" + std::string(end) +
+         "morwick-cli: no move will fail" + std::string(end);
+}
+
 class CliRunTest : public ::testing::Test {
  protected:
+  // The line after the summary that names the two day logs in logs/.
+  // The end of a real run's summary line: the folder it wrote its logs to.
+  std::string LogFolderSuffix() const {
+    return "; logs in " + Literal(Logs() + std::string(kDelimiter));
+  }
+  std::string LogsLine() const {
+    const std::string folder = Literal(Logs() + std::string(kDelimiter));
+    return "morwick-cli: logs: " + folder + "[0-9]{4}-[0-9]{2}-[0-9]{2}\\.Log and " + folder +
+           "[0-9]{4}-[0-9]{2}-[0-9]{2}처리결과\\.Log";
+  }
   // store/ holds the files, logs/ the day logs; the tree is a chain of
   // folders so that the folder list's order is known.
   void MakeStore() {
@@ -72,10 +103,6 @@ class CliRunTest : public ::testing::Test {
   // store/ as the tool prints a folder line.
   std::string Folder() const { return S() + std::string(kDelimiter); }
   std::string Logs() const { return tree_.Path("logs"); }
-  // How the summary line ends when the run wrote its logs into logs/.
-  std::string LogsInLogs() const {
-    return "; logs in " + Logs() + std::string(kDelimiter) + std::string(kLineEnd);
-  }
   CliResult Run(const std::string& command, std::vector<std::string> extra = {}) {
     std::vector<std::string> args = {command, "--yes", "--log-dir", Logs()};
     args.insert(args.end(), extra.begin(), extra.end());
@@ -102,12 +129,13 @@ TEST_F(CliRunTest, TransformRenamesEveryListedFileAndPrintsTheActivityLines) {
         "2건 변형처리"},
        {S("sub/"), {S("sub/photo.JPG")}, "1건 변형처리"},
        {S("sub/deeper/"), {S("sub/deeper/x.txt")}, "1건 변형처리"}});
-  // Standard error is no terminal: the summary line and nothing else.
-  EXPECT_THAT(
-      result.err,
-      MatchesPattern("morwick-cli: moved 4, failed 0, skipped 2, [0-9]+\\.[0-9]+ s; logs in .+" +
-                     std::string(kLineEnd)));
-  EXPECT_THAT(result.err, EndsWith(LogsInLogs()));
+  // Standard error is no terminal: the counts before the run, the summary
+  // line with the log folder, the day logs, and nothing else.
+  EXPECT_THAT(result.err,
+              MatchesPattern(BeforeTransform(4, 6, 3, kLineEnd) +
+                             "morwick-cli: moved 4, failed 0, skipped 2, [0-9]+\\.[0-9]+ s" +
+                             LogFolderSuffix() + std::string(kLineEnd) + LogsLine() +
+                             std::string(kLineEnd)));
 }
 
 TEST_F(CliRunTest, RestoreAfterTransformGivesTheNamesBack) {
@@ -284,9 +312,13 @@ TEST_F(CliRunTest, WithoutLogDirTheLogsGoBesideTheExecutable) {
   DayLogs logs = ReadDayLogs(tree_.Path(log_folder));
   EXPECT_EQ(logs.general.size(), 4u);
   EXPECT_EQ(logs.processing.size(), 1u);
-  // The summary names the folder, where undo --last would look.
-  EXPECT_THAT(process.err(), EndsWith("; logs in " + tree_.Path(log_folder) +
-                                      std::string(kDelimiter) + std::string(kLineEnd)));
+  // The summary names the folder, where undo --last would look, and the
+  // line after it the two day logs there, each path with one delimiter
+  // between its folders.
+  const std::string folder = tree_.Path(log_folder) + std::string(kDelimiter);
+  EXPECT_THAT(process.err(), HasSubstr("; logs in " + folder + std::string(kLineEnd)));
+  EXPECT_THAT(process.err(), HasSubstr("morwick-cli: logs: " + folder));
+  EXPECT_THAT(process.err(), HasSubstr(" and " + folder));
 }
 
 // On a terminal the progress line is redrawn in place; with the activity
@@ -308,22 +340,48 @@ TEST_F(CliRunTest, ProgressGoesToStandardErrorWhenItIsATerminal) {
   options.stderr_terminal = true;
   CliProcess process({"transform", "--yes", "--log-dir", Logs(), S()}, options);
   EXPECT_EQ(process.Wait(), 0) << process.err();
+  // The survey before the run counted the files: the share done and the
+  // time left ("?" before the first file) are shown.
+  const std::string drawing =
+      "folders [1-3]/3  files [0-9]+  [0-9]+ files/s  [0-9]+% done, ([0-9]+:[0-9]{2}|\\?) left";
 #ifdef _WIN32
-  EXPECT_THAT(process.ConsoleStream(),
-              ContainsPattern("folders [1-3]/3  files [0-9]+  [0-9]+ files/s"));
-  // The summary names the log folder, so it may be wider than the console
-  // and wrap: its rows joined give the line back.
+  EXPECT_THAT(process.ConsoleStream(), ContainsPattern(drawing));
+  const std::string before = BeforeTransform(3 * kPerFolder, 3 * kPerFolder, 3, "\n");
+  // The summary and the logs' line name folders, so they may be wider than
+  // the console and wrap: the rows joined give the lines back.
   std::string screen;
   for (const std::string& row : process.ScreenLines()) screen += row;
-  EXPECT_THAT(screen, MatchesPattern(summary + "; logs in .+"));
-  EXPECT_THAT(screen, EndsWith("; logs in " + Logs() + std::string(kDelimiter)));
+  EXPECT_THAT(screen, ContainsPattern(before.substr(0, before.find('\n'))));
+  EXPECT_THAT(screen, HasSubstr("morwick-cli: no move will fail"));
+  EXPECT_THAT(screen, ContainsPattern(summary + LogFolderSuffix()));
+  EXPECT_THAT(screen, HasSubstr("morwick-cli: logs: "));
 #else
-  EXPECT_THAT(process.err(),
-              MatchesPattern("(\r\x1b\\[Kfolders [1-3]/3  files [0-9]+  [0-9]+ files/s)+"
-                             "\r\x1b\\[K" +
-                             summary + "; logs in .+\r\n"));
-  // A terminal's line end, whatever the system.
-  EXPECT_THAT(process.err(), EndsWith("; logs in " + Logs() + "/\r\n"));
+  EXPECT_THAT(
+      process.err(),
+      MatchesPattern(BeforeTransform(3 * kPerFolder, 3 * kPerFolder, 3, "\r\n") + "(\r\x1b\\[K" +
+                     drawing + ")+\r\x1b\\[K" + summary + LogFolderSuffix() + "\r\n" + LogsLine() +
+                     "\r\n"));
+#endif
+}
+
+// A terminal that draws no escape sequences (TERM=dumb, or no TERM at all)
+// has the progress line erased with blanks, and gets no escape byte.
+TEST_F(CliRunTest, ATerminalWithoutEscapeSequencesGetsNone) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: on Windows the tool erases with blanks on every console";
+#else
+  for (int i = 0; i < 20; ++i) tree_.WriteFile("store/" + std::to_string(i) + ".txt");
+  for (const char* term : {"dumb", ""}) {
+    SCOPED_TRACE(term);
+    CliProcess::Options options;
+    options.stderr_terminal = true;
+    options.environment = {{"TERM", term}};
+    CliProcess process({"transform", "--yes", "--log-dir", Logs(), S()}, options);
+    EXPECT_EQ(process.Wait(), 0) << process.err();
+    EXPECT_THAT(process.err(), HasSubstr("morwick-cli: moved 20, failed 0"));
+    EXPECT_EQ(process.err().find('\x1b'), std::string::npos) << process.err();
+    ASSERT_EQ(Run("restore").status, 0);
+  }
 #endif
 }
 
@@ -343,10 +401,11 @@ TEST_F(CliRunTest, TheSummaryCountsTheFilesLoggedInexactly) {
   ASSERT_TRUE(code_page == 1252 || code_page == 949) << "no expectation for " << code_page;
   inexact = code_page == 949 ? ", logged inexactly 1" : ", logged inexactly 2";
 #endif
-  EXPECT_THAT(result.err,
-              MatchesPattern("morwick-cli: moved 4, failed 0, skipped 1" + inexact +
-                             ", [0-9]+\\.[0-9]+ s; logs in .+" + std::string(kLineEnd)));
-  EXPECT_THAT(result.err, EndsWith(LogsInLogs()));
+  EXPECT_THAT(result.err, MatchesPattern(BeforeTransform(4, 5, 2, kLineEnd) +
+                                         "morwick-cli: moved 4, failed 0, skipped 1" + inexact +
+                                         ", [0-9]+\\.[0-9]+ s" + LogFolderSuffix() +
+                                         std::string(kLineEnd) + LogsLine() +
+                                         std::string(kLineEnd)));
   EXPECT_EQ(WithoutStamps(ReadDayLogs(Logs()).processing).size(), 5u);
 }
 
@@ -523,6 +582,9 @@ TEST_F(CliJobsTest, ADryRunWithWorkersPrintsTheSameLinesAndRenamesNothing) {
   const CliResult four = RunCli(with_jobs);
   EXPECT_EQ(four.status, one.status) << four.err;
   EXPECT_THAT(four.lines, UnorderedElementsAreArray(one.lines));
+  // The start line first, whatever the dry run's lines wait for.
+  ASSERT_FALSE(four.lines.empty());
+  EXPECT_EQ(four.lines.front(), "작업시작");
   EXPECT_EQ(tree_.Snapshot("four"), before);
   EXPECT_THAT(four.err, HasSubstr("dry run: would move 179, would fail 1"));
 }
@@ -626,21 +688,22 @@ INSTANTIATE_TEST_SUITE_P(
         DryRunCase{"TransformMarksATakenName",
                    "transform",
                    {"report.docx", "clash.txt", "clash^txtcv++", "README", "sub/x.txt"},
-                   {"작업시작", "@/", "@/report.docx", "@/clash.txt - FAIL", "@/clash^txtcv++ - SKIP",
-                    "@/README - SKIP", "1건 변형처리", "@/sub/", "@/sub/x.txt", "1건 변형처리"},
+                   {"작업시작", "@/", "@/report.docx -> report^docxcv++", "@/clash.txt - FAIL",
+                    "@/clash^txtcv++ - SKIP", "@/README - SKIP", "1건 변형처리", "@/sub/",
+                    "@/sub/x.txt -> x^txtcv++", "1건 변형처리"},
                    1,
                    "would move 2, would fail 1, skipped 2"},
         DryRunCase{"TransformWithNothingTaken",
                    "transform",
                    {"a.b", "c.d"},
-                   {"작업시작", "@/", "@/a.b", "@/c.d", "2건 변형처리"},
+                   {"작업시작", "@/", "@/a.b -> a^bcv++", "@/c.d -> c^dcv++", "2건 변형처리"},
                    0,
                    "would move 2, would fail 0, skipped 0"},
         DryRunCase{"RestoreMarksATakenName",
                    "restore",
                    {"a^bcv++", "plain.txt", "y^txtcv++", "y.txt"},
-                   {"작업시작", "@/", "@/a^bcv++", "@/plain.txt - SKIP", "@/y^txtcv++ - FAIL",
-                    "@/y.txt - SKIP", "1건 복원처리"},
+                   {"작업시작", "@/", "@/a^bcv++ -> a.b", "@/plain.txt - SKIP",
+                    "@/y^txtcv++ - FAIL", "@/y.txt - SKIP", "1건 복원처리"},
                    1,
                    "would move 1, would fail 1, skipped 2"}),
     [](const ::testing::TestParamInfo<DryRunCase>& info) { return std::string(info.param.name); });
@@ -765,6 +828,12 @@ TEST_P(CliConfirmTest, AsksTheWindowsQuestionWithTheFolderCount) {
                                    ? "총 2 개의 폴더내 모든 파일의 확장자를 변형하시겠습니까?"
                                    : "총 2 개의 폴더내 모든 파일의 확장자를 복원하시겠습니까?";
   ASSERT_TRUE(process.WaitForStderr(question, std::chrono::seconds(30))) << process.err();
+  // The survey's counts for the run's direction come before the question.
+  const std::string counts = std::string("morwick-cli: the ") + row.command +
+                             " will rename 1 of 1 file in 2 folders; 0 of them ";
+  const std::size_t counts_at = process.err().find(counts);
+  EXPECT_NE(counts_at, std::string::npos) << process.err();
+  EXPECT_LT(counts_at, process.err().find(question));
   process.Type(row.answer);
   EXPECT_EQ(process.Wait(), row.status) << process.err();
   const std::string renamed = transform ? "a^txtcv++" : "a.txt";

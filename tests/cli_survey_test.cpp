@@ -32,9 +32,10 @@ using ::testing::IsEmpty;
 using ::testing::UnorderedElementsAreArray;
 namespace fs = std::filesystem;
 
-const std::vector<std::string> kKinds = {"transform",      "lossy",     "transformed",
-                                         "foreign",        "untouched", "hidden-files",
-                                         "hidden-folders", "unreadable"};
+// No move of the store below would fail: the two fails kinds are empty.
+const std::vector<std::string> kKinds = {
+    "transform",    "lossy",          "transformed", "foreign",         "untouched",
+    "hidden-files", "hidden-folders", "unreadable",  "transform-fails", "restore-fails"};
 
 // The store, relative to store/, each entry with the kind the survey must
 // give it. Three folders are listed: store, store/sub, store/sub/deeper;

@@ -105,7 +105,19 @@ TEST_F(CliUndoTest, TransformThenUndoGivesBackEveryNameByteForByte) {
 
   const CliResult undo = Undo({"--log", ProcessingLog()});
   EXPECT_EQ(undo.status, korean_held ? 0 : 1) << undo.err;
-  EXPECT_EQ(undo.lines, dry.lines);
+  // The dry run's lines are the undo's, each move with its new name (the
+  // name the transform found) beside it; a name may hold a line break, so
+  // the outputs are compared whole.
+  std::string dry_without_names = dry.out;
+  for (const std::string& name : names) {
+    const std::string beside = " -> " + name.substr(name.rfind('/') + 1);
+    for (std::size_t at = dry_without_names.find(beside); at != std::string::npos;
+         at = dry_without_names.find(beside)) {
+      dry_without_names.erase(at, beside.size());
+    }
+  }
+  EXPECT_EQ(undo.out, dry_without_names);
+  EXPECT_NE(undo.out, dry.out) << "the dry run showed no new name";
   if (korean_held) {
     EXPECT_EQ(tree_.Snapshot("store"), before);
   } else {

@@ -1146,7 +1146,8 @@ TEST_F(RunFaultTest, EveryMoveFailureReasonIsAFailAndTheRunGoesOn) {
   const std::vector<platform::MoveError> reasons = {
       platform::MoveError::kTargetExists, platform::MoveError::kSourceMissing,
       platform::MoveError::kInUse,        platform::MoveError::kDenied,
-      platform::MoveError::kInvalidName,  platform::MoveError::kOther};
+      platform::MoveError::kInvalidName,  platform::MoveError::kNameTooLong,
+      platform::MoveError::kOther};
   std::vector<std::string> names;
   for (std::size_t k = 0; k < reasons.size(); ++k) {
     names.push_back("f" + std::to_string(k) + ".txt");

@@ -59,7 +59,10 @@ smoke_cli() {
   wine "$unwritable/morwick-cli.exe" transform --yes "$(winepath -w "$store")" \
     > "$work/refused.txt" 2> "$work/refused.err" || status=$?
   [ "$status" -eq 2 ] || fail "a run without a log folder exited with $status, not 2"
-  grep -q "cannot write the log files in .*; nothing renamed" "$work/refused.err" ||
+  # In Korean where Wine's locale is Korean (its UI language follows it).
+  local refusal="cannot write the log files in .*; nothing renamed"
+  [ "$(ansi_charset)" = CP949 ] && refusal="에 로그 파일을 쓸 수 없어 이름을 바꾸지 않았습니다"
+  grep -q "$refusal" "$work/refused.err" ||
     fail "the refusal did not name the log folder: $(cat "$work/refused.err")"
   expect_file "$store/2016/보고서.docx"
   expect_none "$store/2016/보고서^docxcv++"

@@ -1,9 +1,7 @@
-// The survey's pure parts in-process: the kind of each name, the counting
-// over folders read by a stand-in reader, the text and JSON reports, the
-// JSON writer, the survey's options; and the strict JSON reader the tests
-// check the reports with.
-#include "cli/survey.h"
-
+// The survey's reports in-process: the text and JSON reports, the --list
+// lines of failing moves, the counts shown before a run, the JSON writer,
+// the survey's options; and the strict JSON reader the tests check the
+// reports with. The survey itself is tested in transform/survey_test.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -12,16 +10,15 @@
 #include <vector>
 
 #include "cli/json.h"
+#include "cli/messages.h"
 #include "cli/options.h"
+#include "cli/survey.h"
 #include "platform/path.h"
 #include "platform/text.h"
 #include "tests/json_reader.h"
 #include "transform/folder_list.h"
 
 namespace morwick::cli {
-
-void PrintTo(SurveyKind kind, std::ostream* os) { *os << SurveyKindName(kind); }
-
 namespace {
 
 using ::testing::ElementsAre;
@@ -29,252 +26,10 @@ using ::testing::ElementsAreArray;
 using testing::JsonValue;
 using testing::ParseJson;
 
-// ---- the kind of a name ------------------------------------------------------
-
-struct KindRow {
-  const char* label;
-  std::u16string name;
-  SurveyKind kind;
-};
-void PrintTo(const KindRow& row, std::ostream* os) { *os << row.label; }
-
-class ClassifyTest : public ::testing::TestWithParam<KindRow> {};
-
-TEST_P(ClassifyTest, NameFallsInItsKind) {
-  EXPECT_EQ(ClassifyFileName(GetParam().name), GetParam().kind);
-}
-
 constexpr SurveyKind kTransform = SurveyKind::kTransform;
 constexpr SurveyKind kLossy = SurveyKind::kLossy;
 constexpr SurveyKind kTransformed = SurveyKind::kTransformed;
 constexpr SurveyKind kForeign = SurveyKind::kForeign;
-constexpr SurveyKind kUntouched = SurveyKind::kUntouched;
-
-INSTANTIATE_TEST_SUITE_P(
-    Rows, ClassifyTest,
-    ::testing::Values(
-        // A transform renames them and a restore gives the name back.
-        KindRow{"Plain", u"report.docx", kTransform},
-        KindRow{"SeveralDots", u"a.tar.gz", kTransform},
-        KindRow{"Korean", u"보고서.hwp", kTransform},
-        KindRow{"AstralCharacter", u"사진\U0001F600.jpg", kTransform},
-        KindRow{"OnlyAnExtension", u".htaccess", kTransform},
-        KindRow{"EndsWithADot", u"abc.", kTransform},
-        KindRow{"CaretInTheStem", u"a^b.txt", kTransform},
-        KindRow{"MarkerInTheStem", u"cv++.txt", kTransform},
-        KindRow{"ShorterThanTheMarker", u"a.b", kTransform},
-        KindRow{"UpperCaseMarker", u"photo.CV++", kTransform},
-        // A transform renames them; a restore gives another name.
-        KindRow{"CaretInTheExtension", u"a.b^c", kLossy},
-        KindRow{"MarkerInsideTheExtension", u"x.cv++y", kLossy},
-        KindRow{"CaretRightAfterTheDot", u"a.^b", kLossy},
-        // The server's form: a restore maps them back exactly.
-        KindRow{"Transformed", u"report^docxcv++", kTransformed},
-        KindRow{"TransformedWithADotInTheStem", u"a.tar^gzcv++", kTransformed},
-        KindRow{"TransformedKorean", u"보고서^hwpcv++", kTransformed},
-        KindRow{"TransformedOnlyAnExtension", u"^txtcv++", kTransformed},
-        KindRow{"TransformedEmptyExtension", u"abc^cv++", kTransformed},
-        KindRow{"TransformedCaretInTheStem", u"a^b^txtcv++", kTransformed},
-        KindRow{"TransformedUpperCaseMarker", u"photo^CV++cv++", kTransformed},
-        // A restore renames them, though no transform made them.
-        KindRow{"BothButNeverTransformed", u"note^cv++.txt", kForeign},
-        KindRow{"MarkerNotAtTheEnd", u"a^cv++b", kForeign},
-        KindRow{"CaretLast", u"memocv++^", kForeign},
-        KindRow{"PlainExtensionAfterTheMarker", u"report^docxcv++.bak", kForeign},
-        KindRow{"MarkerOnlyBeforeTheLastCaret", u"xcv++^doc", kForeign},
-        KindRow{"MarkerTwiceAfterTheCaret", u"x^cv++ycv++", kForeign},
-        KindRow{"RestoredNameHasNoExtension", u"a^b:ccv++", kForeign},
-        KindRow{"RestoredNameEndsWithTheMarker", u"a^cv++cv++", kForeign},
-        // Neither run renames them.
-        KindRow{"NoExtension", u"README", kUntouched},
-        KindRow{"EndsWithTheMarker", u"photo.cv++", kUntouched},
-        KindRow{"ExtensionEndsWithTheMarker", u"x.jpgcv++", kUntouched},
-        KindRow{"ShortWithoutADot", u"ab", kUntouched},
-        KindRow{"DelimiterAfterTheDot", u"a.b\\c", kUntouched},
-        KindRow{"UpperCaseMarkerOnly", u"photo^DOCCV++", kUntouched},
-        KindRow{"CaretWithoutMarker", u"a^b", kUntouched},
-        KindRow{"MarkerAlone", u"cv++", kUntouched}, KindRow{"Empty", u"", kUntouched}),
-    [](const ::testing::TestParamInfo<KindRow>& info) { return std::string(info.param.label); });
-
-TEST(SurveyKindNameTest, EveryKindHasItsOwnNameAndComesBackFromIt) {
-  std::vector<std::string> names;
-  for (std::size_t i = 0; i < kSurveyKindCount; ++i) {
-    const auto kind = static_cast<SurveyKind>(i);
-    names.emplace_back(SurveyKindName(kind));
-    EXPECT_EQ(SurveyKindNamed(SurveyKindName(kind)), kind);
-  }
-  EXPECT_THAT(names, ElementsAre("transform", "lossy", "transformed", "foreign", "untouched",
-                                 "hidden-files", "hidden-folders", "unreadable"));
-  EXPECT_EQ(SurveyKindNames(),
-            "transform, lossy, transformed, foreign, untouched, hidden-files, hidden-folders, "
-            "unreadable");
-  for (const char* other : {"", "Transform", "hidden", "transform ", "all"}) {
-    EXPECT_EQ(SurveyKindNamed(other), std::nullopt) << other;
-  }
-}
-
-// ---- counting over folders ---------------------------------------------------
-
-const std::u16string kDelimiter(1, platform::kPathDelimiter);
-
-// The full path of `name` in the folder `folder` (no trailing delimiter).
-std::u16string In(const std::u16string& folder, const std::u16string& name) {
-  return folder + kDelimiter + name;
-}
-
-// Folders read from a table instead of the disk; a folder not in it cannot
-// be opened. Records which folders were read, with the path it was given.
-class TableReader {
- public:
-  std::map<std::u16string, FolderListing> folders;  // by path with trailing delimiter
-  std::vector<std::u16string> read;
-
-  FolderReader Reader() {
-    return [this](const std::u16string& path, const std::optional<platform::FolderId>&,
-                  FolderListing& listing) {
-      read.push_back(path);
-      const auto found = folders.find(path);
-      if (found == folders.end()) {
-        listing = FolderListing{ReadTrouble::kNotOpened, {}, {}};
-      } else {
-        listing = found->second;
-      }
-    };
-  }
-};
-
-class SurveyFoldersTest : public ::testing::Test {
- protected:
-  SurveyFoldersTest() : a_(u"A"), b_(u"A" + kDelimiter + u"B"), c_(u"C") {
-    for (const std::u16string* folder : {&a_, &b_, &c_}) {
-      list_.Append(*folder, platform::FolderId{1, static_cast<std::uint64_t>(list_.Count())});
-    }
-  }
-  void Give(const std::u16string& folder, FolderListing listing) {
-    table_.folders[folder + kDelimiter] = std::move(listing);
-  }
-
-  std::u16string a_, b_, c_;
-  TargetFolderList list_;
-  TableReader table_;
-};
-
-TEST_F(SurveyFoldersTest, CountsEachKindAndKeepsTheFirstPathsInTheOrderFound) {
-  Give(a_, FolderListing{ReadTrouble::kNone,
-                         {u"1.txt", u"README", u"2.txt", u"a.b^c", u"done^txtcv++", u"3.txt",
-                          u"note^cv++.txt", u"a^cv++b"},
-                         {{u".profile", false}, {u".cache", true}}});
-  Give(b_, FolderListing{ReadTrouble::kNone, {u"4.txt", u"5.txt", u"6.txt"}, {}});
-  Give(c_, FolderListing{ReadTrouble::kNone, {u"7.txt"}, {{u".git", true}}});
-  int told = 0;
-  SurveyHooks hooks;
-  hooks.folder_done = [&](const SurveyReport& so_far) {
-    ++told;
-    EXPECT_EQ(so_far.folders_read, told);
-  };
-  const SurveyReport report = SurveyFolders(list_, table_.Reader(), hooks);
-
-  EXPECT_THAT(table_.read, ElementsAre(a_ + kDelimiter, b_ + kDelimiter, c_ + kDelimiter));
-  EXPECT_EQ(told, 3);
-  EXPECT_EQ(report.folders, 3);
-  EXPECT_EQ(report.folders_read, 3);
-  EXPECT_TRUE(report.unreadable.empty());
-  EXPECT_FALSE(report.stopped);
-  EXPECT_EQ(report[kTransform].count, 7);
-  EXPECT_THAT(report[kTransform].first,
-              ElementsAre(In(a_, u"1.txt"), In(a_, u"2.txt"), In(a_, u"3.txt"), In(b_, u"4.txt"),
-                          In(b_, u"5.txt")));
-  EXPECT_EQ(report[kLossy].count, 1);
-  EXPECT_THAT(report[kLossy].first, ElementsAre(In(a_, u"a.b^c")));
-  EXPECT_EQ(report[kTransformed].count, 1);
-  EXPECT_EQ(report[kForeign].count, 2);
-  EXPECT_THAT(report[kForeign].first, ElementsAre(In(a_, u"note^cv++.txt"), In(a_, u"a^cv++b")));
-  // note^cv++.txt has an extension; a^cv++b has none.
-  EXPECT_EQ(report.foreign_forward, 1);
-  EXPECT_EQ(report[kUntouched].count, 1);
-  EXPECT_EQ(report[SurveyKind::kHiddenFile].count, 1);
-  EXPECT_THAT(report[SurveyKind::kHiddenFile].first, ElementsAre(In(a_, u".profile")));
-  EXPECT_EQ(report[SurveyKind::kHiddenFolder].count, 2);
-  EXPECT_THAT(report[SurveyKind::kHiddenFolder].first,
-              ElementsAre(In(a_, u".cache"), In(c_, u".git")));
-  EXPECT_EQ(report.Files(), 12);
-}
-
-// A folder that cannot be opened or is not the one listed counts nothing; a
-// listing cut short counts what it read, as a run handles those files.
-TEST_F(SurveyFoldersTest, FoldersThatCannotBeReadAreNamedWithTheirReason) {
-  Give(b_, FolderListing{ReadTrouble::kCutShort, {u"x.txt"}, {{u".h", false}}});
-  Give(c_, FolderListing{ReadTrouble::kNotTheListed, {}, {}});
-  const SurveyReport report = SurveyFolders(list_, table_.Reader(), SurveyHooks{});
-
-  EXPECT_EQ(report.folders, 3);
-  EXPECT_EQ(report.folders_read, 0);
-  ASSERT_EQ(report.unreadable.size(), 3u);
-  EXPECT_EQ(report.unreadable[0].path, a_);
-  EXPECT_EQ(report.unreadable[0].trouble, ReadTrouble::kNotOpened);
-  EXPECT_EQ(report.unreadable[1].path, b_);
-  EXPECT_EQ(report.unreadable[1].trouble, ReadTrouble::kCutShort);
-  EXPECT_EQ(report.unreadable[2].path, c_);
-  EXPECT_EQ(report.unreadable[2].trouble, ReadTrouble::kNotTheListed);
-  EXPECT_EQ(report[SurveyKind::kUnreadable].count, 3);
-  EXPECT_THAT(report[SurveyKind::kUnreadable].first, ElementsAre(a_, b_, c_));
-  EXPECT_EQ(report[kTransform].count, 1);
-  EXPECT_EQ(report[SurveyKind::kHiddenFile].count, 1);
-}
-
-// --list: every path of the one kind, more than the first few, as found.
-TEST_F(SurveyFoldersTest, TheListedKindGoesOutWholeAndNoOtherKind) {
-  FolderListing many{ReadTrouble::kNone, {}, {}};
-  std::vector<std::u16string> expected;
-  for (int i = 0; i < 12; ++i) {
-    const std::u16string number = platform::FromUtf8(std::to_string(i));
-    const std::u16string name = platform::FromUtf8("f").append(number).append(u"^txtcv++");
-    many.files.push_back(name);
-    many.files.push_back(platform::FromUtf8("plain").append(number).append(u".txt"));
-    expected.push_back(In(a_, name));
-  }
-  Give(a_, many);
-  Give(b_, FolderListing{ReadTrouble::kNone, {u"z^gzcv++"}, {}});
-  expected.push_back(In(b_, u"z^gzcv++"));
-  std::vector<std::u16string> listed;
-  SurveyHooks hooks;
-  hooks.list = kTransformed;
-  hooks.listed = [&](const std::u16string& path) { listed.push_back(path); };
-  const SurveyReport report = SurveyFolders(list_, table_.Reader(), hooks);
-  EXPECT_THAT(listed, ElementsAreArray(expected));
-  EXPECT_EQ(report[kTransformed].count, 13);
-  EXPECT_EQ(report[kTransformed].first.size(), SurveyReport::kFirstNames);
-}
-
-// The stop is asked before each folder and after each file: the file in
-// hand is counted, nothing after it.
-TEST_F(SurveyFoldersTest, StopEndsTheSurveyAfterTheFileInHand) {
-  Give(a_, FolderListing{ReadTrouble::kNone, {u"1.txt", u"2.txt"}, {}});
-  Give(b_, FolderListing{ReadTrouble::kNone, {u"3.txt", u"4.txt", u"5.txt"}, {}});
-  Give(c_, FolderListing{ReadTrouble::kNone, {u"6.txt"}, {}});
-  int asked = 0;
-  int told = 0;
-  SurveyHooks hooks;
-  // Asked: before A, after 1 and 2, before B, after 3 (true).
-  hooks.stop = [&] { return ++asked == 5; };
-  hooks.folder_done = [&](const SurveyReport&) { ++told; };
-  const SurveyReport report = SurveyFolders(list_, table_.Reader(), hooks);
-  EXPECT_TRUE(report.stopped);
-  EXPECT_EQ(asked, 5);
-  EXPECT_EQ(told, 1);
-  EXPECT_EQ(report[kTransform].count, 3);
-  EXPECT_THAT(table_.read, ElementsAre(a_ + kDelimiter, b_ + kDelimiter));
-}
-
-TEST_F(SurveyFoldersTest, StopBeforeTheFirstFolderReadsNothing) {
-  SurveyHooks hooks;
-  hooks.stop = [] { return true; };
-  const SurveyReport report = SurveyFolders(list_, table_.Reader(), hooks);
-  EXPECT_TRUE(report.stopped);
-  EXPECT_TRUE(table_.read.empty());
-  EXPECT_EQ(report.Files(), 0);
-  EXPECT_EQ(report.folders, 3);
-}
 
 // ---- the reports -------------------------------------------------------------
 
@@ -292,7 +47,7 @@ SurveyReport SmallReport() {
   set(SurveyKind::kHiddenFolder, 1, {u"/s/.git"});
   set(SurveyKind::kUnreadable, 1, {u"/s/locked"});
   report.foreign_forward = 1;
-  report.unreadable.push_back(UnreadableFolder{u"/s/locked", ReadTrouble::kNotOpened});
+  report.unreadable.push_back(UnreadableFolder{u"/s/locked", FolderTrouble::kNotRead, false});
   return report;
 }
 
@@ -320,6 +75,8 @@ TEST(SurveyTextTest, EachKindWithItsCountAndFirstPathsThenTheTotal) {
             "  /s/.git\n"
             "unreadable               1  folders that could not be read\n"
             "  /s/locked (could not be opened)\n"
+            "transform-fails          0  files whose transform would fail\n"
+            "restore-fails            0  files whose restore would fail\n"
             "total: 10 files in 4 folders (1 unreadable); not looked at: 0 hidden files, 1 "
             "hidden folder\n");
 }
@@ -355,7 +112,8 @@ TEST(SurveyJsonTest, OneObjectWithTheTotalsAndEveryKind) {
   EXPECT_FALSE((*json)["stopped"].boolean);
   const JsonValue& kinds = (*json)["kinds"];
   EXPECT_THAT(kinds.Keys(), ElementsAre("transform", "lossy", "transformed", "foreign", "untouched",
-                                        "hidden-files", "hidden-folders", "unreadable"));
+                                        "hidden-files", "hidden-folders", "unreadable",
+                                        "transform-fails", "restore-fails"));
   EXPECT_EQ(kinds["transform"]["count"].number, 7);
   EXPECT_THAT(Paths(kinds["transform"]["first"]),
               ElementsAre("/s/1.txt", "/s/2.txt", "/s/3.txt", "/s/4.txt", "/s/5.txt"));
@@ -419,6 +177,122 @@ TEST(SurveyJsonTest, EveryNameIsValidJsonAndExactOrGivenInHex) {
       EXPECT_EQ(name["path_hex"].string, row.hex);
     }
   }
+}
+
+// A report whose runs would fail some moves: each fails kind names the
+// reasons, and each of its first paths the new name and the reason.
+SurveyReport FailingReport() {
+  SurveyReport report;
+  report.folders = 1;
+  report.folders_read = 1;
+  report.kinds[static_cast<std::size_t>(kTransform)] = {3, {u"/s/a.txt", u"/s/b.txt", u"/s/c.txt"}};
+  report.kinds[static_cast<std::size_t>(kLossy)] = {1, {u"/s/d.b^c"}};
+  report.kinds[static_cast<std::size_t>(kTransformed)] = {1, {u"/s/e^txtcv++"}};
+  report.kinds[static_cast<std::size_t>(SurveyKind::kTransformFails)] = {
+      2, {u"/s/a.txt", u"/s/b.txt"}};
+  report.kinds[static_cast<std::size_t>(SurveyKind::kRestoreFails)] = {1, {u"/s/e^txtcv++"}};
+  SurveyReport::RunCounts& transform = report.runs[0];
+  transform.renames = 4;
+  transform.doubtful = 1;
+  transform.fail_reasons[static_cast<std::size_t>(MoveTrouble::kTargetExists)] = 1;
+  transform.fail_reasons[static_cast<std::size_t>(MoveTrouble::kNameTooLong)] = 1;
+  transform.first_fails = {{u"/s/a.txt", u"a^txtcv++", MoveTrouble::kTargetExists},
+                           {u"/s/b.txt", u"b^txtcv++", MoveTrouble::kNameTooLong}};
+  SurveyReport::RunCounts& restore = report.runs[1];
+  restore.renames = 1;
+  restore.fail_reasons[static_cast<std::size_t>(MoveTrouble::kDenied)] = 1;
+  restore.first_fails = {{u"/s/e^txtcv++", u"e.txt", MoveTrouble::kDenied}};
+  return report;
+}
+
+TEST(SurveyTextTest, FailingMovesAreCountedByReasonAndShownWithTheirNewNames) {
+  const std::string text = SurveyText(FailingReport());
+  EXPECT_THAT(text, ::testing::HasSubstr(
+                        "transform-fails          2  files whose transform would fail (new name "
+                        "taken 1, new name too long 1)\n"
+                        "  /s/a.txt -> a^txtcv++ (the new name is taken)\n"
+                        "  /s/b.txt -> b^txtcv++ (the new name is longer than the system "
+                        "allows)\n"
+                        "restore-fails            1  files whose restore would fail (folder not "
+                        "writable 1)\n"
+                        "  /s/e^txtcv++ -> e.txt (the folder cannot be written)\n"
+                        "total: 5 files"));
+}
+
+TEST(SurveyJsonTest, FailingMovesCarryTheirReasonsAndNewNames) {
+  const std::string text = SurveyJson(FailingReport());
+  std::string error;
+  const std::optional<JsonValue> json = ParseJson(text, &error);
+  ASSERT_TRUE(json) << error << "\n" << text;
+  const JsonValue& fails = (*json)["kinds"]["transform-fails"];
+  EXPECT_THAT(fails.Keys(), ElementsAre("count", "reasons", "first"));
+  EXPECT_EQ(fails["count"].number, 2);
+  EXPECT_THAT(fails["reasons"].Keys(),
+              ElementsAre("taken", "too-long", "not-writable", "in-use", "other"));
+  EXPECT_EQ(fails["reasons"]["taken"].number, 1);
+  EXPECT_EQ(fails["reasons"]["too-long"].number, 1);
+  EXPECT_EQ(fails["reasons"]["in-use"].number, 0);
+  ASSERT_EQ(fails["first"].items.size(), 2u);
+  EXPECT_EQ(fails["first"][0]["path"].string, "/s/a.txt");
+  EXPECT_EQ(fails["first"][0]["new_name"].string, "a^txtcv++");
+  EXPECT_EQ(fails["first"][0]["reason"].string, "taken");
+  EXPECT_EQ(fails["first"][1]["reason"].string, "too-long");
+  const JsonValue& restore = (*json)["kinds"]["restore-fails"];
+  EXPECT_EQ(restore["reasons"]["not-writable"].number, 1);
+  EXPECT_EQ(restore["first"][0]["new_name"].string, "e.txt");
+  EXPECT_FALSE((*json)["kinds"]["transform"].Has("reasons"));
+}
+
+// --list of a fails kind: the path, a tab, the reason's key.
+TEST(SurveyListTest, AFailingMoveIsItsPathAndItsReasonsKey) {
+  struct Row {
+    MoveTrouble reason;
+    std::string key;
+  };
+  for (const Row& row : std::vector<Row>{{MoveTrouble::kTargetExists, "taken"},
+                                         {MoveTrouble::kNameTooLong, "too-long"},
+                                         {MoveTrouble::kDenied, "not-writable"},
+                                         {MoveTrouble::kInUse, "in-use"},
+                                         {MoveTrouble::kOther, "other"},
+                                         {MoveTrouble::kInvalidName, "other"}}) {
+    EXPECT_EQ(FailingMoveLine({u"/s/메모.txt", u"메모^txtcv++", row.reason}),
+              "/s/메모.txt\t" + row.key);
+  }
+}
+
+// What a transform and a restore say before they ask: their own counts.
+TEST(BeforeRunTextTest, EachDirectionCountsItsOwnRenamesAndFailures) {
+  const SurveyReport report = FailingReport();
+  EXPECT_EQ(BeforeRunText(report, RunDirection::kTransform),
+            "the transform will rename 4 of 5 files in 1 folder; 1 of them lossy (a restore "
+            "gives another name)\n"
+            "2 will fail: new name taken 1, new name too long 1\n");
+  EXPECT_EQ(BeforeRunText(report, RunDirection::kRestore),
+            "the restore will rename 1 of 5 files in 1 folder; 0 of them made by no transform\n"
+            "1 will fail: folder not writable 1\n");
+  SurveyReport clean;
+  clean.folders = 2;
+  clean.unreadable.push_back({u"/x", FolderTrouble::kNotRead, false});
+  EXPECT_EQ(BeforeRunText(clean, RunDirection::kTransform),
+            "the transform will rename 0 of 0 files in 2 folders; 0 of them lossy (a restore "
+            "gives another name)\n"
+            "no move will fail\n"
+            "1 folder cannot be read\n");
+}
+
+// The text report in Korean keeps the kind names, the counts and the
+// paths, and says the rest in Korean.
+TEST(SurveyTextTest, InKoreanTheWordsChangeAndTheNamesAndCountsStay) {
+  SetLanguage(Language::kKorean);
+  const std::string text = SurveyText(FailingReport());
+  const std::string before = BeforeRunText(FailingReport(), RunDirection::kTransform);
+  SetLanguage(Language::kEnglish);
+  EXPECT_THAT(text, ::testing::HasSubstr("transform-fails          2  변형이 실패할 파일 (새 이름 "
+                                         "있음 1, 새 이름 너무 김 1)\n"
+                                         "  /s/a.txt -> a^txtcv++ (새 이름이 이미 있습니다)\n"));
+  EXPECT_THAT(text, ::testing::HasSubstr("합계: 폴더 1개, 파일 5개"));
+  EXPECT_THAT(before, ::testing::StartsWith(
+                          "변형: 폴더 1개의 파일 5개 중 4개의 이름을 바꿉니다. 그중 1개는"));
 }
 
 // ---- the JSON writer ---------------------------------------------------------
@@ -569,7 +443,8 @@ TEST(SurveyOptionsTest, WrongOptionsAreRefusedWithTheReason) {
            {{"survey", "--list", "everything", "a"}, "unknown KIND 'everything' (expected one of "},
            {{"survey", "--list"}, "--list needs a KIND"},
            {{"survey", "--json"}, "no FOLDER given"},
-           {{"surveys", "a"}, "unknown command 'surveys' (expected transform, restore, undo or survey)"},
+           {{"surveys", "a"},
+            "unknown command 'surveys' (expected transform, restore, undo or survey)"},
        }) {
     const ParseResult result = ParseCommandLine(row.args);
     EXPECT_FALSE(result.options) << row.error;
@@ -584,9 +459,11 @@ TEST(SurveyOptionsTest, HelpDescribesTheSurveyAndItsJsonFields) {
     EXPECT_THAT(help,
                 ::testing::HasSubstr(std::string(SurveyKindName(static_cast<SurveyKind>(i)))));
   }
-  for (const char* field : {"\"folders\"", "\"folders_read\"", "\"files\"", "\"stopped\"",
-                            "\"kinds\"", "\"count\"", "\"first\"", "\"transform_renames\"",
-                            "\"unreadable_folders\"", "\"path\"", "\"reason\"", "\"path_hex\""}) {
+  for (const char* field :
+       {"\"folders\"", "\"folders_read\"", "\"files\"", "\"stopped\"", "\"kinds\"", "\"count\"",
+        "\"first\"", "\"transform_renames\"", "\"unreadable_folders\"", "\"path\"", "\"reason\"",
+        "\"path_hex\"", "\"reasons\"", "\"new_name\"", "\"taken\"", "\"too-long\"",
+        "\"not-writable\"", "\"in-use\"", "\"other\""}) {
     EXPECT_THAT(help, ::testing::HasSubstr(field));
   }
 }

@@ -1,0 +1,217 @@
+// The survey reads each folder once, through one RunFolder, in one pass
+// that gives both the plain files and the hidden entries; it keeps counts
+// and the first few paths of each kind, so its memory does not grow with
+// the store (but for the names an earlier move of the same folder took or
+// freed, which the predictions keep). Paths are made only for what is kept
+// or listed.
+#include "transform/survey.h"
+
+#include "platform/path.h"
+#include "platform/would_move.h"
+#include "transform/name_scheme.h"
+
+namespace morwick {
+namespace {
+
+constexpr std::array<std::string_view, kSurveyKindCount> kKindNames = {
+    "transform",    "lossy",          "transformed", "foreign",         "untouched",
+    "hidden-files", "hidden-folders", "unreadable",  "transform-fails", "restore-fails",
+};
+
+std::size_t IndexOf(SurveyKind kind) { return static_cast<std::size_t>(kind); }
+std::size_t IndexOf(RunDirection direction) { return static_cast<std::size_t>(direction); }
+
+// Counts into the report and keeps or hands on the paths that are wanted.
+class Counter {
+ public:
+  Counter(SurveyReport& report, const SurveyHooks& hooks) : report_(report), hooks_(hooks) {}
+
+  void Add(SurveyKind kind, const std::u16string& folder, std::u16string_view name) {
+    Count(kind, folder, name, nullptr);
+  }
+
+  // A move of `direction` that would fail.
+  void AddFailing(RunDirection direction, const std::u16string& folder, std::u16string_view name,
+                  const std::u16string& new_name, MoveTrouble reason) {
+    SurveyReport::RunCounts& run = report_.runs[IndexOf(direction)];
+    ++run.fail_reasons[static_cast<std::size_t>(reason)];
+    failing_.path.clear();
+    failing_.new_name = new_name;
+    failing_.reason = reason;
+    Count(FailsKind(direction), folder, name, &failing_);
+    if (!failing_.path.empty() && run.first_fails.size() < SurveyReport::kFirstNames) {
+      run.first_fails.push_back(failing_);
+    }
+  }
+
+ private:
+  void Count(SurveyKind kind, const std::u16string& folder, std::u16string_view name,
+             FailingMove* failing) {
+    SurveyReport::Tally& tally = report_.kinds[IndexOf(kind)];
+    ++tally.count;
+    const bool keep = tally.first.size() < SurveyReport::kFirstNames;
+    const bool list = hooks_.list == kind && hooks_.listed;
+    if (!keep && !list) return;
+    path_.assign(folder).append(name);
+    if (failing != nullptr) failing->path = path_;
+    if (keep) tally.first.push_back(path_);
+    if (list) hooks_.listed(path_, failing);
+  }
+
+  SurveyReport& report_;
+  const SurveyHooks& hooks_;
+  std::u16string path_;
+  FailingMove failing_{u"", u"", MoveTrouble::kNone};
+};
+
+bool Stopping(const SurveyHooks& hooks) { return hooks.stop && hooks.stop(); }
+
+// One listed folder, open: its hidden entries, then its files, each with
+// the moves the two runs would make of it predicted.
+class FolderSurvey {
+ public:
+  FolderSurvey(platform::RunFolder& folder, const std::u16string& path, SurveyReport& report,
+               Counter& counter)
+      : path_(path),
+        report_(report),
+        counter_(counter),
+        predictors_{platform::MovePredictor(folder, path), platform::MovePredictor(folder, path)} {}
+
+  void File(const std::u16string& name) {
+    const SurveyKind kind = ClassifyFileName(name);
+    const bool forward = PassesForwardTest(name);
+    if (kind == SurveyKind::kForeign && forward) ++report_.foreign_forward;
+    counter_.Add(kind, path_, name);
+    if (forward) {
+      const std::u16string new_name = GfCorvaneServerChangeFileExt(name);
+      Move(RunDirection::kTransform, name, new_name, RestoredFileName(new_name) != name);
+    }
+    if (PassesReverseTest(name)) {
+      Move(RunDirection::kRestore, name, RestoredFileName(name), kind == SurveyKind::kForeign);
+    }
+  }
+
+ private:
+  void Move(RunDirection direction, const std::u16string& name, const std::u16string& new_name,
+            bool doubtful) {
+    SurveyReport::RunCounts& run = report_.runs[IndexOf(direction)];
+    ++run.renames;
+    if (doubtful) ++run.doubtful;
+    const MoveTrouble reason = predictors_[IndexOf(direction)].Predict(name, new_name, true);
+    if (reason != MoveTrouble::kNone) {
+      counter_.AddFailing(direction, path_, name, new_name, reason);
+    }
+  }
+
+  const std::u16string& path_;
+  SurveyReport& report_;
+  Counter& counter_;
+  std::array<platform::MovePredictor, 2> predictors_;
+};
+
+}  // namespace
+
+std::string_view SurveyKindName(SurveyKind kind) { return kKindNames[IndexOf(kind)]; }
+
+std::optional<SurveyKind> SurveyKindNamed(std::string_view name) {
+  for (std::size_t i = 0; i < kSurveyKindCount; ++i) {
+    if (kKindNames[i] == name) return static_cast<SurveyKind>(i);
+  }
+  return std::nullopt;
+}
+
+std::string SurveyKindNames() {
+  std::string names;
+  for (std::string_view name : kKindNames) {
+    if (!names.empty()) names += ", ";
+    names += name;
+  }
+  return names;
+}
+
+SurveyKind ClassifyFileName(const std::u16string& name) {
+  if (PassesReverseTest(name)) {
+    const std::u16string restored = RestoredFileName(name);
+    return PassesForwardTest(restored) && GfCorvaneServerChangeFileExt(restored) == name
+               ? SurveyKind::kTransformed
+               : SurveyKind::kForeign;
+  }
+  if (PassesForwardTest(name)) {
+    return RestoredFileName(GfCorvaneServerChangeFileExt(name)) == name ? SurveyKind::kTransform
+                                                                        : SurveyKind::kLossy;
+  }
+  return SurveyKind::kUntouched;
+}
+
+SurveyKind FailsKind(RunDirection direction) {
+  return direction == RunDirection::kTransform ? SurveyKind::kTransformFails
+                                               : SurveyKind::kRestoreFails;
+}
+
+long long SurveyReport::RunCounts::Fails() const {
+  long long fails = 0;
+  for (const long long count : fail_reasons) fails += count;
+  return fails;
+}
+
+long long SurveyReport::Files() const {
+  long long files = 0;
+  for (SurveyKind kind : {SurveyKind::kTransform, SurveyKind::kLossy, SurveyKind::kTransformed,
+                          SurveyKind::kForeign, SurveyKind::kUntouched}) {
+    files += (*this)[kind].count;
+  }
+  return files;
+}
+
+SurveyReport SurveyFolders(const TargetFolderList& folders, platform::FileSystem& disk,
+                           const SurveyHooks& hooks) {
+  SurveyReport report;
+  report.folders = folders.Count();
+  Counter counter(report, hooks);
+  std::vector<std::u16string> files;
+  std::vector<platform::HiddenEntry> hidden;
+  for (int index = 0; index < report.folders && !report.stopped; ++index) {
+    if (Stopping(hooks)) {
+      report.stopped = true;
+      break;
+    }
+    const std::u16string& listed = folders.At(index);
+    const std::u16string path = platform::WithTrailingDelimiter(listed);
+    const std::unique_ptr<platform::RunFolder> folder = disk.OpenFolder(path);
+    const std::optional<platform::FolderId> listed_id = folders.IdAt(index);
+    std::optional<UnreadableFolder> trouble;
+    files.clear();
+    hidden.clear();
+    if (folder == nullptr) {
+      trouble = UnreadableFolder{listed, FolderTrouble::kNotRead, false};
+    } else if (!listed_id || *listed_id != folder->Id()) {
+      trouble = UnreadableFolder{listed, FolderTrouble::kNotTheListed, false};
+    } else if (folder->ListEntries(files, hidden) != platform::ListOutcome::kComplete) {
+      trouble = UnreadableFolder{listed, FolderTrouble::kNotRead, true};
+    }
+    if (trouble) {
+      report.unreadable.push_back(*trouble);
+      counter.Add(SurveyKind::kUnreadable, listed, u"");
+    } else {
+      ++report.folders_read;
+    }
+    for (const platform::HiddenEntry& entry : hidden) {
+      counter.Add(entry.directory ? SurveyKind::kHiddenFolder : SurveyKind::kHiddenFile, path,
+                  entry.name);
+    }
+    if (folder != nullptr && !files.empty()) {
+      FolderSurvey survey(*folder, path, report, counter);
+      for (const std::u16string& name : files) {
+        survey.File(name);
+        if (Stopping(hooks)) {
+          report.stopped = true;
+          break;
+        }
+      }
+    }
+    if (!report.stopped && hooks.folder_done) hooks.folder_done(report);
+  }
+  return report;
+}
+
+}  // namespace morwick
