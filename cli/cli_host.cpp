@@ -11,6 +11,22 @@ constexpr ProgressMeter::Clock::rep kTickEvery =
     std::chrono::duration_cast<ProgressMeter::Clock::duration>(std::chrono::milliseconds(50))
         .count();
 
+// A path on one line of standard error: its line breaks shown as "\n" and
+// "\r", so that a file's name cannot pass for a line of the tool's own.
+std::string OnOneLine(const std::u16string& path) {
+  std::string line;
+  for (const char byte : platform::ToNative(path)) {
+    if (byte == '\n') {
+      line += "\\n";
+    } else if (byte == '\r') {
+      line += "\\r";
+    } else {
+      line.push_back(byte);
+    }
+  }
+  return line;
+}
+
 }  // namespace
 
 void RunOutcome::Add(const RunOutcome& other) {
@@ -110,9 +126,38 @@ void CliHost::PumpEvents() {
   share_.Tick();
 }
 
+Msg MoveFailureReason(platform::MoveError error) {
+  using platform::MoveError;
+  switch (error) {
+    case MoveError::kTargetExists:
+      return Msg::kReasonTaken;
+    case MoveError::kNameTooLong:
+      return Msg::kReasonTooLong;
+    case MoveError::kInUse:
+      return Msg::kReasonInUse;
+    case MoveError::kDenied:
+      return Msg::kReasonDenied;
+    case MoveError::kNoSpace:
+      return Msg::kReasonNoSpace;
+    case MoveError::kSourceMissing:
+      return Msg::kReasonGone;
+    case MoveError::kFolderNotOpen:
+      return Msg::kReasonFolderGone;
+    case MoveError::kInvalidName:
+      return Msg::kReasonInvalidName;
+    case MoveError::kNone:
+    case MoveError::kOther:
+      break;
+  }
+  return Msg::kReasonOther;
+}
+
 void CliHost::FileHandled(FileOutcome outcome, const std::u16string& old_path,
-                          const std::u16string& new_path, platform::MoveError) {
+                          const std::u16string& new_path, platform::MoveError error) {
   share_.FileHandled();
+  if (outcome == FileOutcome::kMoveFailed) {
+    share_.Complain(Text(failed_move_line_, {OnOneLine(old_path), Text(MoveFailureReason(error))}));
+  }
   if (!platform::LogEncodingHolds(old_path) || !platform::LogEncodingHolds(new_path)) {
     ++tally_.logged_inexactly;
   }

@@ -5,6 +5,9 @@
 // output; a pump takes in a stop signal as the run's stop request, exactly
 // as the window's stop button makes it.
 //
+// Each failed move is said on standard error with its reason ("not moved:
+// PATH: REASON"); the activity line and the record are the run's.
+//
 // A record that cannot be written stops the run as a stop signal does
 // (after the file in hand); lost_record() then names it. A folder that could
 // not be read is said on standard error, and the run records it in the
@@ -29,6 +32,7 @@
 #include <string>
 
 #include "cli/console.h"
+#include "cli/messages.h"
 #include "cli/progress.h"
 #include "log/log_file.h"
 #include "transform/folder_list.h"
@@ -101,6 +105,9 @@ class CliRunShare {
   std::atomic<ProgressMeter::Clock::rep> next_tick_{0};
 };
 
+// The reason a failed move is said with.
+Msg MoveFailureReason(platform::MoveError error);
+
 // What the tool gives a run over `folders`: a transform or restore by
 // `direction`, or with `plan` an undo; the share's stop request; unread
 // folders recorded.
@@ -130,6 +137,10 @@ class CliHost : public RunObserver {
   RunOutcome Outcome() const { return RunOutcome{tally_, share_.stop().Requested(), lost_record_}; }
   // The record whose loss stopped the run; nothing when none was lost.
   const std::optional<std::u16string>& lost_record() const { return lost_record_; }
+
+ protected:
+  // The line a failed move is said by (a dry run says it would fail).
+  Msg failed_move_line_ = Msg::kMoveFailedLine;
 
  private:
   CliRunShare& share_;

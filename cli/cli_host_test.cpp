@@ -158,6 +158,40 @@ TEST_F(CliHostTest, CountsEachOutcome) {
   EXPECT_EQ(host.tally().raised, 1);
 }
 
+// Each failed move is said on standard error with its reason, the path on
+// one line whatever its name holds; nothing else is said of other outcomes.
+TEST_F(CliHostTest, EachFailedMoveIsSaidWithItsReason) {
+  const struct {
+    platform::MoveError error;
+    const char* reason;
+  } rows[] = {
+      {platform::MoveError::kTargetExists, "the new name is taken"},
+      {platform::MoveError::kNameTooLong, "the new name is longer than the system allows"},
+      {platform::MoveError::kInUse, "the file is in use by another program"},
+      {platform::MoveError::kDenied, "permission denied (or a read-only file system)"},
+      {platform::MoveError::kNoSpace, "no space left on the disk"},
+      {platform::MoveError::kSourceMissing, "the file is no longer there"},
+      {platform::MoveError::kFolderNotOpen,
+       "its folder is no longer at its path, or could not be opened"},
+      {platform::MoveError::kInvalidName, "the new name is not a name this system takes"},
+      {platform::MoveError::kOther, "the system refuses the move"},
+  };
+  SetLanguage(Language::kEnglish);
+  CliRunShare share(nullptr, nullptr, false);
+  CliHost host(share);
+  for (const auto& row : rows) {
+    ::testing::internal::CaptureStderr();
+    host.FileHandled(FileOutcome::kMoveFailed, u"/s/a\nb.txt", u"/s/a\nb^txtcv++", row.error);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              std::string("morwick-cli: not moved: /s/a\\nb.txt: ") + row.reason + "\n");
+  }
+  ::testing::internal::CaptureStderr();
+  host.FileHandled(FileOutcome::kMoved, u"/s/c.txt", u"/s/c^txtcv++", platform::MoveError::kNone);
+  host.FileHandled(FileOutcome::kSkipped, u"/s/d", u"", platform::MoveError::kNone);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(host.tally().move_failed, static_cast<long long>(std::size(rows)));
+}
+
 // A file counts as logged inexactly when the log's encoding cannot hold its
 // old or its new path as it is. Expected per system: POSIX's UTF-8 holds
 // everything but a lone surrogate that stands for no byte; code page 1252

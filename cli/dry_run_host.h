@@ -16,7 +16,10 @@ namespace morwick::cli {
 
 class DryRunHost final : public CliHost {
  public:
-  using CliHost::CliHost;
+  explicit DryRunHost(CliRunShare& share, bool gather_folders = false)
+      : CliHost(share, gather_folders) {
+    failed_move_line_ = Msg::kMoveWouldFailLine;
+  }
 
   void AddLog(const std::u16string& line) override;
   void FileHandled(FileOutcome outcome, const std::u16string& old_path,

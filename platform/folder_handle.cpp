@@ -21,6 +21,8 @@ std::u16string_view MoveErrorText(MoveError error) {
       return u"invalid name";
     case MoveError::kNameTooLong:
       return u"name too long";
+    case MoveError::kNoSpace:
+      return u"no space left";
     case MoveError::kOther:
       break;
   }

@@ -44,6 +44,7 @@ enum class MoveError {
   kFolderNotOpen,  // the handle's folder could not be opened
   kInvalidName,    // a name the system cannot take (U+0000, a delimiter, ...)
   kNameTooLong,    // the new name is longer than the system allows (NameTooLong)
+  kNoSpace,        // no room left on the disk (or in the user's quota) for the folder to grow
   kOther,          // anything else the system reported
 };
 

@@ -300,10 +300,11 @@ TEST_F(FolderHandleTest, MoveOfAFileAnotherProgramHoldsSaysItIsInUse) {
 }
 
 TEST(MoveErrorTextTest, EveryReasonHasItsOwnText) {
-  const MoveError all[] = {
-      MoveError::kNone,        MoveError::kTargetExists, MoveError::kSourceMissing,
-      MoveError::kInUse,       MoveError::kDenied,       MoveError::kFolderNotOpen,
-      MoveError::kInvalidName, MoveError::kNameTooLong,  MoveError::kOther};
+  const MoveError all[] = {MoveError::kNone,          MoveError::kTargetExists,
+                           MoveError::kSourceMissing, MoveError::kInUse,
+                           MoveError::kDenied,        MoveError::kFolderNotOpen,
+                           MoveError::kInvalidName,   MoveError::kNameTooLong,
+                           MoveError::kNoSpace,       MoveError::kOther};
   std::set<std::u16string_view> texts;
   for (const MoveError error : all) {
     EXPECT_FALSE(MoveErrorText(error).empty());

@@ -45,6 +45,9 @@ MoveError MoveErrorFromLastError(DWORD error) {
       return MoveError::kInvalidName;
     case ERROR_FILENAME_EXCED_RANGE:
       return MoveError::kNameTooLong;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return MoveError::kNoSpace;
     default:
       return MoveError::kOther;
   }

@@ -426,6 +426,9 @@ MoveError MoveErrorFromErrno(int error) {
       return MoveError::kInvalidName;
     case ENAMETOOLONG:
       return MoveError::kNameTooLong;
+    case ENOSPC:
+    case EDQUOT:
+      return MoveError::kNoSpace;
     default:
       return MoveError::kOther;
   }

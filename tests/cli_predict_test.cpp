@@ -39,6 +39,7 @@ struct ObstacleRow {
   std::string new_name;
   std::string reason;   // its key in --json and --list
   std::string counted;  // its count's words before a run, for one file
+  std::string said;     // the reason the run gives on standard error
   // Puts the obstacle in place; what it returns holds it there until the
   // test ends.
   std::function<std::shared_ptr<void>(const TempFolder& tree)> obstruct;
@@ -94,6 +95,8 @@ TEST_P(CliPredictTest, TheSurveyTheDryRunAndTheRunAgree) {
   EXPECT_THAT(dry.lines, Contains(S("ok.txt") + " -> ok^txtcv++"));
   EXPECT_THAT(dry.err, HasSubstr(before_line));
   EXPECT_THAT(dry.err, HasSubstr("would move 1, would fail 1"));
+  EXPECT_THAT(dry.err, HasSubstr("morwick-cli: would not move: " + path + ": " + row.said +
+                                 std::string(kLineEnd)));
 
   const CliResult run = RunCli({"transform", "--yes", "--log-dir", Logs(), S()});
   EXPECT_EQ(run.status, 1) << run.err;
@@ -101,6 +104,8 @@ TEST_P(CliPredictTest, TheSurveyTheDryRunAndTheRunAgree) {
   EXPECT_THAT(run.lines, Contains(S("ok.txt")));
   EXPECT_THAT(run.err, HasSubstr(before_line));
   EXPECT_THAT(run.err, HasSubstr("moved 1, failed 1"));
+  EXPECT_THAT(run.err, HasSubstr("morwick-cli: not moved: " + path + ": " + row.said +
+                                 std::string(kLineEnd)));
   EXPECT_THAT(WithoutStamps(ReadDayLogs(Logs()).processing), Contains(Record('I', "FAIL", path)));
   EXPECT_TRUE(fs::exists(FromBytes(path))) << "the file kept its name";
 }
@@ -109,16 +114,17 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, CliPredictTest,
     ::testing::Values(
         ObstacleRow{"NewNameTaken", "memo.txt", "memo^txtcv++", "taken", "new name taken 1",
+                    "the new name is taken",
                     [](const TempFolder& tree) {
                       tree.WriteFile("store/in/memo^txtcv++");
                       return std::shared_ptr<void>();
                     },
                     Always},
         ObstacleRow{"NewNameTooLong", kLongName, kLongNewName, "too-long", "new name too long 1",
-                    Nothing, Always},
+                    "the new name is longer than the system allows", Nothing, Always},
         ObstacleRow{
             "FolderNotWritable", "locked.txt", "locked^txtcv++", "not-writable",
-            "folder not writable 1",
+            "folder not writable 1", "permission denied (or a read-only file system)",
             [](const TempFolder& tree) {
               const fs::path folder = FromBytes(tree.Path("store/in"));
               fs::permissions(
@@ -140,6 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
 #endif
             }},
         ObstacleRow{"FileInUse", "held.txt", "held^txtcv++", "in-use", "in use 1",
+                    "the file is in use by another program",
                     [](const TempFolder& tree) -> std::shared_ptr<void> {
 #ifdef _WIN32
                       return std::make_shared<HeldLogFile>(tree.Path("store/in/held.txt"));
