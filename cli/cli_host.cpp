@@ -180,8 +180,7 @@ void CliHost::FileHandled(FileOutcome outcome, const std::u16string& old_path,
 void CliHost::FolderTroubled(FolderTrouble trouble, const std::u16string& path) {
   ++tally_.folders_failed;
   if (trouble != FolderTrouble::kNotRead) return;  // its FAIL line says it
-  share_.Complain("cannot read the folder " + platform::ToNative(path) +
-                  "; its files were not all handled");
+  share_.Complain(Text(Msg::kFolderNotAllHandled, {OnOneLine(path)}));
 }
 
 bool CliHost::RecordLost(const std::u16string& record) {

@@ -191,6 +191,8 @@ constexpr Entry kEntries[] = {
      "폴더가 더는 그 경로에 없거나 열 수 없습니다"},
     {Msg::kReasonInvalidName, "the new name is not a name this system takes",
      "이 시스템에서 쓸 수 없는 새 이름입니다"},
+    {Msg::kFolderNotAllHandled, "cannot read the folder {1}; its files were not all handled",
+     "폴더 {1}을(를) 읽을 수 없어 그 안의 파일을 모두 처리하지 못했습니다"},
     {Msg::kMoveFailedLine, "not moved: {1}: {2}", "옮기지 못함: {1}: {2}"},
     {Msg::kMoveWouldFailLine, "would not move: {1}: {2}", "옮기지 못할 예정: {1}: {2}"},
     {Msg::kReasonCountTaken, "new name taken {1}", "새 이름 있음 {1}"},

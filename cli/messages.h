@@ -93,6 +93,7 @@ enum class Msg {
   kReasonGone,
   kReasonFolderGone,
   kReasonInvalidName,
+  kFolderNotAllHandled,
   kMoveFailedLine,
   kMoveWouldFailLine,
   kReasonCountTaken,

@@ -245,8 +245,16 @@ bool FolderHandle::StillAt(const std::u16string& path) const {
       impl_->watch.Start(impl_->fd, impl_->watched_path);
     }
   }
-#endif
+  const bool leads = LeadsTo(*native, impl_->id);
+  // A watch vouches only for a way that led to the folder when it began.
+  if (!leads && impl_->watch.watching()) {
+    impl_->watch.Stop();
+    impl_->still_at_calls = 0;
+  }
+  return leads;
+#else
   return LeadsTo(*native, impl_->id);
+#endif
 }
 
 // The kernel's name for the open folder follows it through every rename

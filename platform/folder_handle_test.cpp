@@ -483,6 +483,26 @@ TEST_P(FolderHandleWayTest, ManyAsksStillSeeAChangeOnTheWay) {
   EXPECT_TRUE(handle.StillAt(At("store/day/f")));
 }
 
+// However many askings came before the change (the handle may begin to
+// keep track of the path at any of them, even at the first one after the
+// change), none after it says the path still leads to the folder.
+TEST_P(FolderHandleWayTest, AChangeAfterAnyNumberOfAsksIsSeenByEveryAskAfterIt) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: Windows lets nobody rename a held folder or one above it";
+#endif
+  folder_.WriteFile("store/day/f/a.txt", "a");
+  for (int asks = 0; asks <= 12; ++asks) {
+    SCOPED_TRACE("asks before the change: " + std::to_string(asks));
+    FolderHandle handle(At("store/day/f"));
+    ASSERT_TRUE(handle.is_open());
+    for (int i = 0; i < asks; ++i) ASSERT_TRUE(handle.StillAt(At("store/day/f")));
+    GetParam().change(folder_);
+    for (int i = 0; i < 12; ++i) EXPECT_FALSE(handle.StillAt(At("store/day/f"))) << "ask " << i;
+    GetParam().undo(folder_);
+    EXPECT_TRUE(handle.StillAt(At("store/day/f")));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Rows, FolderHandleWayTest,
     ::testing::Values(WayChangeRow{"FolderRenamed",
