@@ -27,6 +27,9 @@ class RealFolder final : public RunFolder {
                           std::vector<HiddenEntry>& hidden) override {
     return handle_->ListFiles(names, &hidden);
   }
+  ListOutcome ListFolders(std::vector<std::u16string>& names) override {
+    return handle_->ListFolders(names);
+  }
   bool HasEntry(std::u16string_view name) override { return handle_->HasEntry(name); }
   bool Writable() const override { return handle_->Writable(); }
   bool HeldByAnother(std::u16string_view name) override { return handle_->HeldByAnother(name); }

@@ -49,6 +49,11 @@ class RunFolder {
     hidden.clear();
     return ListFiles(names);
   }
+  // As FolderHandle::ListFolders; kFailed where the folder cannot tell.
+  virtual ListOutcome ListFolders(std::vector<std::u16string>& names) {
+    names.clear();
+    return ListOutcome::kFailed;
+  }
   // As FolderHandle::HasEntry.
   virtual bool HasEntry(std::u16string_view name) { return EntryId(name).has_value(); }
   // As FolderHandle::Writable.

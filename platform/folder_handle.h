@@ -87,6 +87,11 @@ class FolderHandle {
   // entry's type costs a stat only where the directory entry does not tell
   // it (a link, an unknown type), as for the files.
   ListOutcome ListFiles(std::vector<std::u16string>& names, std::vector<HiddenEntry>* hidden);
+  // Empties `names`, then appends the name of every entry of the folder
+  // that is a directory (a link to a directory counts as one), hidden ones
+  // too, "." and ".." not: the entries ListFiles leaves out besides the
+  // hidden ones.
+  ListOutcome ListFolders(std::vector<std::u16string>& names);
 
   // Renames the file `name_from` of this folder to `name_to` in the same
   // folder, never replacing. Names without folder.

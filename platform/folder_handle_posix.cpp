@@ -170,6 +170,21 @@ ListOutcome FolderHandle::ListFiles(std::vector<std::u16string>& names,
   }
 }
 
+ListOutcome FolderHandle::ListFolders(std::vector<std::u16string>& names) {
+  names.clear();
+  if (impl_->fd < 0) return ListOutcome::kFailed;
+  DIR* const dir = OpenListing(impl_->fd);
+  if (dir == nullptr) return ListOutcome::kFailed;
+  const CloseListing close_dir{dir};
+  for (;;) {
+    errno = 0;
+    const dirent* const found = readdir(dir);
+    if (found == nullptr) return errno == 0 ? ListOutcome::kComplete : ListOutcome::kFailed;
+    if (std::strcmp(found->d_name, ".") == 0 || std::strcmp(found->d_name, "..") == 0) continue;
+    if (EntryIsDirectory(impl_->fd, *found)) names.push_back(FromNative(found->d_name));
+  }
+}
+
 // The markers are gathered first, and settled after the listing, which
 // then never meets a name that went while it was read.
 int FolderHandle::SettleLeftoverMoves() {

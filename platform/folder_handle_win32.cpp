@@ -144,6 +144,33 @@ ListOutcome FolderHandle::ListFiles(std::vector<std::u16string>& names,
   return GetLastError() == ERROR_NO_MORE_FILES ? ListOutcome::kComplete : ListOutcome::kFailed;
 }
 
+ListOutcome FolderHandle::ListFolders(std::vector<std::u16string>& names) {
+  names.clear();
+  if (!is_open()) return ListOutcome::kFailed;
+  impl_->from.assign(impl_->folder).append(u"*");
+  const auto search = WidePath(impl_->from);
+  if (!search) return ListOutcome::kFailed;
+  WIN32_FIND_DATAW& data = impl_->data;
+  const HANDLE find = FindFirstFileExW(search->c_str(), FindExInfoBasic, &data,
+                                       FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (find == INVALID_HANDLE_VALUE) {
+    return GetLastError() == ERROR_FILE_NOT_FOUND ? ListOutcome::kComplete : ListOutcome::kFailed;
+  }
+  struct Close {
+    HANDLE find;
+    ~Close() { FindClose(find); }
+  } close_find{find};
+  do {
+    const wchar_t* const name = data.cFileName;
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 || wcscmp(name, L".") == 0 ||
+        wcscmp(name, L"..") == 0) {
+      continue;
+    }
+    names.push_back(FromWide(name, wcslen(name)));
+  } while (FindNextFileW(find, &data));
+  return GetLastError() == ERROR_NO_MORE_FILES ? ListOutcome::kComplete : ListOutcome::kFailed;
+}
+
 MoveError FolderHandle::MoveNoReplace(std::u16string_view name_from, std::u16string_view name_to) {
   if (!is_open()) return MoveError::kFolderNotOpen;
   if (!IsEntryName(name_from) || !IsEntryName(name_to)) return MoveError::kInvalidName;

@@ -7,11 +7,15 @@ namespace morwick::platform {
 MovePredictor::MovePredictor(RunFolder& folder, std::u16string folder_path)
     : folder_(folder), folder_path_(std::move(folder_path)) {}
 
+void MovePredictor::KnowEntries(std::unordered_set<std::u16string> entries) {
+  known_ = std::move(entries);
+}
+
 bool MovePredictor::Exists(std::u16string_view name) {
   const std::u16string key(name);
   if (taken_.count(key) != 0) return true;
   if (freed_.count(key) != 0) return false;
-  return folder_.HasEntry(name);
+  return known_ ? known_->count(key) != 0 : folder_.HasEntry(name);
 }
 
 bool MovePredictor::Changed(std::u16string_view name) const {
@@ -58,6 +62,9 @@ class WouldMoveFolder final : public RunFolder {
   ListOutcome ListEntries(std::vector<std::u16string>& names,
                           std::vector<HiddenEntry>& hidden) override {
     return real_->ListEntries(names, hidden);
+  }
+  ListOutcome ListFolders(std::vector<std::u16string>& names) override {
+    return real_->ListFolders(names);
   }
   bool StillAtItsPath() const override { return real_->StillAtItsPath(); }
   bool Writable() const override { return real_->Writable(); }

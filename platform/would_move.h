@@ -14,6 +14,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -36,6 +37,11 @@ class MovePredictor {
   MoveError Predict(std::u16string_view name_from, std::u16string_view name_to,
                     bool listed = false);
 
+  // Every entry the folder holds, as its listing gave them (its files, its
+  // hidden entries, its folders): from then on an entry is looked up there
+  // rather than on the disk, which costs a lookup of each new name.
+  void KnowEntries(std::unordered_set<std::u16string> entries);
+
   // An entry as the moves predicted so far would have left it; links are
   // entries of their own, dangling or not, as the real move sees them.
   bool Exists(std::u16string_view name);
@@ -46,6 +52,7 @@ class MovePredictor {
   RunFolder& folder_;
   const std::u16string folder_path_;
   std::optional<bool> writable_;  // asked once, at the first move
+  std::optional<std::unordered_set<std::u16string>> known_;  // see KnowEntries
   std::unordered_set<std::u16string> taken_;
   std::unordered_set<std::u16string> freed_;
 };

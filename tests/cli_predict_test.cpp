@@ -120,6 +120,32 @@ INSTANTIATE_TEST_SUITE_P(
                       return std::shared_ptr<void>();
                     },
                     Always},
+        // Taken by a folder or a dangling link: entries the listing of files
+        // leaves out or cannot follow, which a prediction must know all the same.
+        ObstacleRow{"NewNameTakenByAFolder", "memo.txt", "memo^txtcv++", "taken",
+                    "new name taken 1", "the new name is taken",
+                    [](const TempFolder& tree) {
+                      tree.MakeFolder("store/in/memo^txtcv++");
+                      return std::shared_ptr<void>();
+                    },
+                    Always},
+        ObstacleRow{"NewNameTakenByADanglingLink", "memo.txt", "memo^txtcv++", "taken",
+                    "new name taken 1", "the new name is taken",
+                    [](const TempFolder& tree) {
+#ifndef _WIN32
+                      tree.MakeLink("nowhere", "store/in/memo^txtcv++");
+#else
+                      (void)tree;
+#endif
+                      return std::shared_ptr<void>();
+                    },
+                    []() -> const char* {
+#ifdef _WIN32
+                      return "POSIX only: a symbolic link needs a privilege on Windows";
+#else
+                      return nullptr;
+#endif
+                    }},
         ObstacleRow{"NewNameTooLong", kLongName, kLongNewName, "too-long", "new name too long 1",
                     "the new name is longer than the system allows", Nothing, Always},
         ObstacleRow{

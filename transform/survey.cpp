@@ -6,6 +6,9 @@
 // or listed.
 #include "transform/survey.h"
 
+#include <unordered_set>
+#include <vector>
+
 #include "platform/path.h"
 #include "platform/would_move.h"
 #include "transform/name_scheme.h"
@@ -77,6 +80,13 @@ class FolderSurvey {
         counter_(counter),
         predictors_{platform::MovePredictor(folder, path), platform::MovePredictor(folder, path)} {}
 
+  // The folder's every entry, from its listing: a new name is then looked
+  // up there, not on the disk, where each lookup costs a system call (a
+  // round trip on a network store).
+  void KnowEntries(const std::unordered_set<std::u16string>& entries) {
+    for (platform::MovePredictor& predictor : predictors_) predictor.KnowEntries(entries);
+  }
+
   void File(const std::u16string& name) {
     const SurveyKind kind = ClassifyFileName(name);
     const bool forward = PassesForwardTest(name);
@@ -108,6 +118,29 @@ class FolderSurvey {
   Counter& counter_;
   std::array<platform::MovePredictor, 2> predictors_;
 };
+
+// POSIX: a name is an entry when the listing gave it exactly, so the
+// entries listed are the answer (given the folders besides the files and
+// hidden entries). Not on Windows, where an entry answers to its name in
+// any letter case and to its short 8.3 name too: there each new name is
+// looked up.
+void KnowEntriesWhereTheyTell(platform::RunFolder& folder, const std::vector<std::u16string>& files,
+                              const std::vector<platform::HiddenEntry>& hidden,
+                              FolderSurvey& survey) {
+#ifdef _WIN32
+  (void)folder;
+  (void)files;
+  (void)hidden;
+  (void)survey;
+#else
+  std::vector<std::u16string> folders;
+  if (folder.ListFolders(folders) != platform::ListOutcome::kComplete) return;
+  std::unordered_set<std::u16string> entries(files.begin(), files.end());
+  for (const platform::HiddenEntry& entry : hidden) entries.insert(entry.name);
+  entries.insert(folders.begin(), folders.end());
+  survey.KnowEntries(entries);
+#endif
+}
 
 }  // namespace
 
@@ -201,6 +234,7 @@ SurveyReport SurveyFolders(const TargetFolderList& folders, platform::FileSystem
     }
     if (folder != nullptr && !files.empty()) {
       FolderSurvey survey(*folder, path, report, counter);
+      if (!trouble) KnowEntriesWhereTheyTell(*folder, files, hidden, survey);
       for (const std::u16string& name : files) {
         survey.File(name);
         if (Stopping(hooks)) {
