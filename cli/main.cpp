@@ -272,9 +272,11 @@ int AskAndRun(const CliOptions& options, const RunWork& work, const std::u16stri
 // the question (or the start): what it will rename and what will fail.
 // The number of files the run will go through; nothing when a stop signal
 // ended the survey.
-std::optional<long long> SurveyBeforeRun(RunDirection direction, const TargetFolderList& folders) {
+std::optional<long long> SurveyBeforeRun(RunDirection direction, const TargetFolderList& folders,
+                                         FolderIdentity identity) {
   SurveyHooks hooks;
   hooks.stop = [] { return StopSignalled(); };
+  hooks.folder_identity = identity;
   const SurveyReport report = SurveyFolders(folders, platform::RealFileSystem(), hooks);
   if (report.stopped) return std::nullopt;
   std::string text = BeforeRunText(report, direction);
@@ -497,7 +499,8 @@ int Main(const std::vector<std::string>& args) {
     Complain(Text(Msg::kStoppedNothingRenamed));
     return kExitStopped;
   }
-  const std::optional<long long> files = SurveyBeforeRun(options.direction, folders);
+  const std::optional<long long> files =
+      SurveyBeforeRun(options.direction, folders, options.folder_identity);
   if (!files) {
     Complain(Text(Msg::kStoppedNothingRenamed));
     return kExitStopped;

@@ -178,20 +178,18 @@ TEST_F(CliBordersTest, ALogThatFillsUpStopsTheRunAndNoMoveGoesUnrecorded) {
 #endif
 }
 
-
-// Today's date as the day files are named by it, "YYYY-MM-DD".
+#ifndef _WIN32
+// Today's date as the day files are named by it, "YYYY-MM-DD" (only the
+// POSIX test below needs it).
 std::string Today() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &now);
-#else
   localtime_r(&now, &local);
-#endif
   char text[16];
   std::strftime(text, sizeof text, "%Y-%m-%d", &local);
   return text;
 }
+#endif
 
 // A day file's path that holds something other than a plain file: a link
 // (whose target a run of an administrator would append to) or a FIFO

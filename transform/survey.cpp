@@ -217,7 +217,9 @@ SurveyReport SurveyFolders(const TargetFolderList& folders, platform::FileSystem
     hidden.clear();
     if (folder == nullptr) {
       trouble = UnreadableFolder{listed, FolderTrouble::kNotRead, false};
-    } else if (!listed_id || *listed_id != folder->Id()) {
+    } else if (hooks.folder_identity == FolderIdentity::kPath
+                   ? !folder->NamedAtItsPath()
+                   : !listed_id || *listed_id != folder->Id()) {
       trouble = UnreadableFolder{listed, FolderTrouble::kNotTheListed, false};
     } else if (folder->ListEntries(files, hidden) != platform::ListOutcome::kComplete) {
       trouble = UnreadableFolder{listed, FolderTrouble::kNotRead, true};

@@ -157,6 +157,9 @@ struct SurveyHooks {
   std::function<bool()> stop;
   // Told after each folder with the report so far.
   std::function<void(const SurveyReport& report)> folder_done;
+  // How a folder is told to be the one listed, as the run it surveys for
+  // tells it (RunInput::folder_identity).
+  FolderIdentity folder_identity = FolderIdentity::kNumber;
 };
 
 // Reads every folder of `folders` in list order through `disk` and counts.

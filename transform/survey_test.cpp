@@ -7,12 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/path.h"
+#include "platform/testing/fault_file_system.h"
+#include "platform/testing/temp_folder.h"
 #include "platform/text.h"
 #include "transform/folder_list.h"
 
@@ -481,6 +484,41 @@ TEST_F(SurveyFoldersTest, ASurveyMovesNothing) {
   Give(a_, FolderListing{ReadTrouble::kNone, {u"a.txt", u"b^txtcv++"}, {}});
   const SurveyReport report = SurveyFolders(list_, table_, SurveyHooks{});
   EXPECT_EQ(report.Run(RunDirection::kTransform).renames, 1);
+}
+
+// On a store that makes folder numbers up, the survey tells the listed
+// folder as the run it surveys for does: by number every folder is
+// another, by its real path it is read as on any store.
+TEST(SurveyIdentityTest, TheListedFolderIsToldAsTheRunTellsIt) {
+#if !defined(__linux__) && !defined(_WIN32)
+  GTEST_SKIP() << "Linux and Windows only: no other system names an open folder";
+#endif
+  testing::TempFolder tree;
+#ifdef __linux__
+  if (std::filesystem::canonical(tree.root()) != tree.root()) {
+    GTEST_SKIP() << "Linux: the test's folder must be its real path";
+  }
+#endif
+  tree.WriteFile("C/a.txt", "a");
+  TargetFolderList folders;
+  folders.Append(tree.Text("C"));
+  testing::FaultFileSystem disk;
+  disk.unstable_ids = true;
+  for (const FolderIdentity identity : {FolderIdentity::kNumber, FolderIdentity::kPath}) {
+    SCOPED_TRACE(identity == FolderIdentity::kPath ? "by path" : "by number");
+    SurveyHooks hooks;
+    hooks.folder_identity = identity;
+    const SurveyReport report = SurveyFolders(folders, disk, hooks);
+    if (identity == FolderIdentity::kPath) {
+      EXPECT_EQ(report.folders_read, 1);
+      EXPECT_TRUE(report.unreadable.empty());
+      EXPECT_EQ(report.Run(RunDirection::kTransform).renames, 1);
+    } else {
+      EXPECT_EQ(report.folders_read, 0);
+      ASSERT_EQ(report.unreadable.size(), 1u);
+      EXPECT_EQ(report.unreadable[0].trouble, FolderTrouble::kNotTheListed);
+    }
+  }
 }
 
 }  // namespace
