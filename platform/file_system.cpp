@@ -23,12 +23,10 @@ class RealFolder final : public RunFolder {
   }
   bool StillAtItsPath() const override { return handle_->StillAt(path_); }
   bool NamedAtItsPath() const override { return handle_->NamedAt(path_); }
-  ListOutcome ListEntries(std::vector<std::u16string>& names,
-                          std::vector<HiddenEntry>& hidden) override {
-    return handle_->ListFiles(names, &hidden);
-  }
-  ListOutcome ListFolders(std::vector<std::u16string>& names) override {
-    return handle_->ListFolders(names);
+  ListOutcome ListEntries(std::vector<std::u16string>& names, std::vector<HiddenEntry>& hidden,
+                          std::optional<std::vector<std::u16string>>& folders) override {
+    if (!folders) folders.emplace();
+    return handle_->ListFiles(names, &hidden, &*folders);
   }
   bool HasEntry(std::u16string_view name) override { return handle_->HasEntry(name); }
   bool Writable() const override { return handle_->Writable(); }

@@ -43,16 +43,15 @@ class RunFolder {
   // What only a look ahead asks (the survey, the dry run); a folder that
   // cannot tell answers as the defaults do.
   // The plain files as ListFiles, and the hidden entries from the same
-  // pass, as FolderHandle::ListFiles with `hidden`.
+  // pass, as FolderHandle::ListFiles with `hidden`; `folders` gets the
+  // subfolders too where the folder can tell them (as FolderHandle::ListFiles
+  // with `folders`), and is left empty (nothing) where it cannot.
   virtual ListOutcome ListEntries(std::vector<std::u16string>& names,
-                                  std::vector<HiddenEntry>& hidden) {
+                                  std::vector<HiddenEntry>& hidden,
+                                  std::optional<std::vector<std::u16string>>& folders) {
     hidden.clear();
+    folders.reset();
     return ListFiles(names);
-  }
-  // As FolderHandle::ListFolders; kFailed where the folder cannot tell.
-  virtual ListOutcome ListFolders(std::vector<std::u16string>& names) {
-    names.clear();
-    return ListOutcome::kFailed;
   }
   // As FolderHandle::HasEntry.
   virtual bool HasEntry(std::u16string_view name) { return EntryId(name).has_value(); }

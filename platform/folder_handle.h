@@ -86,12 +86,11 @@ class FolderHandle {
   // first and gathered in the same pass over the folder. POSIX: a hidden
   // entry's type costs a stat only where the directory entry does not tell
   // it (a link, an unknown type), as for the files.
-  ListOutcome ListFiles(std::vector<std::u16string>& names, std::vector<HiddenEntry>* hidden);
-  // Empties `names`, then appends the name of every entry of the folder
-  // that is a directory (a link to a directory counts as one), hidden ones
-  // too, "." and ".." not: the entries ListFiles leaves out besides the
-  // hidden ones.
-  ListOutcome ListFolders(std::vector<std::u16string>& names);
+  // When `folders` is given too, it is emptied and gets the name of every
+  // other entry left out, a directory (a link to a directory counts as
+  // one) that is not hidden: the three lists then hold every entry.
+  ListOutcome ListFiles(std::vector<std::u16string>& names, std::vector<HiddenEntry>* hidden,
+                        std::vector<std::u16string>* folders = nullptr);
 
   // Renames the file `name_from` of this folder to `name_to` in the same
   // folder, never replacing. Names without folder.

@@ -133,7 +133,8 @@ std::optional<FolderId> FolderHandle::Id() const {
 }
 
 ListOutcome FolderHandle::ListFiles(std::vector<std::u16string>& names,
-                                    std::vector<HiddenEntry>* hidden) {
+                                    std::vector<HiddenEntry>* hidden,
+                                    std::vector<std::u16string>* folders) {
   // The names are written over the strings `names` already holds, reusing
   // their storage, and the list is cut to the names found at the end.
   std::size_t listed = 0;
@@ -143,6 +144,7 @@ ListOutcome FolderHandle::ListFiles(std::vector<std::u16string>& names,
     ~Cut() { names.resize(listed); }
   } cut{names, listed};
   if (hidden != nullptr) hidden->clear();
+  if (folders != nullptr) folders->clear();
   if (impl_->fd < 0) return ListOutcome::kFailed;
   DIR* const dir = OpenListing(impl_->fd);
   if (dir == nullptr) return ListOutcome::kFailed;
@@ -159,7 +161,10 @@ ListOutcome FolderHandle::ListFiles(std::vector<std::u16string>& names,
       }
       continue;
     }
-    if (EntryIsDirectory(impl_->fd, *found)) continue;
+    if (EntryIsDirectory(impl_->fd, *found)) {
+      if (folders != nullptr) folders->push_back(FromNative(found->d_name));
+      continue;
+    }
     FromNative(found->d_name, impl_->name);
     if (listed < names.size()) {
       names[listed].assign(impl_->name);
@@ -167,21 +172,6 @@ ListOutcome FolderHandle::ListFiles(std::vector<std::u16string>& names,
       names.push_back(impl_->name);
     }
     ++listed;
-  }
-}
-
-ListOutcome FolderHandle::ListFolders(std::vector<std::u16string>& names) {
-  names.clear();
-  if (impl_->fd < 0) return ListOutcome::kFailed;
-  DIR* const dir = OpenListing(impl_->fd);
-  if (dir == nullptr) return ListOutcome::kFailed;
-  const CloseListing close_dir{dir};
-  for (;;) {
-    errno = 0;
-    const dirent* const found = readdir(dir);
-    if (found == nullptr) return errno == 0 ? ListOutcome::kComplete : ListOutcome::kFailed;
-    if (std::strcmp(found->d_name, ".") == 0 || std::strcmp(found->d_name, "..") == 0) continue;
-    if (EntryIsDirectory(impl_->fd, *found)) names.push_back(FromNative(found->d_name));
   }
 }
 

@@ -97,7 +97,8 @@ std::optional<FolderId> FolderHandle::Id() const {
 }
 
 ListOutcome FolderHandle::ListFiles(std::vector<std::u16string>& names,
-                                    std::vector<HiddenEntry>* hidden) {
+                                    std::vector<HiddenEntry>* hidden,
+                                    std::vector<std::u16string>* folders) {
   // The names are written over the strings `names` already holds, reusing
   // their storage, and the list is cut to the names found at the end.
   std::size_t listed = 0;
@@ -107,6 +108,7 @@ ListOutcome FolderHandle::ListFiles(std::vector<std::u16string>& names,
     ~Cut() { names.resize(listed); }
   } cut{names, listed};
   if (hidden != nullptr) hidden->clear();
+  if (folders != nullptr) folders->clear();
   if (!is_open()) return ListOutcome::kFailed;
   impl_->from.assign(impl_->folder).append(u"*");
   const auto search = WidePath(impl_->from);
@@ -133,40 +135,18 @@ ListOutcome FolderHandle::ListFiles(std::vector<std::u16string>& names,
       }
       continue;
     }
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;  // "." and ".." among them
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      if (folders != nullptr && wcscmp(name, L".") != 0 && wcscmp(name, L"..") != 0) {
+        folders->push_back(FromWide(name, length));
+      }
+      continue;
+    }
     if (listed < names.size()) {
       names[listed].assign(name, name + length);
     } else {
       names.push_back(FromWide(name, length));
     }
     ++listed;
-  } while (FindNextFileW(find, &data));
-  return GetLastError() == ERROR_NO_MORE_FILES ? ListOutcome::kComplete : ListOutcome::kFailed;
-}
-
-ListOutcome FolderHandle::ListFolders(std::vector<std::u16string>& names) {
-  names.clear();
-  if (!is_open()) return ListOutcome::kFailed;
-  impl_->from.assign(impl_->folder).append(u"*");
-  const auto search = WidePath(impl_->from);
-  if (!search) return ListOutcome::kFailed;
-  WIN32_FIND_DATAW& data = impl_->data;
-  const HANDLE find = FindFirstFileExW(search->c_str(), FindExInfoBasic, &data,
-                                       FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
-  if (find == INVALID_HANDLE_VALUE) {
-    return GetLastError() == ERROR_FILE_NOT_FOUND ? ListOutcome::kComplete : ListOutcome::kFailed;
-  }
-  struct Close {
-    HANDLE find;
-    ~Close() { FindClose(find); }
-  } close_find{find};
-  do {
-    const wchar_t* const name = data.cFileName;
-    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 || wcscmp(name, L".") == 0 ||
-        wcscmp(name, L"..") == 0) {
-      continue;
-    }
-    names.push_back(FromWide(name, wcslen(name)));
   } while (FindNextFileW(find, &data));
   return GetLastError() == ERROR_NO_MORE_FILES ? ListOutcome::kComplete : ListOutcome::kFailed;
 }

@@ -59,12 +59,9 @@ class WouldMoveFolder final : public RunFolder {
     return real_->ListFiles(names);
   }
   bool NamedAtItsPath() const override { return real_->NamedAtItsPath(); }
-  ListOutcome ListEntries(std::vector<std::u16string>& names,
-                          std::vector<HiddenEntry>& hidden) override {
-    return real_->ListEntries(names, hidden);
-  }
-  ListOutcome ListFolders(std::vector<std::u16string>& names) override {
-    return real_->ListFolders(names);
+  ListOutcome ListEntries(std::vector<std::u16string>& names, std::vector<HiddenEntry>& hidden,
+                          std::optional<std::vector<std::u16string>>& folders) override {
+    return real_->ListEntries(names, hidden, folders);
   }
   bool StillAtItsPath() const override { return real_->StillAtItsPath(); }
   bool Writable() const override { return real_->Writable(); }

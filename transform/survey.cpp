@@ -6,6 +6,7 @@
 // or listed.
 #include "transform/survey.h"
 
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
@@ -120,24 +121,24 @@ class FolderSurvey {
 };
 
 // POSIX: a name is an entry when the listing gave it exactly, so the
-// entries listed are the answer (given the folders besides the files and
-// hidden entries). Not on Windows, where an entry answers to its name in
-// any letter case and to its short 8.3 name too: there each new name is
-// looked up.
-void KnowEntriesWhereTheyTell(platform::RunFolder& folder, const std::vector<std::u16string>& files,
+// entries listed are the answer, where the listing gave the folders
+// besides the files and hidden entries. Not on Windows, where an entry
+// answers to its name in any letter case and to its short 8.3 name too:
+// there each new name is looked up.
+void KnowEntriesWhereTheyTell(const std::vector<std::u16string>& files,
                               const std::vector<platform::HiddenEntry>& hidden,
+                              const std::optional<std::vector<std::u16string>>& folders,
                               FolderSurvey& survey) {
 #ifdef _WIN32
-  (void)folder;
   (void)files;
   (void)hidden;
+  (void)folders;
   (void)survey;
 #else
-  std::vector<std::u16string> folders;
-  if (folder.ListFolders(folders) != platform::ListOutcome::kComplete) return;
+  if (!folders) return;
   std::unordered_set<std::u16string> entries(files.begin(), files.end());
   for (const platform::HiddenEntry& entry : hidden) entries.insert(entry.name);
-  entries.insert(folders.begin(), folders.end());
+  entries.insert(folders->begin(), folders->end());
   survey.KnowEntries(entries);
 #endif
 }
@@ -203,6 +204,7 @@ SurveyReport SurveyFolders(const TargetFolderList& folders, platform::FileSystem
   Counter counter(report, hooks);
   std::vector<std::u16string> files;
   std::vector<platform::HiddenEntry> hidden;
+  std::optional<std::vector<std::u16string>> subfolders;
   for (int index = 0; index < report.folders && !report.stopped; ++index) {
     if (Stopping(hooks)) {
       report.stopped = true;
@@ -215,13 +217,14 @@ SurveyReport SurveyFolders(const TargetFolderList& folders, platform::FileSystem
     std::optional<UnreadableFolder> trouble;
     files.clear();
     hidden.clear();
+    subfolders.reset();
     if (folder == nullptr) {
       trouble = UnreadableFolder{listed, FolderTrouble::kNotRead, false};
     } else if (hooks.folder_identity == FolderIdentity::kPath
                    ? !folder->NamedAtItsPath()
                    : !listed_id || *listed_id != folder->Id()) {
       trouble = UnreadableFolder{listed, FolderTrouble::kNotTheListed, false};
-    } else if (folder->ListEntries(files, hidden) != platform::ListOutcome::kComplete) {
+    } else if (folder->ListEntries(files, hidden, subfolders) != platform::ListOutcome::kComplete) {
       trouble = UnreadableFolder{listed, FolderTrouble::kNotRead, true};
     }
     if (trouble) {
@@ -236,7 +239,7 @@ SurveyReport SurveyFolders(const TargetFolderList& folders, platform::FileSystem
     }
     if (folder != nullptr && !files.empty()) {
       FolderSurvey survey(*folder, path, report, counter);
-      if (!trouble) KnowEntriesWhereTheyTell(*folder, files, hidden, survey);
+      if (!trouble) KnowEntriesWhereTheyTell(files, hidden, subfolders, survey);
       for (const std::u16string& name : files) {
         survey.File(name);
         if (Stopping(hooks)) {

@@ -175,9 +175,11 @@ class TableDisk final : public platform::FileSystem {
       return listing_.trouble == ReadTrouble::kCutShort ? platform::ListOutcome::kFailed
                                                         : platform::ListOutcome::kComplete;
     }
-    platform::ListOutcome ListEntries(std::vector<std::u16string>& names,
-                                      std::vector<platform::HiddenEntry>& hidden) override {
+    platform::ListOutcome ListEntries(
+        std::vector<std::u16string>& names, std::vector<platform::HiddenEntry>& hidden,
+        std::optional<std::vector<std::u16string>>& folders) override {
       hidden = listing_.hidden;
+      folders.reset();  // the table's entries are asked one by one (HasEntry)
       return ListFiles(names);
     }
     platform::MoveError MoveNoReplace(std::u16string_view, std::u16string_view) override {
