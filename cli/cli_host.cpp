@@ -11,22 +11,6 @@ constexpr ProgressMeter::Clock::rep kTickEvery =
     std::chrono::duration_cast<ProgressMeter::Clock::duration>(std::chrono::milliseconds(50))
         .count();
 
-// A path on one line of standard error: its line breaks shown as "\n" and
-// "\r", so that a file's name cannot pass for a line of the tool's own.
-std::string OnOneLine(const std::u16string& path) {
-  std::string line;
-  for (const char byte : platform::ToNative(path)) {
-    if (byte == '\n') {
-      line += "\\n";
-    } else if (byte == '\r') {
-      line += "\\r";
-    } else {
-      line.push_back(byte);
-    }
-  }
-  return line;
-}
-
 }  // namespace
 
 void RunOutcome::Add(const RunOutcome& other) {
@@ -156,7 +140,7 @@ void CliHost::FileHandled(FileOutcome outcome, const std::u16string& old_path,
                           const std::u16string& new_path, platform::MoveError error) {
   share_.FileHandled();
   if (outcome == FileOutcome::kMoveFailed) {
-    share_.Complain(Text(failed_move_line_, {OnOneLine(old_path), Text(MoveFailureReason(error))}));
+    share_.Complain(Text(failed_move_line_, {OneLine(old_path), Text(MoveFailureReason(error))}));
   }
   if (!platform::LogEncodingHolds(old_path) || !platform::LogEncodingHolds(new_path)) {
     ++tally_.logged_inexactly;
@@ -180,7 +164,7 @@ void CliHost::FileHandled(FileOutcome outcome, const std::u16string& old_path,
 void CliHost::FolderTroubled(FolderTrouble trouble, const std::u16string& path) {
   ++tally_.folders_failed;
   if (trouble != FolderTrouble::kNotRead) return;  // its FAIL line says it
-  share_.Complain(Text(Msg::kFolderNotAllHandled, {OnOneLine(path)}));
+  share_.Complain(Text(Msg::kFolderNotAllHandled, {OneLine(path)}));
 }
 
 bool CliHost::RecordLost(const std::u16string& record) {

@@ -71,6 +71,11 @@ AnswerStatus ReadAnswerLine(std::string& line);
 // the descriptor refuses them (a closed pipe, a full disk).
 bool WriteAll(int fd, std::string_view bytes);
 
+// `text` in the terminal's encoding on one line: its line breaks shown as
+// "\n" and "\r", so that a name or a record (anyone can write either)
+// cannot pass for a line of the tool's own.
+std::string OneLine(const std::u16string& text);
+
 // Output of whole lines to one descriptor. On a terminal each line goes out
 // at once; otherwise lines are gathered and written when the buffer is full
 // or when the last write is a tenth of a second old, so that a reader at the

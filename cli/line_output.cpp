@@ -1,6 +1,21 @@
 #include "cli/console.h"
+#include "platform/text.h"
 
 namespace morwick::cli {
+
+std::string OneLine(const std::u16string& text) {
+  std::string line;
+  for (const char byte : platform::ToNative(text)) {
+    if (byte == '\n') {
+      line += "\\n";
+    } else if (byte == '\r') {
+      line += "\\r";
+    } else {
+      line.push_back(byte);
+    }
+  }
+  return line;
+}
 
 LineOutput::LineOutput(int fd, bool line_at_once) : fd_(fd), line_at_once_(line_at_once) {
   if (!line_at_once_) buffer_.reserve(kBufferLimit + 4096);

@@ -295,23 +295,6 @@ std::optional<long long> SurveyBeforeRun(RunDirection direction, const TargetFol
 
 std::string Native(const std::u16string& text) { return platform::ToNative(text); }
 
-// A record's text on one line of the terminal: its line breaks shown as
-// "\n" and "\r", so that a forged record cannot pass for the tool's own
-// output.
-std::string OneLine(const std::u16string& text) {
-  std::string line;
-  for (const char byte : Native(text)) {
-    if (byte == '\n') {
-      line += "\\n";
-    } else if (byte == '\r') {
-      line += "\\r";
-    } else {
-      line.push_back(byte);
-    }
-  }
-  return line;
-}
-
 void ReportRefused(const std::vector<RefusedRecord>& refused) {
   for (const RefusedRecord& record : refused) {
     Complain(Text(Msg::kNotUndoneRecord, {Native(record.source), std::to_string(record.line),
