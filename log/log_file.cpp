@@ -128,7 +128,7 @@ std::u16string TLogFile::GetLogPath() const {
 std::u16string TLogFile::FileName() const { return FFileName; }
 
 bool TLogFile::EnsureOpen() {
-  std::unique_lock lock(FCriticalSection);
+  std::lock_guard lock(FCriticalSection);
   try {
     platform::LocalDateTime now;
     CheckFile(now);
@@ -139,7 +139,7 @@ bool TLogFile::EnsureOpen() {
 }
 
 std::optional<platform::FolderId> TLogFile::OpenFileId() const {
-  std::shared_lock lock(FCriticalSection);
+  std::lock_guard lock(FCriticalSection);
   if (!FOpenFlag || FLogFile == nullptr) return std::nullopt;
   return FLogFile->Id();
 }
@@ -147,7 +147,7 @@ std::optional<platform::FolderId> TLogFile::OpenFileId() const {
 std::uint64_t TLogFile::LostRecordCount() const { return FLostRecords.load(); }
 
 std::u16string TLogFile::LastLostRecord() const {
-  std::shared_lock lock(FCriticalSection);
+  std::lock_guard lock(FCriticalSection);
   return FLastLostRecord;
 }
 
@@ -325,49 +325,36 @@ void TLogFile::NoteLostRecord(const RecordLine& line, const platform::LocalDateT
   }
 }
 
-// The record is built and written under the state lock shared, so that
-// the records of several threads go out side by side; only a record that
-// needs an opening first, or whose write failed, takes the lock alone.
+// The record is built before the lock is taken, so that the records of
+// several threads are built side by side, and written under it, one write
+// at a time: a write cut short is then the file's last bytes, which its
+// writer can cut off again, and a process killed in a write (which may
+// stop it at a page's end) leaves its piece last, with no other record of
+// its own glued to it. A record whose day file is not open (or not today's)
+// is built again once the opening has read the clock afresh.
 void TLogFile::WriteLevelLine(Scratch& scratch, TLogLevel LogLevel, const std::u16string* FunName,
                               std::u16string_view Msg) {
   if (LogLevel > FLogLevel) return;
   const RecordLine line{false, GvLogLevelString[LogLevel], FunName, Msg};
   platform::LocalDateTime now{};
-  bool failed = false;
+  bool built = false;
   try {
     now = Now();
-    std::shared_lock shared(FCriticalSection);
-    if (OpenFor(now)) {
-      BuildRecord(scratch, line, now);
-      // One write at a time: a write cut short is then the file's last
-      // bytes, which its writer can cut off again, and a process killed
-      // in a write (which may stop it at a page's end) leaves its piece
-      // last, with no other record of its own glued to it.
-      const std::lock_guard one_write(FWriteLock);
-      if (WriteLine(scratch, *FLogFile)) return;
-      failed = true;
-    }
+    BuildRecord(scratch, line, now);
+    built = true;
   } catch (...) {
-    // Taken on alone below, as if the day file were not open.
+    // Built again below, under the lock.
   }
-  WriteLevelLineAlone(scratch, line, now, failed);
-}
-
-void TLogFile::WriteLevelLineAlone(Scratch& scratch, const RecordLine& line,
-                                   platform::LocalDateTime now, bool failed) {
-  std::unique_lock alone(FCriticalSection);
-  if (failed) {
-    NoteLostRecord(line, now);
-    OpenDayFile();
-    return;
-  }
+  std::lock_guard lock(FCriticalSection);
   bool opened = false;
   try {
-    opened = CheckFile(now);
-    if (opened) {
-      BuildRecord(scratch, line, now);
-      if (WriteLine(scratch, *FLogFile)) return;
+    if (built && OpenFor(now)) {
+      opened = true;
+    } else {
+      opened = CheckFile(now);
+      if (opened) BuildRecord(scratch, line, now);
     }
+    if (opened && WriteLine(scratch, *FLogFile)) return;
   } catch (...) {
     // The record is lost as if its write had failed.
   }
@@ -405,13 +392,12 @@ void TLogFile::WriteFormatted(const std::u16string& FunName, const std::u16strin
   }
 }
 
-// Rare (the runs write none): built and written under the state lock held
-// alone.
+// Rare (the runs write none): built and written under the lock.
 void TLogFile::WriteMessageLine(Scratch& scratch, const std::u16string& SendRecvGbn,
                                 const std::u16string& text, const FormatArgList* Args) {
   try {
     try {
-      std::unique_lock alone(FCriticalSection);
+      std::lock_guard lock(FCriticalSection);
       platform::LocalDateTime now;
       const bool opened = CheckFile(now);
       const std::u16string* message = &text;
@@ -526,7 +512,7 @@ void TLogFile::GiveBackLane(std::unique_ptr<Scratch> lane) {
 }
 
 void TLogFile::CopyCurrentLogData(TMemoryStream& Stream) {
-  std::shared_lock lock(FCriticalSection);
+  std::lock_guard lock(FCriticalSection);
   Stream.position = 0;
   try {
     std::string bytes;

@@ -15,11 +15,11 @@
 // from several threads. Several threads build their records side by side:
 // the first in the object's own buffers, one that finds those in use in a
 // lane, buffers of its own. The writes themselves go out one at a time,
-// each record its one write: a write cut short is then the file's last
-// bytes, which its writer cuts off again, and a process killed in a write
-// (a fatal signal may stop a write at a page's end) leaves its piece last,
-// with no record of its own glued to it. Opening, closing and a lost
-// record's bookkeeping wait until no record is being written. ChangeSuffix,
+// under the object's lock, each record its one write: a write cut short is
+// then the file's last bytes, which its writer cuts off again, and a
+// process killed in a write (a fatal signal may stop a write at a page's
+// end) leaves its piece last, with no record of its own glued to it.
+// Opening, closing and a lost record's bookkeeping take the same lock. ChangeSuffix,
 // SetAppVersion, DeleteOldLogFile, the properties, construction and
 // destruction are not thread-safe; call them only while no other thread
 // uses the object.
@@ -32,7 +32,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -176,11 +175,10 @@ class TLogFile : public TObject {
   // on a new date); false when it cannot be opened and the record is dropped.
   // `now` gets the clock's reading that the record's stamp is to show: the
   // one the test was made with, or, after an opening, a fresh one, so that
-  // no record is stamped before the header block above it. Under the state
-  // lock held alone.
+  // no record is stamped before the header block above it. Under the lock.
   bool CheckFile(platform::LocalDateTime& now);
   // Whether the day file of `now`'s date is open, so that a record can be
-  // written without opening anything. Under the state lock, shared or not.
+  // written without opening anything. Under the lock.
   bool OpenFor(const platform::LocalDateTime& now) const;
   // Closes the current file and opens today's, appending to it, header
   // block first; then the automatic deletion pass. Never throws.
@@ -224,16 +222,12 @@ class TLogFile : public TObject {
   void BuildRecord(Scratch& scratch, const RecordLine& line,
                    const platform::LocalDateTime& now) const;
   // Counts `line`, stamped with `now`, as lost, and keeps its text as the
-  // last lost record. Never throws. Under the state lock held alone.
+  // last lost record. Never throws. Under the lock.
   void NoteLostRecord(const RecordLine& line, const platform::LocalDateTime& now);
   // WriteLog (with `FunName`) and WriteLog2 (FunName null): the stamp, the
   // level mark, the function-name field when there is one, and `Msg`.
   void WriteLevelLine(Scratch& scratch, TLogLevel LogLevel, const std::u16string* FunName,
                       std::u16string_view Msg);
-  // The same once the record could not be written while the state lock was
-  // shared (`failed`: its write was refused), under that lock held alone.
-  void WriteLevelLineAlone(Scratch& scratch, const RecordLine& line, platform::LocalDateTime now,
-                           bool failed);
   // The Write variants with format arguments; a format that cannot be
   // filled becomes an exception record instead.
   void WriteFormatted(const std::u16string& FunName, const std::u16string& FormatStr,
@@ -257,13 +251,12 @@ class TLogFile : public TObject {
   std::optional<std::int64_t> FFileCreateDay;  // days since 1970-01-01
   platform::LocalDateTime FFileCreateDate;     // the reading FFileCreateDay comes from
   std::u16string FSuffix;
-  // The state lock: shared while records are written, held alone while the
-  // day file is opened or closed and while a lost record is noted.
-  mutable std::shared_mutex FCriticalSection;
+  // Held for each record's write, for the openings and closings of the
+  // day file and for a lost record's bookkeeping; not while records are
+  // built.
+  mutable ShortLock FCriticalSection;
   // Held by the thread that builds its record in FScratch.
   ShortLock FMainBusy;
-  // Held for each write through FLogFile while the state lock is shared.
-  ShortLock FWriteLock;
   bool FOpenFlag = false;
   std::u16string FAppVersion;
   int FAutoDeleteDay = 31;  // days; see SetAutoDeleteDay
@@ -278,7 +271,7 @@ class TLogFile : public TObject {
   std::vector<std::unique_ptr<Scratch>> FIdleLanes;
 
   // Records lost since construction, and the last one's text (see
-  // LastLostRecord; written under the state lock held alone).
+  // LastLostRecord; written under the lock).
   std::atomic<std::uint64_t> FLostRecords{0};
   std::u16string FLastLostRecord;
 };
