@@ -101,6 +101,7 @@ struct FolderHandle::Impl {
   // path that has not changed costs no lookup of its every name.
   int still_at_calls = 0;
   std::string watched_path;  // the path counted, then watched
+  std::u16string watched_as;  // that path as it was asked when the watch began
   PathWatch watch;
 #endif
   std::string from;
@@ -228,16 +229,25 @@ std::optional<FolderId> FolderHandle::EntryId(std::u16string_view name) {
 // running; a change on its way ends the watch.
 bool FolderHandle::StillAt(const std::u16string& path) const {
   if (impl_->fd < 0) return false;
+#ifdef __linux__
+  // The watched path asked again, as a run asks after each of its moves:
+  // answered without converting the path, while nothing changed.
+  const bool asked_as_watched = impl_->watch.watching() && path == impl_->watched_as;
+  if (asked_as_watched && !impl_->watch.Changed()) return true;
+#endif
   const auto native = NativePath(path);
   if (!native) return false;
 #ifdef __linux__
   std::string_view asked = *native;
   while (asked.size() > 1 && asked.back() == '/') asked.remove_suffix(1);
-  if (impl_->watch.watching() && asked == impl_->watched_path) {
-    if (!impl_->watch.Changed()) return true;
+  if (asked_as_watched) {
     // Something changed on the way, which may now go through other
     // folders than those watched: looked up from now on, and watched
     // afresh only after as many askings again.
+    impl_->watch.Stop();
+    impl_->still_at_calls = 0;
+  } else if (impl_->watch.watching() && asked == impl_->watched_path) {
+    if (!impl_->watch.Changed()) return true;
     impl_->watch.Stop();
     impl_->still_at_calls = 0;
   } else if (!impl_->watch.watching()) {
@@ -247,6 +257,7 @@ bool FolderHandle::StillAt(const std::u16string& path) const {
     }
     // Watched first, then looked up: a change after the lookup is an event.
     if (++impl_->still_at_calls == kStillAtCallsBeforeWatching) {
+      impl_->watched_as = path;
       impl_->watch.Start(impl_->fd, impl_->watched_path);
     }
   }

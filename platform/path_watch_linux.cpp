@@ -1,11 +1,16 @@
 #include "platform/path_watch_linux.h"
 
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/inotify.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <mutex>
 
 namespace morwick::platform {
 namespace {
@@ -30,13 +35,85 @@ constexpr std::uint32_t kFolderEvents =
     IN_MOVE_SELF | IN_DELETE_SELF | IN_ATTRIB | IN_UNMOUNT | IN_ONLYDIR;
 constexpr std::uint32_t kOnTheWayEvents = kFolderEvents | IN_MOVE | IN_CREATE | IN_DELETE;
 
+// Told by signal. The kernel signals a watch's first event to the thread
+// that started it (F_SETSIG, F_SETOWN_EX), whose handler marks the watch's
+// descriptor; asking whether anything changed is then a load, no read.
+// The signal is delivered before that thread next returns from the kernel,
+// so a change made before the thread's last system call returned is marked
+// by the time it asks, as a read would have found its event. An event the
+// kernel could not queue a signal for comes as SIGIO instead, which marks
+// every watch.
+constexpr int kMarkedDescriptors = 1024;  // watches on higher ones are read
+std::atomic<bool> g_marked[kMarkedDescriptors];
+std::atomic<std::uint64_t> g_unqueued_signals{0};
+
+static_assert(std::atomic<bool>::is_always_lock_free &&
+                  std::atomic<std::uint64_t>::is_always_lock_free,
+              "the signal handler stores to these");
+
+void OnWatchSignal(int signal, siginfo_t* info, void*) {
+  if (signal != SIGIO && info != nullptr && info->si_fd >= 0 && info->si_fd < kMarkedDescriptors) {
+    g_marked[info->si_fd].store(true);
+  } else {
+    g_unqueued_signals.fetch_add(1);
+  }
+}
+
+// Whether `signal` has no handler but ours, made ours where it had none.
+bool HandledByUs(int signal) {
+  struct sigaction current {};
+  if (sigaction(signal, nullptr, &current) != 0) return false;
+  if ((current.sa_flags & SA_SIGINFO) != 0 && current.sa_sigaction == OnWatchSignal) return true;
+  if (current.sa_handler != SIG_DFL) return false;  // the program's own
+  struct sigaction ours {};
+  ours.sa_sigaction = OnWatchSignal;
+  ours.sa_flags = SA_SIGINFO | SA_RESTART;
+  sigemptyset(&ours.sa_mask);
+  return sigaction(signal, &ours, nullptr) == 0;
+}
+
+// Whether this process can be told of events by signal: both signals
+// handled by OnWatchSignal, installed once for the process.
+bool SignalsHandled() {
+  static std::once_flag once;
+  static bool handled = false;
+  std::call_once(once, [] { handled = HandledByUs(PathWatch::Signal()) && HandledByUs(SIGIO); });
+  return handled;
+}
+
+// Whether a signal sent to this thread now would reach its handler: a
+// thread that blocks either signal would leave a change unmarked.
+bool ThreadTakesSignals() {
+  sigset_t blocked;
+  if (pthread_sigmask(SIG_BLOCK, nullptr, &blocked) != 0) return false;
+  return sigismember(&blocked, PathWatch::Signal()) == 0 && sigismember(&blocked, SIGIO) == 0;
+}
+
+// Has the events of the new inotify instance `fd` (no watch on it yet)
+// signalled to the calling thread, its mark cleared; false where that
+// cannot be, and then its queue is read.
+bool SignalEventsToThisThread(int fd) {
+  if (fd >= kMarkedDescriptors || !SignalsHandled() || !ThreadTakesSignals()) return false;
+  const f_owner_ex owner{F_OWNER_TID, static_cast<pid_t>(gettid())};
+  if (fcntl(fd, F_SETSIG, PathWatch::Signal()) != 0 || fcntl(fd, F_SETOWN_EX, &owner) != 0)
+    return false;
+  // A signal still on its way for an earlier instance with this number
+  // marks it: a change more is only looked up.
+  g_marked[fd].store(false);
+  const int flags = fcntl(fd, F_GETFL);
+  return flags >= 0 && fcntl(fd, F_SETFL, flags | O_ASYNC) == 0;
+}
+
 }  // namespace
+
+int PathWatch::Signal() { return SIGRTMIN + 4; }
 
 PathWatch::~PathWatch() { Stop(); }
 
 void PathWatch::Stop() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
+  signalled_ = false;
 }
 
 bool PathWatch::Start(int folder_fd, const std::string& native_path) {
@@ -44,6 +121,8 @@ bool PathWatch::Start(int folder_fd, const std::string& native_path) {
   if (native_path.empty() || native_path[0] != '/' || !IsLocalFileSystem(folder_fd)) return false;
   fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (fd_ < 0) return false;
+  unqueued_at_start_ = g_unqueued_signals.load();
+  signalled_ = SignalEventsToThisThread(fd_);
   if (inotify_add_watch(fd_, native_path.c_str(), kFolderEvents) < 0) {
     Stop();
     return false;
@@ -68,6 +147,7 @@ bool PathWatch::Start(int folder_fd, const std::string& native_path) {
 
 bool PathWatch::Changed() {
   if (fd_ < 0) return true;
+  if (signalled_) return g_marked[fd_].load() || g_unqueued_signals.load() != unqueued_at_start_;
   alignas(inotify_event) char events[4096];
   bool changed = false;
   for (;;) {

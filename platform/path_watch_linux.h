@@ -1,5 +1,6 @@
-// PathWatch (Linux): tells, for the cost of one read that finds nothing,
-// that nothing has changed on the way to a folder since the last asking:
+// PathWatch (Linux): tells, for the cost of a load (or where events cannot
+// be signalled, of one read that finds nothing), that nothing has changed
+// on the way to a folder since the last asking:
 // inotify watches on the folder itself (moved, deleted, its attributes)
 // and on every folder its path goes through (an entry made, moved or
 // deleted there, its attributes, an unmount). Any event, or a queue that
@@ -12,6 +13,7 @@
 // the way gives no event (only root can do it).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace morwick::platform {
@@ -30,13 +32,21 @@ class PathWatch {
   bool Start(int folder_fd, const std::string& native_path);
   bool watching() const { return fd_ >= 0; }
   // Whether anything on the way may have changed since Start or the last
-  // call; empties the queue. True when the queue cannot be read.
+  // call; empties the queue when it reads it. True when the queue cannot
+  // be read. Asked on the thread that started the watch: that thread is
+  // the one its events are signalled to.
   bool Changed();
+  // Whether the watch's events are signalled (false: its queue is read).
+  bool signalled() const { return signalled_; }
+  // The real-time signal that tells them, besides SIGIO.
+  static int Signal();
   // Ends the watch.
   void Stop();
 
  private:
   int fd_ = -1;
+  bool signalled_ = false;
+  std::uint64_t unqueued_at_start_ = 0;  // the unqueued signals before Start
 };
 
 }  // namespace morwick::platform

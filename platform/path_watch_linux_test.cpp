@@ -1,0 +1,144 @@
+// PathWatch is Linux's alone (inotify), so these tests are built there
+// only; the folder handle's tests cover what a watch answers for on every
+// system. Here: that a change is seen however its event is told (by signal
+// or by reading the queue), whoever makes it, and that a thread that could
+// miss the signal reads the queue instead.
+#include "platform/path_watch_linux.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "platform/testing/temp_folder.h"
+
+namespace morwick::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using morwick::testing::TempFolder;
+
+// A watch on ROOT/store/day/f, with the folder open for it.
+class PathWatchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(folder_.root() / "store/day/f");
+    fd_ = open(Watched().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd_, 0);
+  }
+  void TearDown() override {
+    if (fd_ >= 0) close(fd_);
+  }
+
+  std::string Watched() const { return (folder_.root() / "store/day/f").string(); }
+
+  // Starts `watch` until it says nothing has changed: other tests make and
+  // remove entries in the folders above this one (the temporary folder),
+  // and each of those is a change on the way. A watch that says "changed"
+  // whatever happened fails every try.
+  ::testing::AssertionResult StartQuiet(PathWatch& watch) {
+    for (int tries = 0; tries < 200; ++tries) {
+      if (!watch.Start(fd_, Watched())) return ::testing::AssertionFailure() << "not watched";
+      if (!watch.Changed()) return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "every watch said the way had changed";
+  }
+
+  // The folder above the watched one renamed by a child process, which has
+  // ended when this returns.
+  void RenameInAnotherProcess() {
+    const std::string from = (folder_.root() / "store/day").string();
+    const std::string to = (folder_.root() / "store/night").string();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(std::rename(from.c_str(), to.c_str()) == 0 ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+
+  TempFolder folder_;
+  int fd_ = -1;
+};
+
+// Runs `body` on a thread of its own that blocks `blocked` (0: none).
+void OnThreadBlocking(int blocked, const std::function<void()>& body) {
+  std::thread thread([&] {
+    if (blocked != 0) {
+      sigset_t set;
+      sigemptyset(&set);
+      sigaddset(&set, blocked);
+      pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    }
+    body();
+  });
+  thread.join();
+}
+
+TEST_F(PathWatchTest, ThreadThatTakesSignalsIsToldByThemAndSeesAChangeOfAnotherProcess) {
+  PathWatch watch;
+  ASSERT_TRUE(StartQuiet(watch));
+  EXPECT_TRUE(watch.signalled());
+  RenameInAnotherProcess();
+  EXPECT_TRUE(watch.Changed());
+}
+
+TEST_F(PathWatchTest, AChangeOfThisThreadIsSeenAtItsNextAsking) {
+  PathWatch watch;
+  ASSERT_TRUE(StartQuiet(watch));
+  fs::rename(folder_.root() / "store/day/f", folder_.root() / "store/day/g");
+  EXPECT_TRUE(watch.Changed());
+}
+
+// A thread blocking either signal would leave its change unmarked until it
+// unblocks it: its watch reads the queue.
+TEST_F(PathWatchTest, ThreadThatBlocksASignalOfTheWatchReadsTheQueue) {
+  for (const int blocked : {SIGIO, PathWatch::Signal()}) {
+    SCOPED_TRACE("blocked: " + std::to_string(blocked));
+    OnThreadBlocking(blocked, [&] {
+      PathWatch watch;
+      ASSERT_TRUE(StartQuiet(watch));
+      EXPECT_FALSE(watch.signalled());
+      RenameInAnotherProcess();
+      EXPECT_TRUE(watch.Changed());
+    });
+    fs::rename(folder_.root() / "store/night", folder_.root() / "store/day");
+  }
+}
+
+// The kernel sends SIGIO where it cannot queue a watch's own signal: that
+// says nothing of which watch, so every watch has changed.
+TEST_F(PathWatchTest, PlainSigioMarksEveryWatchChanged) {
+  PathWatch first;
+  PathWatch second;
+  ASSERT_TRUE(StartQuiet(first));
+  ASSERT_TRUE(StartQuiet(second));
+  ASSERT_TRUE(first.signalled() && second.signalled());
+  ASSERT_EQ(pthread_kill(pthread_self(), SIGIO), 0);
+  EXPECT_TRUE(first.Changed());
+  EXPECT_TRUE(second.Changed());
+  PathWatch after;
+  EXPECT_TRUE(StartQuiet(after));
+}
+
+// A watch started anew on a descriptor number an earlier watch had, whose
+// change was marked, starts unmarked.
+TEST_F(PathWatchTest, NewWatchStartsUnmarked) {
+  PathWatch watch;
+  ASSERT_TRUE(StartQuiet(watch));
+  fs::rename(folder_.root() / "store/day/f", folder_.root() / "store/day/g");
+  ASSERT_TRUE(watch.Changed());
+  fs::rename(folder_.root() / "store/day/g", folder_.root() / "store/day/f");
+  EXPECT_TRUE(StartQuiet(watch));
+}
+
+}  // namespace
+}  // namespace morwick::platform
