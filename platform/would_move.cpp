@@ -7,20 +7,25 @@ namespace morwick::platform {
 MovePredictor::MovePredictor(RunFolder& folder, std::u16string folder_path)
     : folder_(folder), folder_path_(std::move(folder_path)) {}
 
-void MovePredictor::KnowEntries(std::unordered_set<std::u16string> entries) {
-  known_ = std::move(entries);
-}
+void MovePredictor::KnowEntries(const ListedEntries& entries) { known_ = &entries; }
 
 bool MovePredictor::Exists(std::u16string_view name) {
-  const std::u16string key(name);
-  if (taken_.count(key) != 0) return true;
-  if (freed_.count(key) != 0) return false;
-  return known_ ? known_->count(key) != 0 : folder_.HasEntry(name);
+  const auto change = changed_.find(name);
+  if (change != changed_.end()) return change->second;
+  return known_ != nullptr ? known_->count(name) != 0 : folder_.HasEntry(name);
 }
 
 bool MovePredictor::Changed(std::u16string_view name) const {
-  const std::u16string key(name);
-  return taken_.count(key) != 0 || freed_.count(key) != 0;
+  return changed_.find(name) != changed_.end();
+}
+
+void MovePredictor::Mark(std::u16string_view name, bool taken) {
+  const auto change = changed_.find(name);
+  if (change != changed_.end()) {
+    change->second = taken;
+  } else {
+    changed_.emplace(std::u16string(name), taken);
+  }
 }
 
 // In the order the system meets them: the names themselves, the old name's
@@ -38,12 +43,8 @@ MoveError MovePredictor::Predict(std::u16string_view name_from, std::u16string_v
   if (!writable_) writable_ = folder_.Writable();
   if (!*writable_) return MoveError::kDenied;
   if (!Changed(name_from) && folder_.HeldByAnother(name_from)) return MoveError::kInUse;
-  const std::u16string from(name_from);
-  const std::u16string to(name_to);
-  taken_.erase(from);
-  freed_.insert(from);
-  freed_.erase(to);
-  taken_.insert(to);
+  Mark(name_from, false);
+  Mark(name_to, true);
   return MoveError::kNone;
 }
 

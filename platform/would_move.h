@@ -13,15 +13,29 @@
 // Not thread-safe.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/file_system.h"
 
 namespace morwick::platform {
+
+// Names looked up by view, so that asking costs no copy of the name.
+struct NameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::u16string_view name) const {
+    return std::hash<std::u16string_view>{}(name);
+  }
+};
+
+// A folder's entries as its listing gave them, viewed where the listing
+// keeps them: the listing must outlive every predictor that knows them.
+using ListedEntries = std::unordered_set<std::u16string_view, NameHash>;
 
 // The answers the moves of one folder would get, one after the other, from
 // what `folder` shows now and the moves predicted before in it.
@@ -40,7 +54,8 @@ class MovePredictor {
   // Every entry the folder holds, as its listing gave them (its files, its
   // hidden entries, its folders): from then on an entry is looked up there
   // rather than on the disk, which costs a lookup of each new name.
-  void KnowEntries(std::unordered_set<std::u16string> entries);
+  // `entries` must outlive the predictor; predictors of one folder share it.
+  void KnowEntries(const ListedEntries& entries);
 
   // An entry as the moves predicted so far would have left it; links are
   // entries of their own, dangling or not, as the real move sees them.
@@ -49,12 +64,15 @@ class MovePredictor {
   bool Changed(std::u16string_view name) const;
 
  private:
+  // Notes that the moves predicted so far took or freed `name`.
+  void Mark(std::u16string_view name, bool taken);
+
   RunFolder& folder_;
   const std::u16string folder_path_;
-  std::optional<bool> writable_;  // asked once, at the first move
-  std::optional<std::unordered_set<std::u16string>> known_;  // see KnowEntries
-  std::unordered_set<std::u16string> taken_;
-  std::unordered_set<std::u16string> freed_;
+  std::optional<bool> writable_;          // asked once, at the first move
+  const ListedEntries* known_ = nullptr;  // see KnowEntries
+  // Each name the moves predicted so far took (true) or freed (false).
+  std::unordered_map<std::u16string, bool, NameHash, std::equal_to<>> changed_;
 };
 
 // Reads through `disk`, which must outlive the result.

@@ -7,7 +7,6 @@
 #include "transform/survey.h"
 
 #include <optional>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/path.h"
@@ -84,7 +83,7 @@ class FolderSurvey {
   // The folder's every entry, from its listing: a new name is then looked
   // up there, not on the disk, where each lookup costs a system call (a
   // round trip on a network store).
-  void KnowEntries(const std::unordered_set<std::u16string>& entries) {
+  void KnowEntries(const platform::ListedEntries& entries) {
     for (platform::MovePredictor& predictor : predictors_) predictor.KnowEntries(entries);
   }
 
@@ -128,15 +127,17 @@ class FolderSurvey {
 void KnowEntriesWhereTheyTell(const std::vector<std::u16string>& files,
                               const std::vector<platform::HiddenEntry>& hidden,
                               const std::optional<std::vector<std::u16string>>& folders,
-                              FolderSurvey& survey) {
+                              platform::ListedEntries& entries, FolderSurvey& survey) {
 #ifdef _WIN32
   (void)files;
   (void)hidden;
   (void)folders;
+  (void)entries;
   (void)survey;
 #else
   if (!folders) return;
-  std::unordered_set<std::u16string> entries(files.begin(), files.end());
+  entries.reserve(files.size() + hidden.size() + folders->size());
+  entries.insert(files.begin(), files.end());
   for (const platform::HiddenEntry& entry : hidden) entries.insert(entry.name);
   entries.insert(folders->begin(), folders->end());
   survey.KnowEntries(entries);
@@ -205,6 +206,7 @@ SurveyReport SurveyFolders(const TargetFolderList& folders, platform::FileSystem
   std::vector<std::u16string> files;
   std::vector<platform::HiddenEntry> hidden;
   std::optional<std::vector<std::u16string>> subfolders;
+  platform::ListedEntries entries;  // views of the three above
   for (int index = 0; index < report.folders && !report.stopped; ++index) {
     if (Stopping(hooks)) {
       report.stopped = true;
@@ -215,6 +217,7 @@ SurveyReport SurveyFolders(const TargetFolderList& folders, platform::FileSystem
     const std::unique_ptr<platform::RunFolder> folder = disk.OpenFolder(path);
     const std::optional<platform::FolderId> listed_id = folders.IdAt(index);
     std::optional<UnreadableFolder> trouble;
+    entries.clear();
     files.clear();
     hidden.clear();
     subfolders.reset();
@@ -239,7 +242,7 @@ SurveyReport SurveyFolders(const TargetFolderList& folders, platform::FileSystem
     }
     if (folder != nullptr && !files.empty()) {
       FolderSurvey survey(*folder, path, report, counter);
-      if (!trouble) KnowEntriesWhereTheyTell(files, hidden, subfolders, survey);
+      if (!trouble) KnowEntriesWhereTheyTell(files, hidden, subfolders, entries, survey);
       for (const std::u16string& name : files) {
         survey.File(name);
         if (Stopping(hooks)) {
