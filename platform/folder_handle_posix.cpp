@@ -86,6 +86,54 @@ bool LeadsTo(const std::string& native, const FolderId& id) {
   return stat(native.c_str(), &info) == 0 && IdOf(info) == id;
 }
 
+// The listing of the open folder `fd` behind FolderHandle::ListFiles, with
+// the names of the move markers among the hidden entries gathered too when
+// `markers` is given; `name` is the conversion's buffer.
+ListOutcome ReadListing(int fd, std::u16string& name, std::vector<std::u16string>& names,
+                        std::vector<HiddenEntry>* hidden, std::vector<std::u16string>* folders,
+                        std::vector<std::string>* markers) {
+  // The names are written over the strings `names` already holds, reusing
+  // their storage, and the list is cut to the names found at the end.
+  std::size_t listed = 0;
+  struct Cut {
+    std::vector<std::u16string>& names;
+    const std::size_t& listed;
+    ~Cut() { names.resize(listed); }
+  } cut{names, listed};
+  if (hidden != nullptr) hidden->clear();
+  if (folders != nullptr) folders->clear();
+  if (fd < 0) return ListOutcome::kFailed;
+  DIR* const dir = OpenListing(fd);
+  if (dir == nullptr) return ListOutcome::kFailed;
+  const CloseListing close_dir{dir};
+  for (;;) {
+    errno = 0;
+    const dirent* const found = readdir(dir);
+    if (found == nullptr) return errno == 0 ? ListOutcome::kComplete : ListOutcome::kFailed;
+    if (found->d_name[0] == '.') {  // hidden, "." and ".." among them
+      if (markers != nullptr && IsMoveMarkerName(found->d_name)) {
+        markers->emplace_back(found->d_name);
+      }
+      if (hidden != nullptr && std::strcmp(found->d_name, ".") != 0 &&
+          std::strcmp(found->d_name, "..") != 0) {
+        hidden->push_back(HiddenEntry{FromNative(found->d_name), EntryIsDirectory(fd, *found)});
+      }
+      continue;
+    }
+    if (EntryIsDirectory(fd, *found)) {
+      if (folders != nullptr) folders->push_back(FromNative(found->d_name));
+      continue;
+    }
+    FromNative(found->d_name, name);
+    if (listed < names.size()) {
+      names[listed].assign(name);
+    } else {
+      names.push_back(name);
+    }
+    ++listed;
+  }
+}
+
 // The StillAt calls a folder's handle makes by looking its path up before
 // it watches the path instead: a folder of a few files never pays for the
 // watches.
@@ -107,6 +155,10 @@ struct FolderHandle::Impl {
   std::string from;
   std::string to;
   std::u16string name;  // the entry being listed, kept from entry to entry
+  // The files of the listing SettleLeftoverMoves made, for the next
+  // ListFiles; none once it has them or after a move.
+  bool files_kept = false;
+  std::vector<std::u16string> kept_files;
 };
 
 FolderHandle::FolderHandle(const std::u16string& folder) : impl_(std::make_unique<Impl>()) {
@@ -136,59 +188,25 @@ std::optional<FolderId> FolderHandle::Id() const {
 ListOutcome FolderHandle::ListFiles(std::vector<std::u16string>& names,
                                     std::vector<HiddenEntry>* hidden,
                                     std::vector<std::u16string>* folders) {
-  // The names are written over the strings `names` already holds, reusing
-  // their storage, and the list is cut to the names found at the end.
-  std::size_t listed = 0;
-  struct Cut {
-    std::vector<std::u16string>& names;
-    const std::size_t& listed;
-    ~Cut() { names.resize(listed); }
-  } cut{names, listed};
-  if (hidden != nullptr) hidden->clear();
-  if (folders != nullptr) folders->clear();
-  if (impl_->fd < 0) return ListOutcome::kFailed;
-  DIR* const dir = OpenListing(impl_->fd);
-  if (dir == nullptr) return ListOutcome::kFailed;
-  const CloseListing close_dir{dir};
-  for (;;) {
-    errno = 0;
-    const dirent* const found = readdir(dir);
-    if (found == nullptr) return errno == 0 ? ListOutcome::kComplete : ListOutcome::kFailed;
-    if (found->d_name[0] == '.') {  // hidden, "." and ".." among them
-      if (hidden != nullptr && std::strcmp(found->d_name, ".") != 0 &&
-          std::strcmp(found->d_name, "..") != 0) {
-        hidden->push_back(
-            HiddenEntry{FromNative(found->d_name), EntryIsDirectory(impl_->fd, *found)});
-      }
-      continue;
-    }
-    if (EntryIsDirectory(impl_->fd, *found)) {
-      if (folders != nullptr) folders->push_back(FromNative(found->d_name));
-      continue;
-    }
-    FromNative(found->d_name, impl_->name);
-    if (listed < names.size()) {
-      names[listed].assign(impl_->name);
-    } else {
-      names.push_back(impl_->name);
-    }
-    ++listed;
+  if (hidden == nullptr && folders == nullptr && impl_->files_kept) {
+    impl_->files_kept = false;
+    names.swap(impl_->kept_files);
+    return ListOutcome::kComplete;
   }
+  impl_->files_kept = false;
+  return ReadListing(impl_->fd, impl_->name, names, hidden, folders, nullptr);
 }
 
-// The markers are gathered first, and settled after the listing, which
-// then never meets a name that went while it was read.
+// The markers are gathered by a whole listing first, and settled after it,
+// which then never meets a name that went while it was read. Settling
+// removes only markers, which are hidden: the listing's files are still the
+// folder's, and are kept for the ListFiles that follows, as a run asks for
+// them next.
 int FolderHandle::SettleLeftoverMoves() {
   if (impl_->fd < 0) return 0;
   std::vector<std::string> markers;
-  {
-    DIR* const dir = OpenListing(impl_->fd);
-    if (dir == nullptr) return 0;
-    const CloseListing close_dir{dir};
-    while (const dirent* const found = readdir(dir)) {
-      if (IsMoveMarkerName(found->d_name)) markers.emplace_back(found->d_name);
-    }
-  }
+  impl_->files_kept = ReadListing(impl_->fd, impl_->name, impl_->kept_files, nullptr, nullptr,
+                                  &markers) == ListOutcome::kComplete;
   int removed = 0;
   for (const std::string& marker : markers) {
     const LeftoverMarker done = SettleLeftoverMarker(impl_->fd, marker.c_str());
@@ -198,6 +216,7 @@ int FolderHandle::SettleLeftoverMoves() {
 }
 
 MoveError FolderHandle::MoveNoReplace(std::u16string_view name_from, std::u16string_view name_to) {
+  impl_->files_kept = false;
   if (impl_->fd < 0) return MoveError::kFolderNotOpen;
   const char* const from = NativeName(name_from, impl_->from);
   const char* const to = NativeName(name_to, impl_->to);
