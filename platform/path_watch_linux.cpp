@@ -31,8 +31,11 @@ bool IsLocalFileSystem(int fd) {
   }
 }
 
-constexpr std::uint32_t kFolderEvents =
-    IN_MOVE_SELF | IN_DELETE_SELF | IN_ATTRIB | IN_UNMOUNT | IN_ONLYDIR;
+// Where a path leads changes only with the names on its way: no attribute
+// event is asked for. An attribute event on a folder would also be one on
+// each of its entries, and the kernel marks every entry of a folder so
+// watched, a walk over all of them at each watch.
+constexpr std::uint32_t kFolderEvents = IN_MOVE_SELF | IN_DELETE_SELF | IN_UNMOUNT | IN_ONLYDIR;
 constexpr std::uint32_t kOnTheWayEvents = kFolderEvents | IN_MOVE | IN_CREATE | IN_DELETE;
 
 // Told by signal. The kernel signals a watch's first event to the thread

@@ -1,11 +1,11 @@
 // PathWatch (Linux): tells, for the cost of a load (or where events cannot
 // be signalled, of one read that finds nothing), that nothing has changed
-// on the way to a folder since the last asking:
-// inotify watches on the folder itself (moved, deleted, its attributes)
-// and on every folder its path goes through (an entry made, moved or
-// deleted there, its attributes, an unmount). Any event, or a queue that
-// overflowed, says only "something changed": the caller then looks the
-// path up as before. Nothing changed: no event since the last Changed().
+// on the way to a folder since the last asking: inotify watches on the
+// folder itself (moved, deleted) and on every folder its path goes through
+// (an entry made, moved or deleted there, an unmount). Any event, or a
+// queue that overflowed, says only "something changed": the caller then
+// looks the path up as before. Nothing changed: no event since the last
+// Changed().
 //
 // Only for a local file system (ext2/3/4, XFS, Btrfs, tmpfs, F2FS), where
 // every change is made through this kernel and so is seen; a network file
