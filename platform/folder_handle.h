@@ -112,9 +112,9 @@ class FolderHandle {
   // the move, so that it is recorded as one. A marker a live move holds, and
   // anything that only looks like a marker (another content, owner or type,
   // a link), are left alone. Returns the number of markers removed. Win32
-  // moves without a fallback: nothing to do, 0. POSIX: the files of the
-  // listing it makes answer the next ListFiles without `hidden`, unless a
-  // move came between.
+  // moves without a fallback: nothing to do, 0. POSIX: the markers are
+  // those the last ListFiles met when one was made since the last settling
+  // (a run lists a folder, then settles it), else it lists them itself.
   int SettleLeftoverMoves();
 
   // The identity of the entry `name` of this folder, not following a link;

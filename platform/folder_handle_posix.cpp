@@ -134,6 +134,17 @@ ListOutcome ReadListing(int fd, std::u16string& name, std::vector<std::u16string
   }
 }
 
+// The names of the move markers in the open folder `fd`, in `markers`.
+void ListMarkers(int fd, std::vector<std::string>& markers) {
+  markers.clear();
+  DIR* const dir = OpenListing(fd);
+  if (dir == nullptr) return;
+  const CloseListing close_dir{dir};
+  while (const dirent* const found = readdir(dir)) {
+    if (IsMoveMarkerName(found->d_name)) markers.emplace_back(found->d_name);
+  }
+}
+
 // The StillAt calls a folder's handle makes by looking its path up before
 // it watches the path instead: a folder of a few files never pays for the
 // watches.
@@ -155,10 +166,10 @@ struct FolderHandle::Impl {
   std::string from;
   std::string to;
   std::u16string name;  // the entry being listed, kept from entry to entry
-  // The files of the listing SettleLeftoverMoves made, for the next
-  // ListFiles; none once it has them or after a move.
-  bool files_kept = false;
-  std::vector<std::u16string> kept_files;
+  // The move markers the last complete listing met, which
+  // SettleLeftoverMoves then settles without listing the folder again.
+  bool markers_known = false;
+  std::vector<std::string> markers;
 };
 
 FolderHandle::FolderHandle(const std::u16string& folder) : impl_(std::make_unique<Impl>()) {
@@ -188,35 +199,30 @@ std::optional<FolderId> FolderHandle::Id() const {
 ListOutcome FolderHandle::ListFiles(std::vector<std::u16string>& names,
                                     std::vector<HiddenEntry>* hidden,
                                     std::vector<std::u16string>* folders) {
-  if (hidden == nullptr && folders == nullptr && impl_->files_kept) {
-    impl_->files_kept = false;
-    names.swap(impl_->kept_files);
-    return ListOutcome::kComplete;
-  }
-  impl_->files_kept = false;
-  return ReadListing(impl_->fd, impl_->name, names, hidden, folders, nullptr);
+  impl_->markers.clear();
+  const ListOutcome outcome =
+      ReadListing(impl_->fd, impl_->name, names, hidden, folders, &impl_->markers);
+  impl_->markers_known = outcome == ListOutcome::kComplete;
+  return outcome;
 }
 
-// The markers are gathered by a whole listing first, and settled after it,
-// which then never meets a name that went while it was read. Settling
-// removes only markers, which are hidden: the listing's files are still the
-// folder's, and are kept for the ListFiles that follows, as a run asks for
-// them next.
+// The markers are gathered by a whole listing first (the last one, or one
+// of their own), and settled after it, which then never meets a name that
+// went while it was read.
 int FolderHandle::SettleLeftoverMoves() {
   if (impl_->fd < 0) return 0;
-  std::vector<std::string> markers;
-  impl_->files_kept = ReadListing(impl_->fd, impl_->name, impl_->kept_files, nullptr, nullptr,
-                                  &markers) == ListOutcome::kComplete;
+  if (!impl_->markers_known) ListMarkers(impl_->fd, impl_->markers);
+  impl_->markers_known = false;
   int removed = 0;
-  for (const std::string& marker : markers) {
+  for (const std::string& marker : impl_->markers) {
     const LeftoverMarker done = SettleLeftoverMarker(impl_->fd, marker.c_str());
     if (done == LeftoverMarker::kRemoved) ++removed;
   }
+  impl_->markers.clear();
   return removed;
 }
 
 MoveError FolderHandle::MoveNoReplace(std::u16string_view name_from, std::u16string_view name_to) {
-  impl_->files_kept = false;
   if (impl_->fd < 0) return MoveError::kFolderNotOpen;
   const char* const from = NativeName(name_from, impl_->from);
   const char* const to = NativeName(name_to, impl_->to);

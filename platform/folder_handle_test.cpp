@@ -1337,19 +1337,29 @@ TEST_P(LeftoverMarkerTest, OnlyOurMarkerGoesAndOnlyAfterItsMoveIsSettled) {
   }
   const int markers_gone =
       static_cast<int>(std::count(GetParam().gone.begin(), GetParam().gone.end(), kMarkerOfA));
-  FolderHandle settled(At("sub"));
-  EXPECT_EQ(settled.SettleLeftoverMoves(), markers_gone);
+  EXPECT_EQ(FolderHandle(At("sub")).SettleLeftoverMoves(), markers_gone);
   EXPECT_EQ(EntriesOfSub(folder_), expected);
-  // The listing settling made answers the next ListFiles: the files a
-  // fresh listing gives.
-  std::vector<std::u16string> kept;
-  std::vector<std::u16string> fresh;
-  EXPECT_EQ(settled.ListFiles(kept), ListOutcome::kComplete);
-  EXPECT_EQ(FolderHandle(At("sub")).ListFiles(fresh), ListOutcome::kComplete);
-  std::sort(kept.begin(), kept.end());
-  std::sort(fresh.begin(), fresh.end());
-  EXPECT_EQ(kept, fresh);
   EXPECT_EQ(FolderHandle(At("sub")).SettleLeftoverMoves(), 0) << "nothing left to settle";
+}
+
+// As a run does it: the folder listed, then settled from the markers that
+// listing met; its files are still the folder's.
+TEST_P(LeftoverMarkerTest, SettlingAfterAListingSettlesTheSameAndKeepsItsFilesTrue) {
+  GetParam().arrange(folder_);
+  std::map<std::string, std::string> expected = EntriesOfSub(folder_);
+  for (const std::string& name : GetParam().gone) expected.erase(name);
+  const int markers_gone =
+      static_cast<int>(std::count(GetParam().gone.begin(), GetParam().gone.end(), kMarkerOfA));
+  FolderHandle folder(At("sub"));
+  std::vector<std::u16string> listed;
+  ASSERT_EQ(folder.ListFiles(listed), ListOutcome::kComplete);
+  EXPECT_EQ(folder.SettleLeftoverMoves(), markers_gone);
+  EXPECT_EQ(EntriesOfSub(folder_), expected);
+  std::vector<std::u16string> after;
+  ASSERT_EQ(FolderHandle(At("sub")).ListFiles(after), ListOutcome::kComplete);
+  std::sort(listed.begin(), listed.end());
+  std::sort(after.begin(), after.end());
+  EXPECT_EQ(listed, after);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, LeftoverMarkerTest, ::testing::ValuesIn(kLeftovers),
@@ -1380,10 +1390,6 @@ TEST_F(MoveByLinkTest, AMoveCutShortIsFinishedByThePairsNextMoveNotBySettling) {
   EXPECT_EQ(folder_.Names("sub").size(), 3u);
   EXPECT_EQ(folder.MoveNoReplace(u"a.txt", u"a^txtcv++"), MoveError::kNone);
   EXPECT_EQ(folder_.Names("sub"), std::vector<std::string>{"a^txtcv++"});
-  // The listing settling made is the folder's no more after a move.
-  std::vector<std::u16string> names;
-  EXPECT_EQ(folder.ListFiles(names), ListOutcome::kComplete);
-  EXPECT_EQ(names, std::vector<std::u16string>{u"a^txtcv++"});
 }
 
 // A marker another user made could have been made by anyone: its record is

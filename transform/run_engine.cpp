@@ -231,10 +231,10 @@ class Run {
       observer_.FolderTroubled(FolderTrouble::kNotTheListed, folder_path);
       return;
     }
-    // A move killed mid-way may have left a marker there, which no listing
-    // of a run would show.
-    folder->SettleLeftoverMoves();
     FolderFiles(*folder, index, folder_path);
+    // A move killed mid-way may have left a marker there, which no listing
+    // of a run shows; settled from the markers the listing met.
+    folder->SettleLeftoverMoves();
     if (!file_list_.empty()) {
       AddLine(folder_path);
       const int moved = Files(folder.get(), folder_path, file_list_);
