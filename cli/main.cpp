@@ -157,6 +157,9 @@ struct RunWork {
   long long files_expected = 0;  // the files the run goes through, as surveyed; 0: not known
 };
 
+// The heaps of the C library the workers of a run share.
+constexpr int kWorkerHeaps = 4;
+
 // The run engine over `disk`, with `host`'s lines and progress; the summary
 // and the exit status.
 int RunEngine(const CliOptions& options, const RunWork& work, RunLogs logs,
@@ -180,6 +183,10 @@ int RunEngine(const CliOptions& options, const RunWork& work, RunLogs logs,
   CliHost& host = *main_host;
   std::vector<std::unique_ptr<CliHost>> worker_hosts;
   std::vector<RunObserver*> workers;
+  // A worker allocates little per file (its folder's names, its lines):
+  // a few heaps serve all of them without waiting, where one each would
+  // keep each worker's freed memory apart (2.5 MB more with 32 workers).
+  if (jobs > 1) platform::ShareHeapsAmongThreads(kWorkerHeaps);
   for (int i = 0; jobs > 1 && i < jobs; ++i) {
     worker_hosts.push_back(MakeRunHost(options.dry_run, share, true));
     workers.push_back(worker_hosts.back().get());

@@ -22,6 +22,13 @@ int ProcessId();
 // reused by a file), true.
 bool FillClosedStandardDescriptors();
 
+// Has the threads that allocate from now on share at most `arenas` heaps
+// of the C library, where glibc would give each thread its own up to eight
+// per processor: each heap keeps what its threads freed, so that many
+// threads each doing little would hold many times the memory one does.
+// Nothing to do elsewhere (Windows' heap is one per process).
+void ShareHeapsAmongThreads(int arenas);
+
 // Whether the program runs with root's rights (effective user id 0); never
 // on Windows.
 bool RunsAsRoot();

@@ -1,5 +1,8 @@
 #include <errno.h>
 #include <fcntl.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <pwd.h>
 #include <unistd.h>
 
@@ -47,6 +50,14 @@ bool FillClosedStandardDescriptors() {
 }
 
 bool RunsAsRoot() { return geteuid() == 0; }
+
+void ShareHeapsAmongThreads(int arenas) {
+#ifdef __GLIBC__
+  mallopt(M_ARENA_MAX, arenas);
+#else
+  (void)arenas;
+#endif
+}
 
 std::optional<std::u16string> EnvironmentVariable(const char* name) {
   const char* value = std::getenv(name);

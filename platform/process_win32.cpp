@@ -24,6 +24,8 @@ bool FillClosedStandardDescriptors() { return true; }
 
 bool RunsAsRoot() { return false; }
 
+void ShareHeapsAmongThreads(int) {}
+
 std::optional<std::u16string> EnvironmentVariable(const char* name) {
   const std::wstring wide_name(name, name + std::char_traits<char>::length(name));
   const DWORD size = GetEnvironmentVariableW(wide_name.c_str(), nullptr, 0);
