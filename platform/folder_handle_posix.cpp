@@ -16,6 +16,7 @@
 #include "platform/dir_entry_posix.h"
 #include "platform/folder_handle.h"
 #include "platform/move_no_replace_posix.h"
+#include "platform/name_list_filler.h"
 #include "platform/native_path_posix.h"
 #include "platform/text.h"
 #ifdef __linux__
@@ -92,14 +93,7 @@ bool LeadsTo(const std::string& native, const FolderId& id) {
 ListOutcome ReadListing(int fd, std::u16string& name, std::vector<std::u16string>& names,
                         std::vector<HiddenEntry>* hidden, std::vector<std::u16string>* folders,
                         std::vector<std::string>* markers) {
-  // The names are written over the strings `names` already holds, reusing
-  // their storage, and the list is cut to the names found at the end.
-  std::size_t listed = 0;
-  struct Cut {
-    std::vector<std::u16string>& names;
-    const std::size_t& listed;
-    ~Cut() { names.resize(listed); }
-  } cut{names, listed};
+  NameListFiller files(names);
   if (hidden != nullptr) hidden->clear();
   if (folders != nullptr) folders->clear();
   if (fd < 0) return ListOutcome::kFailed;
@@ -125,12 +119,7 @@ ListOutcome ReadListing(int fd, std::u16string& name, std::vector<std::u16string
       continue;
     }
     FromNative(found->d_name, name);
-    if (listed < names.size()) {
-      names[listed].assign(name);
-    } else {
-      names.push_back(name);
-    }
-    ++listed;
+    files.Add(name.begin(), name.end());
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/folder_handle.h"
 #include "platform/name_limit.h"
+#include "platform/name_list_filler.h"
 #include "platform/path.h"
 #include "platform/wide_path_win32.h"
 
@@ -99,14 +100,7 @@ std::optional<FolderId> FolderHandle::Id() const {
 ListOutcome FolderHandle::ListFiles(std::vector<std::u16string>& names,
                                     std::vector<HiddenEntry>* hidden,
                                     std::vector<std::u16string>* folders) {
-  // The names are written over the strings `names` already holds, reusing
-  // their storage, and the list is cut to the names found at the end.
-  std::size_t listed = 0;
-  struct Cut {
-    std::vector<std::u16string>& names;
-    const std::size_t& listed;
-    ~Cut() { names.resize(listed); }
-  } cut{names, listed};
+  NameListFiller files(names);
   if (hidden != nullptr) hidden->clear();
   if (folders != nullptr) folders->clear();
   if (!is_open()) return ListOutcome::kFailed;
@@ -141,12 +135,7 @@ ListOutcome FolderHandle::ListFiles(std::vector<std::u16string>& names,
       }
       continue;
     }
-    if (listed < names.size()) {
-      names[listed].assign(name, name + length);
-    } else {
-      names.push_back(FromWide(name, length));
-    }
-    ++listed;
+    files.Add(name, name + length);
   } while (FindNextFileW(find, &data));
   return GetLastError() == ERROR_NO_MORE_FILES ? ListOutcome::kComplete : ListOutcome::kFailed;
 }
