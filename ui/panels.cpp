@@ -95,7 +95,12 @@ void TProgressBar::ShowLatest() {
   if (!latest_) return;
   const int value = *latest_;
   latest_.reset();
+  if (value == QProgressBar::value()) return;
+  // setValue repaints the bar at once, in a pass of its own; an update
+  // joins the pass of whatever else changed.
+  setUpdatesEnabled(false);
   setValue(value);
+  setUpdatesEnabled(true);
 }
 
 int TProgressBar::value() const { return latest_ ? *latest_ : QProgressBar::value(); }
