@@ -182,7 +182,13 @@ TLineListView::TLineListView(QWidget* parent, int min_row_height, RowSpacing spa
 void TLineListView::setModel(QAbstractItemModel* model) {
   QListView::setModel(model);
   connect(model, &QAbstractItemModel::rowsInserted, this,
-          [this](const QModelIndex&, int first, int last) { NoteRows(first, last); });
+          [this](const QModelIndex&, int first, int last) {
+            NoteRows(first, last);
+            // Laid out now rather than from a timer in a later pump: the
+            // rows, the scroll bar and the viewport then change in one
+            // paint instead of a paint before the layout and one after.
+            executeDelayedItemsLayout();
+          });
   if (model->rowCount() > 0) NoteRows(0, model->rowCount() - 1);
 }
 

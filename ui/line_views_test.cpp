@@ -147,5 +147,18 @@ TEST_F(LineListViewTest, RowsAsWideAsWidestLineWhereverItIs) {
   EXPECT_GE(reach, view_.fontMetrics().horizontalAdvance(long_line));
 }
 
+// A batch is laid out as it comes in, not from a timer in a later pump, so
+// that its rows, the scroll bar and the viewport change in one paint: the
+// scroll range takes in the new rows before any event is handled.
+TEST_F(LineListViewTest, BatchIsLaidOutAsItArrives) {
+  QApplication::processEvents();
+  ASSERT_EQ(view_.verticalScrollBar()->maximum(), 0);
+  for (int i = 0; i < 50; ++i) model_.Add(QString::number(i));  // more than 150 pixels of rows
+  model_.Flush();
+
+  EXPECT_GT(view_.verticalScrollBar()->maximum(), 0);
+  EXPECT_EQ(view_.verticalScrollBar()->value(), 0) << "the newest line stays on top";
+}
+
 }  // namespace
 }  // namespace morwick
