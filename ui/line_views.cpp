@@ -65,7 +65,15 @@ void ActivityLogModel::Add(const QString& line) {
   // More than a ring's worth of waiting lines would only be dropped.
   if (pending_.size() > static_cast<std::size_t>(capacity_))
     pending_.erase(pending_.begin(), pending_.end() - capacity_);
-  if (!flush_timer_.isActive()) flush_timer_.start();
+  if (!flushed_by_caller_ && !flush_timer_.isActive()) flush_timer_.start();
+}
+
+void ActivityLogModel::SetFlushedByCaller(bool on) {
+  flushed_by_caller_ = on;
+  if (on)
+    flush_timer_.stop();
+  else if (!pending_.empty())
+    flush_timer_.start();
 }
 
 void ActivityLogModel::Flush() {

@@ -64,6 +64,10 @@ class ActivityLogModel : public QAbstractListModel {
 
   void Add(const QString& line);
   void Flush();
+  // While on, lines wait for the caller's Flush, which comes at least
+  // every kFlushIntervalMs, instead of the model's own timer. Off again,
+  // the timer takes over the lines still waiting.
+  void SetFlushedByCaller(bool on);
   int Capacity() const { return capacity_; }
   // Every line ever added, shown or dropped.
   long long TotalAdded() const { return total_added_; }
@@ -85,6 +89,7 @@ class ActivityLogModel : public QAbstractListModel {
   int count_ = 0;              // rows held
   std::vector<QString> pending_;
   long long total_added_ = 0;
+  bool flushed_by_caller_ = false;
   QTimer flush_timer_;
 };
 

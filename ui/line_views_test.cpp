@@ -75,6 +75,22 @@ TEST(ActivityLogModelTest, WaitingLinesReachViewsWithoutAnyReader) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return model.rowCount() == 1; }, 5000));
 }
 
+// While the caller flushes, its lines wait for it however long it takes;
+// handed back, the model's own timer shows the lines still waiting.
+TEST(ActivityLogModelTest, LinesFlushedByTheCallerWaitForItThenForTheTimer) {
+  ActivityLogModel model(10);
+  model.SetFlushedByCaller(true);
+  model.Add("held");
+  QTest::qWait(3 * ActivityLogModel::kFlushIntervalMs);
+  EXPECT_EQ(model.rowCount(), 0) << "the model's own timer flushed";
+  model.Flush();
+  EXPECT_EQ(model.rowCount(), 1);
+
+  model.Add("later");
+  model.SetFlushedByCaller(false);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return model.rowCount() == 2; }, 5000));
+}
+
 TEST(ActivityLogModelTest, ReadOnlySelectableRows) {
   ActivityLogModel model(10);
   model.Add("x");
