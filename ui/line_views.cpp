@@ -118,6 +118,11 @@ const QString& ActivityLogModel::LineAt(int row) const {
   return ring_[(newest_ - row + size) % size];
 }
 
+QModelIndex ActivityLogModel::index(int row, int column, const QModelIndex& parent) const {
+  if (parent.isValid() || column != 0 || row < 0 || row >= count_) return {};
+  return createIndex(row, 0);
+}
+
 int ActivityLogModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : count_;
 }

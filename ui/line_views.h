@@ -74,6 +74,10 @@ class ActivityLogModel : public QAbstractListModel {
   // The lines now held, newest first (flushes first).
   QStringList Lines();
 
+  // Without QAbstractListModel's two virtual calls for the bounds: a view's
+  // layout asks for the index of every row held, after every batch.
+  QModelIndex index(int row, int column = 0,
+                    const QModelIndex& parent = QModelIndex()) const override;
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;

@@ -91,6 +91,22 @@ TEST(ActivityLogModelTest, LinesFlushedByTheCallerWaitForItThenForTheTimer) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return model.rowCount() == 2; }, 5000));
 }
 
+TEST(ActivityLogModelTest, IndexOnlyForTheRowsHeldInTheOneColumn) {
+  ActivityLogModel model(10);
+  for (const char* line : {"a", "b", "c"}) model.Add(line);
+  model.Flush();
+  EXPECT_EQ(model.index(0, 0).data().toString(), "c");
+  EXPECT_EQ(model.index(2, 0).data().toString(), "a");
+
+  const struct {
+    int row;
+    int column;
+  } outside[] = {{-1, 0}, {3, 0}, {10, 0}, {0, 1}, {0, -1}};
+  for (const auto& at : outside)
+    EXPECT_FALSE(model.index(at.row, at.column).isValid()) << at.row << ", " << at.column;
+  EXPECT_FALSE(model.index(0, 0, model.index(0, 0)).isValid()) << "rows have no children";
+}
+
 TEST(ActivityLogModelTest, ReadOnlySelectableRows) {
   ActivityLogModel model(10);
   model.Add("x");
