@@ -511,7 +511,7 @@ void TForm1::SetProgressMax(RunProgressBar bar, int maximum) {
 }
 
 void TForm1::SetLabelText(RunLabel label, const std::u16string& text) {
-  (label == RunLabel::kPath ? LPath : LFileName)->SetTextLater(QString::fromStdU16String(text));
+  (label == RunLabel::kPath ? LPath : LFileName)->SetTextLater(text);
 }
 
 void TForm1::ShowRunState() {
