@@ -4,6 +4,8 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <algorithm>
 
 #include "ui/handler_guard.h"
@@ -180,6 +182,30 @@ QSize UniformLineDelegate::sizeHint(const QStyleOptionViewItem& option,
   return QSize(std::max(base.width(), widest_ + text_margins), std::max(line, min_height_));
 }
 
+// ---- SteadyScrollBar ----
+
+SteadyScrollBar::SteadyScrollBar(Qt::Orientation orientation, QWidget* parent)
+    : QScrollBar(orientation, parent) {}
+
+SteadyScrollBar::Look SteadyScrollBar::CurrentLook() const {
+  QStyleOptionSlider option;
+  initStyleOption(&option);
+  return Look{
+      style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
+      value() == minimum(), value() == maximum(), minimum() == maximum()};
+}
+
+void SteadyScrollBar::sliderChange(SliderChange change) {
+  const bool range_or_steps = change == SliderRangeChange || change == SliderStepsChange;
+  if (range_or_steps && painted_ && *painted_ == CurrentLook()) return;
+  QScrollBar::sliderChange(change);
+}
+
+void SteadyScrollBar::paintEvent(QPaintEvent* event) {
+  QScrollBar::paintEvent(event);
+  painted_ = CurrentLook();
+}
+
 // ---- TLineListView ----
 
 TLineListView::TLineListView(QWidget* parent, int min_row_height, RowSpacing spacing)
@@ -190,6 +216,8 @@ TLineListView::TLineListView(QWidget* parent, int min_row_height, RowSpacing spa
   setTextElideMode(Qt::ElideNone);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setVerticalScrollBar(new SteadyScrollBar(Qt::Vertical, this));
+  setHorizontalScrollBar(new SteadyScrollBar(Qt::Horizontal, this));
 }
 
 void TLineListView::setModel(QAbstractItemModel* model) {

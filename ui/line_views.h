@@ -16,9 +16,11 @@
 
 #include <QAbstractListModel>
 #include <QListView>
+#include <QScrollBar>
 #include <QStringList>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <optional>
 #include <vector>
 
 #include "transform/folder_list.h"
@@ -123,6 +125,30 @@ class UniformLineDelegate : public QStyledItemDelegate {
   // Advance of each UTF-16 code unit in advances_font_, -1 until measured.
   std::vector<int> advances_;
   QFont advances_font_;
+};
+
+// A scroll bar that repaints on a change of its range or steps only when
+// that changes what it draws: the slider's place and length, and which
+// ends it stands at. The activity view's range grows with every batch of a
+// run, long after the slider has shrunk to its shortest at the top.
+class SteadyScrollBar : public QScrollBar {
+ public:
+  SteadyScrollBar(Qt::Orientation orientation, QWidget* parent);
+
+ protected:
+  void sliderChange(SliderChange change) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  struct Look {
+    QRect slider;
+    bool at_minimum;
+    bool at_maximum;
+    bool no_range;
+    friend bool operator==(const Look&, const Look&) = default;
+  };
+  Look CurrentLook() const;
+  std::optional<Look> painted_;
 };
 
 // A read-only list of lines with uniform rows over one of the models above.

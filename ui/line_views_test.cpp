@@ -10,6 +10,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "ui/ui_test_support.h"
+
 namespace morwick {
 namespace {
 
@@ -190,6 +192,39 @@ TEST_F(LineListViewTest, BatchIsLaidOutAsItArrives) {
 
   EXPECT_GT(view_.verticalScrollBar()->maximum(), 0);
   EXPECT_EQ(view_.verticalScrollBar()->value(), 0) << "the newest line stays on top";
+}
+
+class SteadyScrollBarTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    bar_.setRange(0, 100000);
+    bar_.setPageStep(30);
+    bar_.resize(16, 300);
+    bar_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar_));
+    QApplication::processEvents();
+  }
+  // The paints that the events now waiting bring.
+  int PaintsOf(const std::function<void()>& change) {
+    const PaintCounter paints(&bar_);
+    change();
+    QApplication::sendPostedEvents();
+    return paints.count();
+  }
+
+  SteadyScrollBar bar_{Qt::Vertical, nullptr};
+};
+
+// A run's activity view: the range grows with every batch while the slider
+// stands at the top at its shortest. Only what moves or resizes the slider,
+// or brings it to an end or away from one, is painted.
+TEST_F(SteadyScrollBarTest, RangeChangesRepaintOnlyWhereTheyChangeWhatIsDrawn) {
+  EXPECT_EQ(PaintsOf([this] { bar_.setMaximum(100100); }), 0) << "the same slider at the top";
+  EXPECT_EQ(PaintsOf([this] { bar_.setPageStep(31); }), 0) << "a page step too small to tell";
+  EXPECT_GT(PaintsOf([this] { bar_.setMaximum(10); }), 0) << "a longer slider";
+  EXPECT_GT(PaintsOf([this] { bar_.setValue(5); }), 0) << "the slider moved";
+  EXPECT_GT(PaintsOf([this] { bar_.setMaximum(5); }), 0) << "now at the bottom end";
+  EXPECT_GT(PaintsOf([this] { bar_.setRange(0, 0); }), 0) << "no range left";
 }
 
 }  // namespace

@@ -6,9 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QEvent>
 #include <QFontMetrics>
 #include <QTest>
+
+#include "ui/ui_test_support.h"
 
 namespace morwick {
 namespace {
@@ -150,22 +151,6 @@ TEST(DeferredProgressBarTest, KeptPositionIsAnsweredAtOnceAndDrawnOnlyByShowLate
   bar.ShowLatest();
   EXPECT_EQ(bar.value(), 5) << "nothing kept: the bar's own position";
 }
-
-// Counts the paint events a widget gets.
-class PaintCounter : public QObject {
- public:
-  explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-  int count() const { return count_; }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++count_;
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  int count_ = 0;
-};
 
 // QProgressBar::setValue paints at once, in a pass of its own; a bar shown
 // by ShowLatest is painted in the next pass, with whatever else changed.
