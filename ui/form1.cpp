@@ -101,7 +101,7 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char16_t* capti
 
 // The longest the drawn bars and labels lag behind a run: ten updates a
 // second, in step with the activity view's batches, read as smooth progress.
-constexpr qint64 kRunStateIntervalMs = 100;
+constexpr int kRunStateIntervalMs = 100;
 
 TProgressBar* MakeProgressBar(QWidget* parent, const char* name, const QRect& geometry) {
   auto* bar = Named(new TProgressBar(parent), name);
@@ -166,6 +166,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
 
   folder_model_ = new FolderListModel(this);
   activity_model_ = new ActivityLogModel(ActivityLogModel::kDefaultCapacity, this);
+  run_state_timer_.setInterval(kRunStateIntervalMs);
+  connect(&run_state_timer_, &QTimer::timeout, this,
+          [this] { RunHandler([this] { ShowRunState(); }); });
 
   BuildTopBand();
   Splitter1 = Named(new QSplitter(Qt::Horizontal, this), "Splitter1");
@@ -441,12 +444,25 @@ RunLogs TForm1::Logs() const {
   return RunLogs{*GvLogFileObj, *GvLogProcObj};
 }
 
+// While a run goes on, the window flushes the activity lines itself, with
+// the bars and labels, rather than on the model's own timer: each 100 ms
+// then has one paint, not one for the lines and another for the rest.
 template <typename Run>
 void TForm1::ShownAfterwards(Run run) {
   struct ShowOnExit {
     TForm1& form;
-    ~ShowOnExit() { form.ShowRunState(); }
-  } show_on_exit{*this};
+    ~ShowOnExit() {
+      form.ShowRunState();
+      if (--form.runs_going_ > 0) return;
+      form.run_state_timer_.stop();
+      form.activity_model_->SetFlushedByCaller(false);
+    }
+  };
+  if (runs_going_++ == 0) {
+    activity_model_->SetFlushedByCaller(true);
+    run_state_timer_.start();
+  }
+  ShowOnExit show_on_exit{*this};
   run();
 }
 
@@ -477,7 +493,7 @@ TProgressBar* TForm1::Bar(RunProgressBar bar) const {
 }
 
 // The bars and labels take a run's state at once and draw it in the pumps,
-// at most every kRunStateIntervalMs, and when the run ends.
+// every kRunStateIntervalMs (run_state_timer_), and when the run ends.
 void TForm1::SetProgressPosition(RunProgressBar bar, int position) {
   const int maximum = bar == RunProgressBar::kPath ? path_maximum_ : file_maximum_;
   // Like the native bar: a position outside the range stands at its end.
@@ -495,25 +511,21 @@ void TForm1::SetProgressMax(RunProgressBar bar, int maximum) {
 }
 
 void TForm1::SetLabelText(RunLabel label, const std::u16string& text) {
-  (label == RunLabel::kPath ? LPath : LFileName)->SetTextLater(QString::fromStdU16String(text));
+  (label == RunLabel::kPath ? LPath : LFileName)->SetTextLater(text);
 }
 
 void TForm1::ShowRunState() {
+  activity_model_->Flush();
   pgbPath->ShowLatest();
   pgbFile->ShowLatest();
   LPath->ShowLatest();
   LFileName->ShowLatest();
-  since_run_state_shown_.start();
 }
 
 void TForm1::AddLog(const std::u16string& Msg) {
   activity_model_->Add(QString::fromStdU16String(Msg));
 }
 
-void TForm1::PumpEvents() {
-  if (!since_run_state_shown_.isValid() || since_run_state_shown_.hasExpired(kRunStateIntervalMs))
-    ShowRunState();
-  QCoreApplication::processEvents();
-}
+void TForm1::PumpEvents() { QCoreApplication::processEvents(); }
 
 }  // namespace morwick

@@ -15,8 +15,8 @@
 // UI thread only.
 #pragma once
 
-#include <QElapsedTimer>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -147,9 +147,10 @@ class TForm1 : public QWidget, public TObject, public RunObserver {
   void Dispatch(const std::function<void()>& handler);
   TProgressBar* Bar(RunProgressBar bar) const;
   // Draws the bars' positions and the labels' texts a run has set since
-  // the last time.
+  // the last time, and hands the activity lines waiting to the view.
   void ShowRunState();
-  // Runs `run`, then ShowRunState, also when `run` throws.
+  // Runs `run` with the run state drawn every kRunStateIntervalMs, then
+  // ShowRunState, also when `run` throws.
   template <typename Run>
   void ShownAfterwards(Run run);
 
@@ -164,8 +165,10 @@ class TForm1 : public QWidget, public TObject, public RunObserver {
   // The maxima the runs set; a bar itself never holds 0 (see SetProgressMax).
   int path_maximum_ = 100;
   int file_maximum_ = 100;
-  // Since the bars and labels were last drawn.
-  QElapsedTimer since_run_state_shown_;
+  // Draws the run state every kRunStateIntervalMs while a run goes on; a
+  // run pumped by another (a run started from a pump) shares it.
+  QTimer run_state_timer_;
+  int runs_going_ = 0;
 };
 
 }  // namespace morwick

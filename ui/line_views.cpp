@@ -4,6 +4,8 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <algorithm>
 
 #include "ui/handler_guard.h"
@@ -65,7 +67,15 @@ void ActivityLogModel::Add(const QString& line) {
   // More than a ring's worth of waiting lines would only be dropped.
   if (pending_.size() > static_cast<std::size_t>(capacity_))
     pending_.erase(pending_.begin(), pending_.end() - capacity_);
-  if (!flush_timer_.isActive()) flush_timer_.start();
+  if (!flushed_by_caller_ && !flush_timer_.isActive()) flush_timer_.start();
+}
+
+void ActivityLogModel::SetFlushedByCaller(bool on) {
+  flushed_by_caller_ = on;
+  if (on)
+    flush_timer_.stop();
+  else if (!pending_.empty())
+    flush_timer_.start();
 }
 
 void ActivityLogModel::Flush() {
@@ -108,6 +118,11 @@ void ActivityLogModel::Push(const QString& line) {
 const QString& ActivityLogModel::LineAt(int row) const {
   const int size = static_cast<int>(ring_.size());
   return ring_[(newest_ - row + size) % size];
+}
+
+QModelIndex ActivityLogModel::index(int row, int column, const QModelIndex& parent) const {
+  if (parent.isValid() || column != 0 || row < 0 || row >= count_) return {};
+  return createIndex(row, 0);
 }
 
 int ActivityLogModel::rowCount(const QModelIndex& parent) const {
@@ -167,6 +182,30 @@ QSize UniformLineDelegate::sizeHint(const QStyleOptionViewItem& option,
   return QSize(std::max(base.width(), widest_ + text_margins), std::max(line, min_height_));
 }
 
+// ---- SteadyScrollBar ----
+
+SteadyScrollBar::SteadyScrollBar(Qt::Orientation orientation, QWidget* parent)
+    : QScrollBar(orientation, parent) {}
+
+SteadyScrollBar::Look SteadyScrollBar::CurrentLook() const {
+  QStyleOptionSlider option;
+  initStyleOption(&option);
+  return Look{
+      style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
+      value() == minimum(), value() == maximum(), minimum() == maximum()};
+}
+
+void SteadyScrollBar::sliderChange(SliderChange change) {
+  const bool range_or_steps = change == SliderRangeChange || change == SliderStepsChange;
+  if (range_or_steps && painted_ && *painted_ == CurrentLook()) return;
+  QScrollBar::sliderChange(change);
+}
+
+void SteadyScrollBar::paintEvent(QPaintEvent* event) {
+  QScrollBar::paintEvent(event);
+  painted_ = CurrentLook();
+}
+
 // ---- TLineListView ----
 
 TLineListView::TLineListView(QWidget* parent, int min_row_height, RowSpacing spacing)
@@ -177,12 +216,20 @@ TLineListView::TLineListView(QWidget* parent, int min_row_height, RowSpacing spa
   setTextElideMode(Qt::ElideNone);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setVerticalScrollBar(new SteadyScrollBar(Qt::Vertical, this));
+  setHorizontalScrollBar(new SteadyScrollBar(Qt::Horizontal, this));
 }
 
 void TLineListView::setModel(QAbstractItemModel* model) {
   QListView::setModel(model);
   connect(model, &QAbstractItemModel::rowsInserted, this,
-          [this](const QModelIndex&, int first, int last) { NoteRows(first, last); });
+          [this](const QModelIndex&, int first, int last) {
+            NoteRows(first, last);
+            // Laid out now rather than from a timer in a later pump: the
+            // rows, the scroll bar and the viewport then change in one
+            // paint instead of a paint before the layout and one after.
+            executeDelayedItemsLayout();
+          });
   if (model->rowCount() > 0) NoteRows(0, model->rowCount() - 1);
 }
 

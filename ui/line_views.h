@@ -16,9 +16,11 @@
 
 #include <QAbstractListModel>
 #include <QListView>
+#include <QScrollBar>
 #include <QStringList>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <optional>
 #include <vector>
 
 #include "transform/folder_list.h"
@@ -64,12 +66,20 @@ class ActivityLogModel : public QAbstractListModel {
 
   void Add(const QString& line);
   void Flush();
+  // While on, lines wait for the caller's Flush, which comes at least
+  // every kFlushIntervalMs, instead of the model's own timer. Off again,
+  // the timer takes over the lines still waiting.
+  void SetFlushedByCaller(bool on);
   int Capacity() const { return capacity_; }
   // Every line ever added, shown or dropped.
   long long TotalAdded() const { return total_added_; }
   // The lines now held, newest first (flushes first).
   QStringList Lines();
 
+  // Without QAbstractListModel's two virtual calls for the bounds: a view's
+  // layout asks for the index of every row held, after every batch.
+  QModelIndex index(int row, int column = 0,
+                    const QModelIndex& parent = QModelIndex()) const override;
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
@@ -85,6 +95,7 @@ class ActivityLogModel : public QAbstractListModel {
   int count_ = 0;              // rows held
   std::vector<QString> pending_;
   long long total_added_ = 0;
+  bool flushed_by_caller_ = false;
   QTimer flush_timer_;
 };
 
@@ -114,6 +125,30 @@ class UniformLineDelegate : public QStyledItemDelegate {
   // Advance of each UTF-16 code unit in advances_font_, -1 until measured.
   std::vector<int> advances_;
   QFont advances_font_;
+};
+
+// A scroll bar that repaints on a change of its range or steps only when
+// that changes what it draws: the slider's place and length, and which
+// ends it stands at. The activity view's range grows with every batch of a
+// run, long after the slider has shrunk to its shortest at the top.
+class SteadyScrollBar : public QScrollBar {
+ public:
+  SteadyScrollBar(Qt::Orientation orientation, QWidget* parent);
+
+ protected:
+  void sliderChange(SliderChange change) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  struct Look {
+    QRect slider;
+    bool at_minimum;
+    bool at_maximum;
+    bool no_range;
+    friend bool operator==(const Look&, const Look&) = default;
+  };
+  Look CurrentLook() const;
+  std::optional<Look> painted_;
 };
 
 // A read-only list of lines with uniform rows over one of the models above.

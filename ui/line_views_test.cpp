@@ -10,6 +10,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "ui/ui_test_support.h"
+
 namespace morwick {
 namespace {
 
@@ -73,6 +75,38 @@ TEST(ActivityLogModelTest, WaitingLinesReachViewsWithoutAnyReader) {
   ActivityLogModel model(10);
   model.Add("later");
   EXPECT_TRUE(QTest::qWaitFor([&] { return model.rowCount() == 1; }, 5000));
+}
+
+// While the caller flushes, its lines wait for it however long it takes;
+// handed back, the model's own timer shows the lines still waiting.
+TEST(ActivityLogModelTest, LinesFlushedByTheCallerWaitForItThenForTheTimer) {
+  ActivityLogModel model(10);
+  model.SetFlushedByCaller(true);
+  model.Add("held");
+  QTest::qWait(3 * ActivityLogModel::kFlushIntervalMs);
+  EXPECT_EQ(model.rowCount(), 0) << "the model's own timer flushed";
+  model.Flush();
+  EXPECT_EQ(model.rowCount(), 1);
+
+  model.Add("later");
+  model.SetFlushedByCaller(false);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return model.rowCount() == 2; }, 5000));
+}
+
+TEST(ActivityLogModelTest, IndexOnlyForTheRowsHeldInTheOneColumn) {
+  ActivityLogModel model(10);
+  for (const char* line : {"a", "b", "c"}) model.Add(line);
+  model.Flush();
+  EXPECT_EQ(model.index(0, 0).data().toString(), "c");
+  EXPECT_EQ(model.index(2, 0).data().toString(), "a");
+
+  const struct {
+    int row;
+    int column;
+  } outside[] = {{-1, 0}, {3, 0}, {10, 0}, {0, 1}, {0, -1}};
+  for (const auto& at : outside)
+    EXPECT_FALSE(model.index(at.row, at.column).isValid()) << at.row << ", " << at.column;
+  EXPECT_FALSE(model.index(0, 0, model.index(0, 0)).isValid()) << "rows have no children";
 }
 
 TEST(ActivityLogModelTest, ReadOnlySelectableRows) {
@@ -145,6 +179,52 @@ TEST_F(LineListViewTest, RowsAsWideAsWidestLineWhereverItIs) {
 
   const int reach = view_.horizontalScrollBar()->maximum() + view_.viewport()->width();
   EXPECT_GE(reach, view_.fontMetrics().horizontalAdvance(long_line));
+}
+
+// A batch is laid out as it comes in, not from a timer in a later pump, so
+// that its rows, the scroll bar and the viewport change in one paint: the
+// scroll range takes in the new rows before any event is handled.
+TEST_F(LineListViewTest, BatchIsLaidOutAsItArrives) {
+  QApplication::processEvents();
+  ASSERT_EQ(view_.verticalScrollBar()->maximum(), 0);
+  for (int i = 0; i < 50; ++i) model_.Add(QString::number(i));  // more than 150 pixels of rows
+  model_.Flush();
+
+  EXPECT_GT(view_.verticalScrollBar()->maximum(), 0);
+  EXPECT_EQ(view_.verticalScrollBar()->value(), 0) << "the newest line stays on top";
+}
+
+class SteadyScrollBarTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    bar_.setRange(0, 100000);
+    bar_.setPageStep(30);
+    bar_.resize(16, 300);
+    bar_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar_));
+    QApplication::processEvents();
+  }
+  // The paints that the events now waiting bring.
+  int PaintsOf(const std::function<void()>& change) {
+    const PaintCounter paints(&bar_);
+    change();
+    QApplication::sendPostedEvents();
+    return paints.count();
+  }
+
+  SteadyScrollBar bar_{Qt::Vertical, nullptr};
+};
+
+// A run's activity view: the range grows with every batch while the slider
+// stands at the top at its shortest. Only what moves or resizes the slider,
+// or brings it to an end or away from one, is painted.
+TEST_F(SteadyScrollBarTest, RangeChangesRepaintOnlyWhereTheyChangeWhatIsDrawn) {
+  EXPECT_EQ(PaintsOf([this] { bar_.setMaximum(100100); }), 0) << "the same slider at the top";
+  EXPECT_EQ(PaintsOf([this] { bar_.setPageStep(31); }), 0) << "a page step too small to tell";
+  EXPECT_GT(PaintsOf([this] { bar_.setMaximum(10); }), 0) << "a longer slider";
+  EXPECT_GT(PaintsOf([this] { bar_.setValue(5); }), 0) << "the slider moved";
+  EXPECT_GT(PaintsOf([this] { bar_.setMaximum(5); }), 0) << "now at the bottom end";
+  EXPECT_GT(PaintsOf([this] { bar_.setRange(0, 0); }), 0) << "no range left";
 }
 
 }  // namespace

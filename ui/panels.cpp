@@ -4,7 +4,6 @@
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <algorithm>
-#include <utility>
 
 namespace morwick {
 
@@ -49,7 +48,7 @@ void TLabel::ElideMiddleBefore(QWidget* neighbour, int gap) {
 }
 
 void TLabel::SetTextSized(const QString& text) {
-  latest_.reset();
+  has_latest_ = false;
   if (text == full_ && QLabel::text() == shown_) return;
   full_ = text;
   Fit();
@@ -74,16 +73,18 @@ bool TLabel::eventFilter(QObject* watched, QEvent* event) {
   return QLabel::eventFilter(watched, event);
 }
 
-void TLabel::SetTextLater(const QString& text) { latest_ = text; }
+void TLabel::SetTextLater(QStringView text) {
+  latest_.assign(reinterpret_cast<const char16_t*>(text.utf16()), text.size());
+  has_latest_ = true;
+}
 
 void TLabel::ShowLatest() {
-  if (!latest_) return;
-  const QString text = std::move(*latest_);
-  SetTextSized(text);
+  if (!has_latest_) return;
+  SetTextSized(QString::fromStdU16String(latest_));
 }
 
 QString TLabel::text() const {
-  if (latest_) return *latest_;
+  if (has_latest_) return QString::fromStdU16String(latest_);
   return QLabel::text() == shown_ ? full_ : QLabel::text();
 }
 
@@ -95,7 +96,12 @@ void TProgressBar::ShowLatest() {
   if (!latest_) return;
   const int value = *latest_;
   latest_.reset();
+  if (value == QProgressBar::value()) return;
+  // setValue repaints the bar at once, in a pass of its own; an update
+  // joins the pass of whatever else changed.
+  setUpdatesEnabled(false);
   setValue(value);
+  setUpdatesEnabled(true);
 }
 
 int TProgressBar::value() const { return latest_ ? *latest_ : QProgressBar::value(); }

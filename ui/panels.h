@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QWidget>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace morwick {
@@ -55,8 +56,10 @@ class TLabel : public QLabel {
   void ElideMiddleBefore(QWidget* neighbour, int gap);
   // Replaces the text and resizes to it; the same text changes nothing.
   void SetTextSized(const QString& text);
-  // Makes `text` the label's text, drawn at the next ShowLatest.
-  void SetTextLater(const QString& text);
+  // Makes `text` the label's text, drawn at the next ShowLatest. The text
+  // is copied into a buffer kept from call to call: no allocation for a
+  // name no longer than the longest before it.
+  void SetTextLater(QStringView text);
   // Draws the text kept by SetTextLater, if any, and resizes to it.
   void ShowLatest();
   // The label's text, a kept one included. (QLabel::text, which this hides,
@@ -74,7 +77,8 @@ class TLabel : public QLabel {
   // virtual, may have replaced it since).
   QString full_;
   QString shown_;
-  std::optional<QString> latest_;
+  std::u16string latest_;  // the kept text, while has_latest_
+  bool has_latest_ = false;
   const QWidget* neighbour_ = nullptr;
   int gap_ = 0;
 };

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFontMetrics>
+#include <QTest>
+
+#include "ui/ui_test_support.h"
 
 namespace morwick {
 namespace {
@@ -146,6 +150,24 @@ TEST(DeferredProgressBarTest, KeptPositionIsAnsweredAtOnceAndDrawnOnlyByShowLate
   bar.setValue(5);
   bar.ShowLatest();
   EXPECT_EQ(bar.value(), 5) << "nothing kept: the bar's own position";
+}
+
+// QProgressBar::setValue paints at once, in a pass of its own; a bar shown
+// by ShowLatest is painted in the next pass, with whatever else changed.
+TEST(DeferredProgressBarTest, ShowLatestLeavesThePaintToTheNextPass) {
+  TProgressBar bar(nullptr);
+  bar.setRange(0, 1000);
+  bar.resize(200, 20);
+  bar.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+  QApplication::processEvents();
+  const PaintCounter paints(&bar);
+
+  bar.SetValueLater(600);
+  bar.ShowLatest();
+  EXPECT_EQ(DrawnValue(bar), 600);
+  EXPECT_EQ(paints.count(), 0) << "painted inside ShowLatest";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return paints.count() > 0; }, 5000)) << "never painted";
 }
 
 }  // namespace

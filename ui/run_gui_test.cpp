@@ -377,6 +377,30 @@ TEST_F(RunGuiTest, TransformThenRestoreLeaveNamesRecordsAndActivityLines) {
   EXPECT_EQ(ShownActivity(), Reversed(transform.activity + restore.activity));
 }
 
+// A run's lines come far faster than the view's batches, a file's line a
+// few microseconds after the last: the view holds every one of them, in
+// order, the moment the run is over, before any batch of its own comes due
+// and without anyone reading the lines (which would hand them over).
+TEST_F(RunGuiTest, EveryLineOfARunIsInTheViewInOrderTheMomentTheRunEnds) {
+  FolderPlan plan;
+  for (int i = 0; i < 40; ++i) {
+    const std::string stem = "file" + std::to_string(i);
+    tree_.WriteFile("many/" + stem + ".txt", stem);
+    plan[stem + ".txt"] = {Outcome::kMoved, stem + "^txtcv++"};
+  }
+  ListFolder("many");
+  RunTraces run;
+  ASSERT_NO_FATAL_FAILURE(ExpectRun(run, RunDirection::kTransform, {{"many", plan}}));
+
+  ClickAnsweringYes(form().Button2);
+
+  const QAbstractItemModel* view_rows = form().reLog->model();
+  QStringList rows;
+  for (int row = 0; row < view_rows->rowCount(); ++row)
+    rows.append(view_rows->index(row, 0).data().toString());
+  EXPECT_EQ(rows, Reversed(run.activity));
+}
+
 // ---- stop ----
 
 TEST_F(RunGuiTest, StopClickedBeforeFilesDecisionFinishesThatFileThenStopsBothLoops) {

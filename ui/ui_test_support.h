@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QEvent>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
@@ -90,6 +91,22 @@ QStringList ReadLogLines(const std::filesystem::path& file);
 QString InLogEncoding(const QString& text);
 // The system's ANSI code page on Windows (GetACP); 0 on POSIX.
 unsigned AnsiCodePage();
+
+// Counts the paint events a widget gets from its making on.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+  int count() const { return count_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++count_;
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  int count_ = 0;
+};
 
 // What a message box showed when it was answered.
 struct MessageBoxSeen {
