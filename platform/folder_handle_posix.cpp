@@ -87,42 +87,6 @@ bool LeadsTo(const std::string& native, const FolderId& id) {
   return stat(native.c_str(), &info) == 0 && IdOf(info) == id;
 }
 
-// The listing of the open folder `fd` behind FolderHandle::ListFiles, with
-// the names of the move markers among the hidden entries gathered too when
-// `markers` is given; `name` is the conversion's buffer.
-ListOutcome ReadListing(int fd, std::u16string& name, std::vector<std::u16string>& names,
-                        std::vector<HiddenEntry>* hidden, std::vector<std::u16string>* folders,
-                        std::vector<std::string>* markers) {
-  NameListFiller files(names);
-  if (hidden != nullptr) hidden->clear();
-  if (folders != nullptr) folders->clear();
-  if (fd < 0) return ListOutcome::kFailed;
-  DIR* const dir = OpenListing(fd);
-  if (dir == nullptr) return ListOutcome::kFailed;
-  const CloseListing close_dir{dir};
-  for (;;) {
-    errno = 0;
-    const dirent* const found = readdir(dir);
-    if (found == nullptr) return errno == 0 ? ListOutcome::kComplete : ListOutcome::kFailed;
-    if (found->d_name[0] == '.') {  // hidden, "." and ".." among them
-      if (markers != nullptr && IsMoveMarkerName(found->d_name)) {
-        markers->emplace_back(found->d_name);
-      }
-      if (hidden != nullptr && std::strcmp(found->d_name, ".") != 0 &&
-          std::strcmp(found->d_name, "..") != 0) {
-        hidden->push_back(HiddenEntry{FromNative(found->d_name), EntryIsDirectory(fd, *found)});
-      }
-      continue;
-    }
-    if (EntryIsDirectory(fd, *found)) {
-      if (folders != nullptr) folders->push_back(FromNative(found->d_name));
-      continue;
-    }
-    FromNative(found->d_name, name);
-    files.Add(name.begin(), name.end());
-  }
-}
-
 // The names of the move markers in the open folder `fd`, in `markers`.
 void ListMarkers(int fd, std::vector<std::string>& markers) {
   markers.clear();
@@ -188,11 +152,38 @@ std::optional<FolderId> FolderHandle::Id() const {
 ListOutcome FolderHandle::ListFiles(std::vector<std::u16string>& names,
                                     std::vector<HiddenEntry>* hidden,
                                     std::vector<std::u16string>* folders) {
+  NameListFiller files(names);
+  if (hidden != nullptr) hidden->clear();
+  if (folders != nullptr) folders->clear();
   impl_->markers.clear();
-  const ListOutcome outcome =
-      ReadListing(impl_->fd, impl_->name, names, hidden, folders, &impl_->markers);
-  impl_->markers_known = outcome == ListOutcome::kComplete;
-  return outcome;
+  impl_->markers_known = false;
+  if (impl_->fd < 0) return ListOutcome::kFailed;
+  DIR* const dir = OpenListing(impl_->fd);
+  if (dir == nullptr) return ListOutcome::kFailed;
+  const CloseListing close_dir{dir};
+  for (;;) {
+    errno = 0;
+    const dirent* const found = readdir(dir);
+    if (found == nullptr) {
+      impl_->markers_known = errno == 0;
+      return errno == 0 ? ListOutcome::kComplete : ListOutcome::kFailed;
+    }
+    if (found->d_name[0] == '.') {  // hidden, "." and ".." among them
+      if (IsMoveMarkerName(found->d_name)) impl_->markers.emplace_back(found->d_name);
+      if (hidden != nullptr && std::strcmp(found->d_name, ".") != 0 &&
+          std::strcmp(found->d_name, "..") != 0) {
+        hidden->push_back(
+            HiddenEntry{FromNative(found->d_name), EntryIsDirectory(impl_->fd, *found)});
+      }
+      continue;
+    }
+    if (EntryIsDirectory(impl_->fd, *found)) {
+      if (folders != nullptr) folders->push_back(FromNative(found->d_name));
+      continue;
+    }
+    FromNative(found->d_name, impl_->name);
+    files.Add(impl_->name.begin(), impl_->name.end());
+  }
 }
 
 // The markers are gathered by a whole listing first (the last one, or one
@@ -254,14 +245,12 @@ bool FolderHandle::StillAt(const std::u16string& path) const {
 #ifdef __linux__
   std::string_view asked = *native;
   while (asked.size() > 1 && asked.back() == '/') asked.remove_suffix(1);
-  if (asked_as_watched) {
+  if (asked_as_watched || (impl_->watch.watching() && asked == impl_->watched_path)) {
+    // Asked as watched, the watch has told a change already above.
+    if (!asked_as_watched && !impl_->watch.Changed()) return true;
     // Something changed on the way, which may now go through other
     // folders than those watched: looked up from now on, and watched
     // afresh only after as many askings again.
-    impl_->watch.Stop();
-    impl_->still_at_calls = 0;
-  } else if (impl_->watch.watching() && asked == impl_->watched_path) {
-    if (!impl_->watch.Changed()) return true;
     impl_->watch.Stop();
     impl_->still_at_calls = 0;
   } else if (!impl_->watch.watching()) {
