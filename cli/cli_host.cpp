@@ -37,6 +37,14 @@ void CliRunShare::PrintLines(std::string_view lines) {
   if (progress_shares_out_) progress_->Redraw();
 }
 
+void CliRunShare::PrintBlock(const FolderBlock& block) {
+  if (out_ == nullptr || block.empty()) return;
+  const std::lock_guard<std::mutex> hold(lock_);
+  if (progress_shares_out_) progress_->Erase();
+  out_->WriteLines(block);
+  if (progress_shares_out_) progress_->Redraw();
+}
+
 void CliRunShare::Complain(const std::string& line) {
   const std::lock_guard<std::mutex> hold(lock_);
   if (progress_ != nullptr) progress_->Erase();
@@ -85,24 +93,24 @@ void CliHost::SetProgressMax(RunProgressBar bar, int maximum) {
 // nowhere else.
 void CliHost::SetLabelText(RunLabel, const std::u16string&) {}
 
-// Called for every file: the line is converted into a buffer kept from line
-// to line, which only grows.
+// Called for every file: the line is gathered, or converted into a buffer
+// kept from line to line, which only grows.
 void CliHost::AddLog(const std::u16string& line) {
   if (share_.quiet()) return;
-  const std::size_t room = gathered_ + line.size() * platform::kMaxEncodedBytesPerUnit + 1;
-  if (line_bytes_.size() < room) line_bytes_.resize(room);
-  std::size_t end = gathered_ + platform::PutNative(line, line_bytes_.data() + gathered_);
-  line_bytes_[end++] = '\n';
   if (gather_folders_) {
-    gathered_ = end;
-  } else {
-    share_.PrintLines(std::string_view(line_bytes_.data(), end));
+    gathered_.Add(line);
+    return;
   }
+  const std::size_t room = line.size() * platform::kMaxEncodedBytesPerUnit + 1;
+  if (line_bytes_.size() < room) line_bytes_.resize(room);
+  std::size_t end = platform::PutNative(line, line_bytes_.data());
+  line_bytes_[end++] = '\n';
+  share_.PrintLines(std::string_view(line_bytes_.data(), end));
 }
 
 void CliHost::FolderDone() {
-  share_.PrintLines(std::string_view(line_bytes_.data(), gathered_));
-  gathered_ = 0;
+  share_.PrintBlock(gathered_);
+  gathered_.Clear();
 }
 
 void CliHost::PumpEvents() {

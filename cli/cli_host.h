@@ -32,6 +32,7 @@
 #include <string>
 
 #include "cli/console.h"
+#include "cli/folder_block.h"
 #include "cli/messages.h"
 #include "cli/progress.h"
 #include "log/log_file.h"
@@ -81,6 +82,8 @@ class CliRunShare {
   bool quiet() const { return out_ == nullptr; }
   // Prints whole lines, each ended by "\n", together.
   void PrintLines(std::string_view lines);
+  // Prints a folder's lines together.
+  void PrintBlock(const FolderBlock& block);
   // Writes `line` on standard error, above the progress line.
   void Complain(const std::string& line);
   // Redraws the progress line when it is due.
@@ -145,11 +148,10 @@ class CliHost : public RunObserver {
  private:
   CliRunShare& share_;
   const bool gather_folders_;
-  // Room for the lines being printed, which only grows; its first
-  // `gathered_` bytes are the folder's lines not printed yet ("\n" after
-  // each), when the host gathers them.
+  // Room for the line being printed, which only grows.
   std::string line_bytes_;
-  std::size_t gathered_ = 0;
+  // The folder's lines not printed yet, when the host gathers them.
+  FolderBlock gathered_;
   std::optional<std::u16string> lost_record_;
   RunTally tally_;
 };

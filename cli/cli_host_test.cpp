@@ -13,7 +13,9 @@
 #include <unistd.h>
 #endif
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "cli/console.h"
 #include "log/log_file.h"
@@ -114,6 +116,85 @@ TEST_F(CliHostTest, AddLogPrintsTheLinesBytesAndRecordsNothing) {
   EXPECT_EQ(Drain(fds), "작업시작\n" + name_bytes + "\n");
   EXPECT_TRUE(ReadDayLogs(tree_.Path("logs")).general.empty());
 }
+
+// A worker's host prints a folder's lines only when the folder is done, and
+// then exactly as a host that prints each line at once would have: the file
+// lines are kept without the folder's path, which must come back whole.
+struct GatheredCase {
+  const char* label;
+  std::vector<std::u16string> first_folder;
+  std::vector<std::u16string> second_folder;
+};
+void PrintTo(const GatheredCase& row, std::ostream* os) { *os << row.label; }
+
+class CliHostGatheredTest : public CliHostTest,
+                            public ::testing::WithParamInterface<GatheredCase> {};
+
+std::string AsPrinted(const std::vector<std::u16string>& lines) {
+  std::string bytes;
+  for (const std::u16string& line : lines) bytes += platform::ToNative(line) + "\n";
+  return bytes;
+}
+
+TEST_P(CliHostGatheredTest, PrintsEachFoldersLinesWholeWhenItIsDone) {
+  const GatheredCase& row = GetParam();
+  // The temporary folder's path is plain ASCII on every system.
+  std::FILE* file = std::fopen((tree_.root() / "printed").string().c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  {
+    LineOutput out(fileno(file), true);
+    CliRunShare share(&out, nullptr, false);
+    CliHost host(share, true);
+    for (const std::u16string& line : row.first_folder) host.AddLog(line);
+    EXPECT_EQ(tree_.ReadFile("printed"), "") << "printed before the folder was done";
+    host.FolderDone();
+    EXPECT_EQ(tree_.ReadFile("printed"), AsPrinted(row.first_folder));
+    for (const std::u16string& line : row.second_folder) host.AddLog(line);
+    EXPECT_EQ(tree_.ReadFile("printed"), AsPrinted(row.first_folder));
+    host.FolderDone();
+  }
+  std::fclose(file);
+  EXPECT_EQ(tree_.ReadFile("printed"), AsPrinted(row.first_folder) + AsPrinted(row.second_folder));
+}
+
+#ifdef _WIN32
+#define MORWICK_SRV u"C:\\srv\\"
+#else
+#define MORWICK_SRV u"/srv/"
+#endif
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CliHostGatheredTest,
+    ::testing::Values(
+        GatheredCase{
+            "FileLinesAfterTheFoldersPath",
+            {MORWICK_SRV u"보관함" + std::u16string(1, platform::kPathDelimiter),
+             MORWICK_SRV u"보관함" + std::u16string(1, platform::kPathDelimiter) + u"보고서.hwp",
+             MORWICK_SRV u"보관함" + std::u16string(1, platform::kPathDelimiter) +
+                 u"\U0001F600.txt",
+             u"2건 변형처리"},
+            {MORWICK_SRV u"b" + std::u16string(1, platform::kPathDelimiter),
+             MORWICK_SRV u"b" + std::u16string(1, platform::kPathDelimiter) + u"a.dat",
+             u"1건 변형처리"}},
+        // The path is kept once; a line that is only the path again still
+        // prints it.
+        GatheredCase{"ThePathAgain",
+                     {MORWICK_SRV, MORWICK_SRV, MORWICK_SRV u"a.dat"},
+                     {MORWICK_SRV u"a.dat", MORWICK_SRV}},
+        // Lines of another folder, and lines shorter than the path.
+        GatheredCase{"LinesWithoutThePath",
+                     {MORWICK_SRV u"a" + std::u16string(1, platform::kPathDelimiter),
+                      MORWICK_SRV u"ab.dat", u"x", MORWICK_SRV u"a"},
+                     {u"작업시작", u"작업시작" + std::u16string(MORWICK_SRV)}},
+        // A first line that is no folder's path is not a prefix of the
+        // others: here it ends in half of a surrogate pair, which a later
+        // line completes.
+        GatheredCase{"AFirstLineThatIsNoPath",
+                     {MORWICK_SRV u"a\xD83D", MORWICK_SRV u"a\xD83D\xDE00.txt"},
+                     {MORWICK_SRV u"a\xD83D\xDE00.txt"}}),
+    [](const ::testing::TestParamInfo<GatheredCase>& info) {
+      return std::string(info.param.label);
+    });
 
 // A run over the host prints each activity line once and records each in
 // the general log, in the same order, sent by the tool.

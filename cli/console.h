@@ -81,6 +81,8 @@ std::string OneLine(const std::u16string& text);
 // or when the last write is a tenth of a second old, so that a reader at the
 // other end of a pipe sees lines soon without costing a system call per line.
 // After the descriptor has refused a write, further output is dropped.
+class FolderBlock;
+
 class LineOutput {
  public:
   LineOutput(int fd, bool line_at_once);
@@ -91,6 +93,8 @@ class LineOutput {
   void WriteLine(std::string_view text);
   // Several lines at once, each already ended by "\n".
   void WriteLines(std::string_view lines);
+  // A folder's lines at once.
+  void WriteLines(const FolderBlock& block);
   void Flush();
   bool broken() const { return broken_; }
 

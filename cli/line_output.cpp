@@ -1,4 +1,5 @@
 #include "cli/console.h"
+#include "cli/folder_block.h"
 #include "platform/text.h"
 
 namespace morwick::cli {
@@ -33,6 +34,12 @@ void LineOutput::WriteLine(std::string_view text) {
 void LineOutput::WriteLines(std::string_view lines) {
   if (broken_) return;
   buffer_.append(lines);
+  Written();
+}
+
+void LineOutput::WriteLines(const FolderBlock& block) {
+  if (broken_) return;
+  block.AppendTo(buffer_);
   Written();
 }
 
