@@ -10,26 +10,19 @@ MovePredictor::MovePredictor(RunFolder& folder, std::u16string folder_path)
 void MovePredictor::KnowEntries(const ListedEntries& entries) { known_ = &entries; }
 
 bool MovePredictor::Exists(std::u16string_view name) {
-  const auto change = changed_.find(name);
-  if (change != changed_.end()) return change->second;
-  return known_ != nullptr ? known_->count(name) != 0 : folder_.HasEntry(name);
+  const bool* const change = ChangeOf(name);
+  return change != nullptr ? *change : Listed(name);
 }
 
 bool MovePredictor::Changed(std::u16string_view name) const {
   return changed_.find(name) != changed_.end();
 }
 
-void MovePredictor::Mark(std::u16string_view name, bool taken) {
-  const auto change = changed_.find(name);
-  if (change != changed_.end()) {
-    change->second = taken;
-  } else {
-    changed_.emplace(std::u16string(name), taken);
-  }
-}
-
 // In the order the system meets them: the names themselves, the old name's
 // entry, the new one's, then the rights to the folder and the file.
+// Each name is looked up in the changes once: the entry found is where its
+// change is noted (a pointer to a map's value stays valid when the map
+// grows).
 MoveError MovePredictor::Predict(std::u16string_view name_from, std::u16string_view name_to,
                                  bool listed) {
   if (name_from.find(u'\0') != std::u16string_view::npos ||
@@ -37,15 +30,35 @@ MoveError MovePredictor::Predict(std::u16string_view name_from, std::u16string_v
     return MoveError::kInvalidName;
   }
   if (NameTooLong(folder_path_, name_to)) return MoveError::kNameTooLong;
-  const bool from_there = (listed && !Changed(name_from)) || Exists(name_from);
+  bool* const from_change = ChangeOf(name_from);
+  const bool from_there = from_change != nullptr ? *from_change : listed || Listed(name_from);
   if (!from_there) return MoveError::kSourceMissing;
-  if (Exists(name_to)) return MoveError::kTargetExists;
+  bool* const to_change = ChangeOf(name_to);
+  if (to_change != nullptr ? *to_change : Listed(name_to)) return MoveError::kTargetExists;
   if (!writable_) writable_ = folder_.Writable();
   if (!*writable_) return MoveError::kDenied;
-  if (!Changed(name_from) && folder_.HeldByAnother(name_from)) return MoveError::kInUse;
-  Mark(name_from, false);
-  Mark(name_to, true);
+  if (from_change == nullptr && folder_.HeldByAnother(name_from)) return MoveError::kInUse;
+  Note(name_from, from_change, false);
+  // The same name twice is one entry, which the first note may have made.
+  Note(name_to, name_to == name_from ? ChangeOf(name_to) : to_change, true);
   return MoveError::kNone;
+}
+
+bool* MovePredictor::ChangeOf(std::u16string_view name) {
+  const auto change = changed_.find(name);
+  return change != changed_.end() ? &change->second : nullptr;
+}
+
+bool MovePredictor::Listed(std::u16string_view name) {
+  return known_ != nullptr ? known_->count(name) != 0 : folder_.HasEntry(name);
+}
+
+void MovePredictor::Note(std::u16string_view name, bool* change, bool taken) {
+  if (change != nullptr) {
+    *change = taken;
+  } else {
+    changed_.emplace(std::u16string(name), taken);
+  }
 }
 
 namespace {

@@ -64,8 +64,14 @@ class MovePredictor {
   bool Changed(std::u16string_view name) const;
 
  private:
-  // Notes that the moves predicted so far took or freed `name`.
-  void Mark(std::u16string_view name, bool taken);
+  // The change the moves predicted so far made to `name`: whether they
+  // took it (true) or freed it; null when they left it alone.
+  bool* ChangeOf(std::u16string_view name);
+  // Whether the folder held `name` before any move predicted.
+  bool Listed(std::u16string_view name);
+  // Notes that `name`, whose change is `change` (null: none yet), was taken
+  // or freed.
+  void Note(std::u16string_view name, bool* change, bool taken);
 
   RunFolder& folder_;
   const std::u16string folder_path_;

@@ -20,17 +20,25 @@ std::u16string_view LastCharacters(std::u16string_view name, std::size_t count) 
 // The restored name of a name that passes the reverse test, made in one
 // piece: the characters before the last "^", ".", then the rest without the
 // first marker in it.
-std::u16string RestoreName(std::u16string_view name) {
+void RestoreNameInto(std::u16string_view name, std::u16string& restored) {
   const std::size_t separator = name.rfind(kSeparator);
   const std::u16string_view stem = name.substr(0, separator);
   const std::u16string_view extension = name.substr(separator + 1);
   const std::size_t marker = extension.find(CS_CORVANE_SERVER_FILE_SUFFIX);
-  std::u16string restored;
   restored.reserve(name.size());
-  restored.append(stem).append(1, u'.');
-  if (marker == std::u16string_view::npos) return restored.append(extension);
-  return restored.append(extension.substr(0, marker))
+  restored.assign(stem).append(1, u'.');
+  if (marker == std::u16string_view::npos) {
+    restored.append(extension);
+    return;
+  }
+  restored.append(extension.substr(0, marker))
       .append(extension.substr(marker + CS_CORVANE_SERVER_FILE_SUFFIX.size()));
+}
+
+std::u16string RestoreName(std::u16string_view name) {
+  std::u16string restored;
+  RestoreNameInto(name, restored);
+  return restored;
 }
 
 // The restore writes this record for every file it handles: the format is
@@ -58,17 +66,25 @@ bool PassesForwardTest(std::u16string_view name) {
 }
 
 std::u16string GfCorvaneServerChangeFileExt(const std::u16string& OrgFileName) {
-  if (!PassesForwardTest(OrgFileName)) return OrgFileName;
-  const std::u16string_view FileExt = FileExtension(OrgFileName);
-  const std::size_t stem_length = OrgFileName.size() - FileExt.size();
   std::u16string NewFileName;
-  NewFileName.reserve(OrgFileName.size() + CS_CORVANE_SERVER_FILE_SUFFIX.size());
-  NewFileName.append(OrgFileName, 0, stem_length).append(FileExt);
-  // The extension's dots (its leading one) become the separator.
-  for (std::size_t i = stem_length; i < NewFileName.size(); ++i) {
-    if (NewFileName[i] == u'.') NewFileName[i] = kSeparator;
+  ChangeFileExtInto(OrgFileName, NewFileName);
+  return NewFileName;
+}
+
+void ChangeFileExtInto(std::u16string_view name, std::u16string& out) {
+  if (!PassesForwardTest(name)) {
+    out.assign(name);
+    return;
   }
-  return NewFileName.append(CS_CORVANE_SERVER_FILE_SUFFIX);
+  const std::u16string_view extension = FileExtension(name);
+  const std::size_t stem_length = name.size() - extension.size();
+  out.reserve(name.size() + CS_CORVANE_SERVER_FILE_SUFFIX.size());
+  out.assign(name.substr(0, stem_length)).append(extension);
+  // The extension's dots (its leading one) become the separator.
+  for (std::size_t i = stem_length; i < out.size(); ++i) {
+    if (out[i] == u'.') out[i] = kSeparator;
+  }
+  out.append(CS_CORVANE_SERVER_FILE_SUFFIX);
 }
 
 bool PassesReverseTest(std::u16string_view name) {
@@ -78,6 +94,14 @@ bool PassesReverseTest(std::u16string_view name) {
 
 std::u16string RestoredFileName(const std::u16string& name) {
   return PassesReverseTest(name) ? RestoreName(name) : name;
+}
+
+void RestoreFileNameInto(std::u16string_view name, std::u16string& out) {
+  if (PassesReverseTest(name)) {
+    RestoreNameInto(name, out);
+  } else {
+    out.assign(name);
+  }
 }
 
 std::u16string GfReverseCorvaneServerChangeFileExt(const std::u16string& AFileName, TLogFile* log) {

@@ -29,6 +29,11 @@ bool PassesReverseTest(std::u16string_view name);
 // or `name` unchanged when it fails the reverse test. Pure.
 std::u16string RestoredFileName(const std::u16string& name);
 
+// The same two names written into `out`, whose storage is reused from call
+// to call, for callers that make names for every file of a folder.
+void ChangeFileExtInto(std::u16string_view name, std::u16string& out);
+void RestoreFileNameInto(std::u16string_view name, std::u16string& out);
+
 // The restore run's reverse mapping: RestoredFileName, and, when `log` is
 // given, the record "[%s] > {%s]" of each mapped name in it. Never lets an
 // exception out: one raised inside is recorded in `log` and the name given

@@ -24,6 +24,43 @@ constexpr std::array<std::string_view, kSurveyKindCount> kKindNames = {
 std::size_t IndexOf(SurveyKind kind) { return static_cast<std::size_t>(kind); }
 std::size_t IndexOf(RunDirection direction) { return static_cast<std::size_t>(direction); }
 
+// What the two runs would make of one file name: its kind, and the names
+// they would give it, each made once (the survey needs each name twice).
+struct RunNames {
+  SurveyKind kind = SurveyKind::kUntouched;
+  bool forward = false;  // the transform renames it, to `transformed`
+  bool reverse = false;  // the restore renames it, to `restored`
+  // Restoring `transformed` would not give the name back.
+  bool transform_is_lossy = false;
+  std::u16string transformed;
+  std::u16string restored;
+  std::u16string round_trip;  // a name made back, to compare
+};
+
+// The strings keep their storage from call to call.
+void MakeRunNames(const std::u16string& name, RunNames& names) {
+  names.forward = PassesForwardTest(name);
+  names.reverse = PassesReverseTest(name);
+  if (names.forward) {
+    ChangeFileExtInto(name, names.transformed);
+    RestoreFileNameInto(names.transformed, names.round_trip);
+    names.transform_is_lossy = names.round_trip != name;
+  }
+  if (names.reverse) {
+    RestoreFileNameInto(name, names.restored);
+    bool transformed_from_it = PassesForwardTest(names.restored);
+    if (transformed_from_it) {
+      ChangeFileExtInto(names.restored, names.round_trip);
+      transformed_from_it = names.round_trip == name;
+    }
+    names.kind = transformed_from_it ? SurveyKind::kTransformed : SurveyKind::kForeign;
+  } else if (names.forward) {
+    names.kind = names.transform_is_lossy ? SurveyKind::kLossy : SurveyKind::kTransform;
+  } else {
+    names.kind = SurveyKind::kUntouched;
+  }
+}
+
 // Counts into the report and keeps or hands on the paths that are wanted.
 class Counter {
  public:
@@ -88,16 +125,14 @@ class FolderSurvey {
   }
 
   void File(const std::u16string& name) {
-    const SurveyKind kind = ClassifyFileName(name);
-    const bool forward = PassesForwardTest(name);
-    if (kind == SurveyKind::kForeign && forward) ++report_.foreign_forward;
-    counter_.Add(kind, path_, name);
-    if (forward) {
-      const std::u16string new_name = GfCorvaneServerChangeFileExt(name);
-      Move(RunDirection::kTransform, name, new_name, RestoredFileName(new_name) != name);
+    MakeRunNames(name, names_);
+    if (names_.kind == SurveyKind::kForeign && names_.forward) ++report_.foreign_forward;
+    counter_.Add(names_.kind, path_, name);
+    if (names_.forward) {
+      Move(RunDirection::kTransform, name, names_.transformed, names_.transform_is_lossy);
     }
-    if (PassesReverseTest(name)) {
-      Move(RunDirection::kRestore, name, RestoredFileName(name), kind == SurveyKind::kForeign);
+    if (names_.reverse) {
+      Move(RunDirection::kRestore, name, names_.restored, names_.kind == SurveyKind::kForeign);
     }
   }
 
@@ -117,6 +152,7 @@ class FolderSurvey {
   SurveyReport& report_;
   Counter& counter_;
   std::array<platform::MovePredictor, 2> predictors_;
+  RunNames names_;  // the file's, kept from file to file
 };
 
 // POSIX: a name is an entry when the listing gave it exactly, so the
@@ -165,17 +201,9 @@ std::string SurveyKindNames() {
 }
 
 SurveyKind ClassifyFileName(const std::u16string& name) {
-  if (PassesReverseTest(name)) {
-    const std::u16string restored = RestoredFileName(name);
-    return PassesForwardTest(restored) && GfCorvaneServerChangeFileExt(restored) == name
-               ? SurveyKind::kTransformed
-               : SurveyKind::kForeign;
-  }
-  if (PassesForwardTest(name)) {
-    return RestoredFileName(GfCorvaneServerChangeFileExt(name)) == name ? SurveyKind::kTransform
-                                                                        : SurveyKind::kLossy;
-  }
-  return SurveyKind::kUntouched;
+  RunNames names;
+  MakeRunNames(name, names);
+  return names.kind;
 }
 
 SurveyKind FailsKind(RunDirection direction) {
