@@ -460,7 +460,7 @@ void TForm1::ShownAfterwards(Run run) {
   };
   if (runs_going_++ == 0) {
     activity_model_->SetFlushedByCaller(true);
-    if (!getenv("NOTIMER")) run_state_timer_.start();
+    run_state_timer_.start();
   }
   ShowOnExit show_on_exit{*this};
   run();
@@ -495,7 +495,6 @@ TProgressBar* TForm1::Bar(RunProgressBar bar) const {
 // The bars and labels take a run's state at once and draw it in the pumps,
 // every kRunStateIntervalMs (run_state_timer_), and when the run ends.
 void TForm1::SetProgressPosition(RunProgressBar bar, int position) {
-  if (getenv("NOHOST")) return;
   const int maximum = bar == RunProgressBar::kPath ? path_maximum_ : file_maximum_;
   // Like the native bar: a position outside the range stands at its end.
   Bar(bar)->SetValueLater(std::clamp(position, 0, maximum));
@@ -512,7 +511,6 @@ void TForm1::SetProgressMax(RunProgressBar bar, int maximum) {
 }
 
 void TForm1::SetLabelText(RunLabel label, const std::u16string& text) {
-  if (getenv("NOHOST")) return;
   (label == RunLabel::kPath ? LPath : LFileName)->SetTextLater(text);
 }
 
@@ -525,7 +523,6 @@ void TForm1::ShowRunState() {
 }
 
 void TForm1::AddLog(const std::u16string& Msg) {
-  if (getenv("NOLOG")) return;
   activity_model_->Add(QString::fromStdU16String(Msg));
 }
 
