@@ -100,8 +100,15 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char16_t* capti
 }
 
 // The longest the drawn bars and labels lag behind a run: ten updates a
-// second, in step with the activity view's batches, read as smooth progress.
+// second read as smooth progress.
 constexpr int kRunStateIntervalMs = 100;
+// During a run the activity lines go to the view with each of those
+// updates while they come slowly enough to be read; faster, with every
+// third. Each batch costs the view a layout of all its rows and a paint of
+// a page of new ones, a few milliseconds that ten times a second were a
+// few hundredths of a run over a local disk.
+constexpr int kReadableLinesPerRunState = 20;
+constexpr int kRunStatesPerActivityBatch = 3;
 
 TProgressBar* MakeProgressBar(QWidget* parent, const char* name, const QRect& geometry) {
   auto* bar = Named(new TProgressBar(parent), name);
@@ -168,7 +175,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   activity_model_ = new ActivityLogModel(ActivityLogModel::kDefaultCapacity, this);
   run_state_timer_.setInterval(kRunStateIntervalMs);
   connect(&run_state_timer_, &QTimer::timeout, this,
-          [this] { RunHandler([this] { ShowRunState(); }); });
+          [this] { RunHandler([this] { ShowRunProgress(); }); });
 
   BuildTopBand();
   Splitter1 = Named(new QSplitter(Qt::Horizontal, this), "Splitter1");
@@ -516,6 +523,20 @@ void TForm1::SetLabelText(RunLabel label, const std::u16string& text) {
 
 void TForm1::ShowRunState() {
   activity_model_->Flush();
+  run_states_shown_ = 0;
+  ShowBarsAndLabels();
+}
+
+void TForm1::ShowRunProgress() {
+  if (++run_states_shown_ >= kRunStatesPerActivityBatch ||
+      activity_model_->Waiting() <= kReadableLinesPerRunState) {
+    activity_model_->Flush();
+    run_states_shown_ = 0;
+  }
+  ShowBarsAndLabels();
+}
+
+void TForm1::ShowBarsAndLabels() {
   pgbPath->ShowLatest();
   pgbFile->ShowLatest();
   LPath->ShowLatest();

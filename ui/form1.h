@@ -149,6 +149,10 @@ class TForm1 : public QWidget, public TObject, public RunObserver {
   // Draws the bars' positions and the labels' texts a run has set since
   // the last time, and hands the activity lines waiting to the view.
   void ShowRunState();
+  // What the run-state timer draws: the bars and labels, and the activity
+  // lines when few are waiting or every kRunStatesPerActivityBatch-th time.
+  void ShowRunProgress();
+  void ShowBarsAndLabels();
   // Runs `run` with the run state drawn every kRunStateIntervalMs, then
   // ShowRunState, also when `run` throws.
   template <typename Run>
@@ -169,6 +173,7 @@ class TForm1 : public QWidget, public TObject, public RunObserver {
   // run pumped by another (a run started from a pump) shares it.
   QTimer run_state_timer_;
   int runs_going_ = 0;
+  int run_states_shown_ = 0;  // since the activity lines were last handed over
 };
 
 }  // namespace morwick

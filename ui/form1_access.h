@@ -20,6 +20,8 @@ struct TForm1Access {
   // The lines held, newest first (held-back ones handed to the view first).
   static QStringList ActivityLines(TForm1& form) { return form.activity_model_->Lines(); }
   static void FlushActivity(TForm1& form) { form.activity_model_->Flush(); }
+  // What the run-state timer does at each of its ticks.
+  static void ShowRunProgress(TForm1& form) { form.ShowRunProgress(); }
   static bool StopFlag(const TForm1& form) { return form.FStopWorkFlag.Requested(); }
   static std::optional<std::u16string> PickFolder(TForm1& form) { return form.PickFolder(); }
   static void AddPickedFolder(TForm1& form, const std::u16string& path) {

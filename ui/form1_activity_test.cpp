@@ -44,6 +44,33 @@ TEST_F(ActivityTest, TwentyLinesLastOnTopAndNoRecordOfTheirOwn) {
   EXPECT_FALSE(std::filesystem::exists(LogFile(kGeneralLogName)));
 }
 
+// During a run the run-state timer hands the activity lines to the view at
+// every tick while they come slowly enough to be read, and at every third
+// tick when they come faster.
+TEST_F(ActivityTest, ARunsLinesReachTheViewAtEachTickUnlessTooManyToRead) {
+  TForm1Access::Activity(form()).SetFlushedByCaller(true);
+  const auto in_view = [this] { return form().reLog->model()->rowCount(); };
+  const auto add = [this](int count) {
+    for (int i = 0; i < count; ++i) host().AddLog(u"line");
+  };
+
+  add(20);
+  TForm1Access::ShowRunProgress(form());
+  EXPECT_EQ(in_view(), 20) << "a tick's worth of readable lines goes at once";
+  add(21);
+  TForm1Access::ShowRunProgress(form());
+  EXPECT_EQ(in_view(), 20);
+  add(500);
+  TForm1Access::ShowRunProgress(form());
+  EXPECT_EQ(in_view(), 20);
+  TForm1Access::ShowRunProgress(form());
+  EXPECT_EQ(in_view(), 541) << "every third tick hands over what waits";
+  add(1);
+  TForm1Access::ShowRunProgress(form());
+  EXPECT_EQ(in_view(), 542);
+  TForm1Access::Activity(form()).SetFlushedByCaller(false);
+}
+
 TEST_F(ActivityTest, EmptyLineGivesEmptyTopLine) {
   host().AddLog(u"before");
   host().AddLog(u"");

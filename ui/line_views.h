@@ -66,10 +66,12 @@ class ActivityLogModel : public QAbstractListModel {
 
   void Add(const QString& line);
   void Flush();
-  // While on, lines wait for the caller's Flush, which comes at least
-  // every kFlushIntervalMs, instead of the model's own timer. Off again,
+  // While on, lines wait for the caller's Flush instead of the model's own
+  // timer. Off again,
   // the timer takes over the lines still waiting.
   void SetFlushedByCaller(bool on);
+  // The lines added and not yet in the views.
+  int Waiting() const { return static_cast<int>(pending_.size()); }
   int Capacity() const { return capacity_; }
   // Every line ever added, shown or dropped.
   long long TotalAdded() const { return total_added_; }
