@@ -280,11 +280,13 @@ int AskAndRun(const CliOptions& options, const RunWork& work, const std::u16stri
 // The number of files the run will go through; nothing when a stop signal
 // ended the survey.
 std::optional<long long> SurveyBeforeRun(RunDirection direction, const TargetFolderList& folders,
-                                         FolderIdentity identity) {
+                                         FolderIdentity identity, int jobs) {
   SurveyHooks hooks;
   hooks.stop = [] { return StopSignalled(); };
   hooks.folder_identity = identity;
-  const SurveyReport report = SurveyFolders(folders, platform::RealFileSystem(), hooks);
+  // The run's workers read the folders side by side, and so does its survey.
+  const SurveyReport report =
+      SurveyFoldersSideBySide(folders, platform::RealFileSystem(), hooks, jobs);
   if (report.stopped) return std::nullopt;
   std::string text = BeforeRunText(report, direction);
   std::string lines;
@@ -490,7 +492,7 @@ int Main(const std::vector<std::string>& args) {
     return kExitStopped;
   }
   const std::optional<long long> files =
-      SurveyBeforeRun(options.direction, folders, options.folder_identity);
+      SurveyBeforeRun(options.direction, folders, options.folder_identity, options.jobs);
   if (!files) {
     Complain(Text(Msg::kStoppedNothingRenamed));
     return kExitStopped;

@@ -6,7 +6,10 @@
 // or listed.
 #include "transform/survey.h"
 
+#include <algorithm>
+#include <atomic>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "platform/path.h"
@@ -226,62 +229,163 @@ long long SurveyReport::Files() const {
   return files;
 }
 
+namespace {
+
+// Reads listed folders one at a time into one report, with the lists it
+// keeps from folder to folder.
+class FolderReader {
+ public:
+  FolderReader(const TargetFolderList& folders, platform::FileSystem& disk,
+               const SurveyHooks& hooks, SurveyReport& report)
+      : folders_(folders), disk_(disk), hooks_(hooks), report_(report), counter_(report, hooks) {}
+
+  // Surveys the listed folder `index`; false when a stop ended the survey
+  // (before the folder, or after a file of it).
+  bool Read(int index) {
+    if (Stopping(hooks_)) return Stopped();
+    const std::u16string& listed = folders_.At(index);
+    const std::u16string path = platform::WithTrailingDelimiter(listed);
+    const std::unique_ptr<platform::RunFolder> folder = disk_.OpenFolder(path);
+    const std::optional<platform::FolderId> listed_id = folders_.IdAt(index);
+    std::optional<UnreadableFolder> trouble;
+    entries_.clear();
+    files_.clear();
+    hidden_.clear();
+    subfolders_.reset();
+    if (folder == nullptr) {
+      trouble = UnreadableFolder{listed, FolderTrouble::kNotRead, false};
+    } else if (hooks_.folder_identity == FolderIdentity::kPath
+                   ? !folder->NamedAtItsPath()
+                   : !listed_id || *listed_id != folder->Id()) {
+      trouble = UnreadableFolder{listed, FolderTrouble::kNotTheListed, false};
+    } else if (folder->ListEntries(files_, hidden_, subfolders_) !=
+               platform::ListOutcome::kComplete) {
+      trouble = UnreadableFolder{listed, FolderTrouble::kNotRead, true};
+    }
+    if (trouble) {
+      report_.unreadable.push_back(*trouble);
+      counter_.Add(SurveyKind::kUnreadable, listed, u"");
+    } else {
+      ++report_.folders_read;
+    }
+    for (const platform::HiddenEntry& entry : hidden_) {
+      counter_.Add(entry.directory ? SurveyKind::kHiddenFolder : SurveyKind::kHiddenFile, path,
+                   entry.name);
+    }
+    if (folder != nullptr && !files_.empty()) {
+      FolderSurvey survey(*folder, path, report_, counter_);
+      if (!trouble) KnowEntriesWhereTheyTell(files_, hidden_, subfolders_, entries_, survey);
+      for (const std::u16string& name : files_) {
+        survey.File(name);
+        if (Stopping(hooks_)) return Stopped();
+      }
+    }
+    return true;
+  }
+
+ private:
+  bool Stopped() {
+    report_.stopped = true;
+    return false;
+  }
+
+  const TargetFolderList& folders_;
+  platform::FileSystem& disk_;
+  const SurveyHooks& hooks_;
+  SurveyReport& report_;
+  Counter counter_;
+  std::vector<std::u16string> files_;
+  std::vector<platform::HiddenEntry> hidden_;
+  std::optional<std::vector<std::u16string>> subfolders_;
+  platform::ListedEntries entries_;  // views of the three above
+};
+
+// Moves `from`'s paths after `into`'s, as long as `into` keeps fewer than
+// the first few.
+template <typename Path>
+void KeepFirst(std::vector<Path>& into, std::vector<Path>& from) {
+  for (Path& path : from) {
+    if (into.size() >= SurveyReport::kFirstNames) break;
+    into.push_back(std::move(path));
+  }
+}
+
+// Adds the report of the folders that come next in the list to `into`.
+void Append(SurveyReport& into, SurveyReport& next) {
+  for (std::size_t kind = 0; kind < kSurveyKindCount; ++kind) {
+    into.kinds[kind].count += next.kinds[kind].count;
+    KeepFirst(into.kinds[kind].first, next.kinds[kind].first);
+  }
+  for (std::size_t direction = 0; direction < into.runs.size(); ++direction) {
+    SurveyReport::RunCounts& run = into.runs[direction];
+    SurveyReport::RunCounts& more = next.runs[direction];
+    run.renames += more.renames;
+    run.doubtful += more.doubtful;
+    for (std::size_t reason = 0; reason < run.fail_reasons.size(); ++reason) {
+      run.fail_reasons[reason] += more.fail_reasons[reason];
+    }
+    KeepFirst(run.first_fails, more.first_fails);
+  }
+  into.foreign_forward += next.foreign_forward;
+  into.folders_read += next.folders_read;
+  for (UnreadableFolder& folder : next.unreadable) into.unreadable.push_back(std::move(folder));
+  into.stopped = into.stopped || next.stopped;
+}
+
+}  // namespace
+
 SurveyReport SurveyFolders(const TargetFolderList& folders, platform::FileSystem& disk,
                            const SurveyHooks& hooks) {
   SurveyReport report;
   report.folders = folders.Count();
-  Counter counter(report, hooks);
-  std::vector<std::u16string> files;
-  std::vector<platform::HiddenEntry> hidden;
-  std::optional<std::vector<std::u16string>> subfolders;
-  platform::ListedEntries entries;  // views of the three above
-  for (int index = 0; index < report.folders && !report.stopped; ++index) {
-    if (Stopping(hooks)) {
-      report.stopped = true;
-      break;
-    }
-    const std::u16string& listed = folders.At(index);
-    const std::u16string path = platform::WithTrailingDelimiter(listed);
-    const std::unique_ptr<platform::RunFolder> folder = disk.OpenFolder(path);
-    const std::optional<platform::FolderId> listed_id = folders.IdAt(index);
-    std::optional<UnreadableFolder> trouble;
-    entries.clear();
-    files.clear();
-    hidden.clear();
-    subfolders.reset();
-    if (folder == nullptr) {
-      trouble = UnreadableFolder{listed, FolderTrouble::kNotRead, false};
-    } else if (hooks.folder_identity == FolderIdentity::kPath
-                   ? !folder->NamedAtItsPath()
-                   : !listed_id || *listed_id != folder->Id()) {
-      trouble = UnreadableFolder{listed, FolderTrouble::kNotTheListed, false};
-    } else if (folder->ListEntries(files, hidden, subfolders) != platform::ListOutcome::kComplete) {
-      trouble = UnreadableFolder{listed, FolderTrouble::kNotRead, true};
-    }
-    if (trouble) {
-      report.unreadable.push_back(*trouble);
-      counter.Add(SurveyKind::kUnreadable, listed, u"");
-    } else {
-      ++report.folders_read;
-    }
-    for (const platform::HiddenEntry& entry : hidden) {
-      counter.Add(entry.directory ? SurveyKind::kHiddenFolder : SurveyKind::kHiddenFile, path,
-                  entry.name);
-    }
-    if (folder != nullptr && !files.empty()) {
-      FolderSurvey survey(*folder, path, report, counter);
-      if (!trouble) KnowEntriesWhereTheyTell(files, hidden, subfolders, entries, survey);
-      for (const std::u16string& name : files) {
-        survey.File(name);
-        if (Stopping(hooks)) {
-          report.stopped = true;
-          break;
-        }
-      }
-    }
-    if (!report.stopped && hooks.folder_done) hooks.folder_done(report);
+  FolderReader reader(folders, disk, hooks, report);
+  for (int index = 0; index < report.folders; ++index) {
+    if (!reader.Read(index)) break;
+    if (hooks.folder_done) hooks.folder_done(report);
   }
   return report;
+}
+
+// The list is cut into runs of consecutive folders, several for each
+// worker, so that a worker done with its run takes the next one; each run
+// has its own report, and the reports are joined in list order.
+SurveyReport SurveyFoldersSideBySide(const TargetFolderList& folders, platform::FileSystem& disk,
+                                     const SurveyHooks& hooks, int jobs) {
+  const int count = folders.Count();
+  if (jobs <= 1 || count <= 1) return SurveyFolders(folders, disk, hooks);
+  constexpr int kRunsPerWorker = 8;
+  const int runs = std::min(count, jobs * kRunsPerWorker);
+  std::vector<SurveyReport> reports(static_cast<std::size_t>(runs));
+  std::atomic<int> next_run{0};
+  std::atomic<bool> stopped{false};
+  SurveyHooks worker_hooks;
+  worker_hooks.folder_identity = hooks.folder_identity;
+  worker_hooks.stop = [&] {
+    if (stopped.load(std::memory_order_relaxed)) return true;
+    if (!hooks.stop || !hooks.stop()) return false;
+    stopped.store(true, std::memory_order_relaxed);
+    return true;
+  };
+  const auto work = [&] {
+    for (int run; (run = next_run.fetch_add(1)) < runs && !stopped.load();) {
+      SurveyReport& report = reports[static_cast<std::size_t>(run)];
+      FolderReader reader(folders, disk, worker_hooks, report);
+      const int first = static_cast<int>(static_cast<long long>(count) * run / runs);
+      const int last = static_cast<int>(static_cast<long long>(count) * (run + 1) / runs);
+      for (int index = first; index < last && reader.Read(index); ++index) {
+      }
+    }
+  };
+  std::vector<std::thread> workers;
+  for (int i = 1; i < std::min(jobs, runs); ++i) workers.emplace_back(work);
+  work();
+  for (std::thread& worker : workers) worker.join();
+
+  SurveyReport joined;
+  joined.folders = count;
+  for (SurveyReport& report : reports) Append(joined, report);
+  joined.stopped = joined.stopped || stopped.load();
+  return joined;
 }
 
 }  // namespace morwick

@@ -168,4 +168,12 @@ struct SurveyHooks {
 SurveyReport SurveyFolders(const TargetFolderList& folders, platform::FileSystem& disk,
                            const SurveyHooks& hooks);
 
+// The same report, with up to `jobs` folders read at once, for a run that
+// takes folders side by side. Only `stop` (asked from every worker, so it
+// must be safe to ask from any thread) and `folder_identity` of `hooks`
+// are used: no path is listed and no folder told done. `disk` is used from
+// every worker at once.
+SurveyReport SurveyFoldersSideBySide(const TargetFolderList& folders, platform::FileSystem& disk,
+                                     const SurveyHooks& hooks, int jobs);
+
 }  // namespace morwick

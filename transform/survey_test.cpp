@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -151,13 +153,17 @@ class TableDisk final : public platform::FileSystem {
   std::map<std::u16string, std::uint64_t> ids;      // the same, as listed
   std::vector<std::u16string> read;
 
+  // Safe from several threads at once, as a side-by-side survey opens
+  // folders; the folders it gives only read the table.
   std::unique_ptr<platform::RunFolder> OpenFolder(const std::u16string& path) override {
+    const std::lock_guard<std::mutex> hold(lock_);
     read.push_back(path);
     const auto found = folders.find(path);
     if (found == folders.end() || found->second.trouble == ReadTrouble::kNotOpened) {
       return nullptr;
     }
-    return std::make_unique<Folder>(found->second, ids[path]);
+    const auto id = ids.find(path);
+    return std::make_unique<Folder>(found->second, id != ids.end() ? id->second : 0);
   }
   std::optional<platform::FolderId> FolderIdOf(const std::u16string&) override {
     return std::nullopt;
@@ -204,6 +210,8 @@ class TableDisk final : public platform::FileSystem {
     const FolderListing& listing_;
     const std::uint64_t id_;
   };
+
+  std::mutex lock_;
 };
 
 class SurveyFoldersTest : public ::testing::Test {
@@ -486,6 +494,94 @@ TEST_F(SurveyFoldersTest, ASurveyMovesNothing) {
   Give(a_, FolderListing{ReadTrouble::kNone, {u"a.txt", u"b^txtcv++"}, {}});
   const SurveyReport report = SurveyFolders(list_, table_, SurveyHooks{});
   EXPECT_EQ(report.Run(RunDirection::kTransform).renames, 1);
+}
+
+// ---- side by side -------------------------------------------------------------
+
+void ExpectSameReport(const SurveyReport& got, const SurveyReport& expected) {
+  for (std::size_t kind = 0; kind < kSurveyKindCount; ++kind) {
+    SCOPED_TRACE(SurveyKindName(static_cast<SurveyKind>(kind)));
+    EXPECT_EQ(got.kinds[kind].count, expected.kinds[kind].count);
+    EXPECT_EQ(got.kinds[kind].first, expected.kinds[kind].first);
+  }
+  for (const RunDirection direction : {RunDirection::kTransform, RunDirection::kRestore}) {
+    SCOPED_TRACE(direction == RunDirection::kTransform ? "transform" : "restore");
+    const SurveyReport::RunCounts& run = got.Run(direction);
+    const SurveyReport::RunCounts& want = expected.Run(direction);
+    EXPECT_EQ(run.renames, want.renames);
+    EXPECT_EQ(run.doubtful, want.doubtful);
+    EXPECT_EQ(run.fail_reasons, want.fail_reasons);
+    ASSERT_EQ(run.first_fails.size(), want.first_fails.size());
+    for (std::size_t i = 0; i < run.first_fails.size(); ++i) {
+      EXPECT_EQ(run.first_fails[i].path, want.first_fails[i].path);
+      EXPECT_EQ(run.first_fails[i].new_name, want.first_fails[i].new_name);
+      EXPECT_EQ(run.first_fails[i].reason, want.first_fails[i].reason);
+    }
+  }
+  EXPECT_EQ(got.foreign_forward, expected.foreign_forward);
+  EXPECT_EQ(got.folders, expected.folders);
+  EXPECT_EQ(got.folders_read, expected.folders_read);
+  ASSERT_EQ(got.unreadable.size(), expected.unreadable.size());
+  for (std::size_t i = 0; i < got.unreadable.size(); ++i) {
+    EXPECT_EQ(got.unreadable[i].path, expected.unreadable[i].path);
+    EXPECT_EQ(got.unreadable[i].trouble, expected.unreadable[i].trouble);
+    EXPECT_EQ(got.unreadable[i].partly_read, expected.unreadable[i].partly_read);
+  }
+  EXPECT_EQ(got.stopped, expected.stopped);
+}
+
+// Folders of every kind of file, of failing moves and of trouble, more of
+// each than the first few a report keeps, so that their order shows.
+class SideBySideTest : public ::testing::Test {
+ protected:
+  SideBySideTest() {
+    for (int i = 0; i < 30; ++i) {
+      const std::u16string folder = platform::FromUtf8("F" + std::to_string(i));
+      table_.ids[folder + kDelimiter] = static_cast<std::uint64_t>(i);
+      list_.Append(folder, platform::FolderId{1, static_cast<std::uint64_t>(i)});
+      table_.folders[folder + kDelimiter] = Listing(i);
+    }
+  }
+
+  static FolderListing Listing(int i) {
+    const std::u16string n = platform::FromUtf8(std::to_string(i));
+    FolderListing listing{ReadTrouble::kNone,
+                          {n + u".txt", n + u".b^c", n + u"^txtcv++", n + u"^cv++.txt",
+                           u"README" + n, n + u"taken.doc", n + u"taken^doccv++"},
+                          {{u".h" + n, i % 2 == 0}}};
+    if (i % 7 == 3) listing.trouble = ReadTrouble::kNotOpened;
+    if (i % 7 == 5) listing.trouble = ReadTrouble::kNotTheListed;
+    if (i % 11 == 4) listing.trouble = ReadTrouble::kCutShort;
+    if (i % 5 == 1) listing.writable = false;
+    if (i % 6 == 2) listing.held.insert(n + u".txt");
+    return listing;
+  }
+
+  TargetFolderList list_;
+  TableDisk table_;
+};
+
+TEST_F(SideBySideTest, GivesTheReportOfTheSurveyInListOrder) {
+  const SurveyReport expected = SurveyFolders(list_, table_, SurveyHooks{});
+  ASSERT_GT(expected[kTransform].count, static_cast<long long>(SurveyReport::kFirstNames));
+  ASSERT_GT(expected.Run(RunDirection::kTransform).Fails(),
+            static_cast<long long>(SurveyReport::kFirstNames));
+  ASSERT_GT(expected.unreadable.size(), SurveyReport::kFirstNames);
+  for (const int jobs : {1, 2, 3, 8, 64}) {
+    SCOPED_TRACE("jobs " + std::to_string(jobs));
+    table_.read.clear();
+    ExpectSameReport(SurveyFoldersSideBySide(list_, table_, SurveyHooks{}, jobs), expected);
+    EXPECT_EQ(table_.read.size(), 30u) << "each folder read once";
+  }
+}
+
+TEST_F(SideBySideTest, AStopEndsEveryWorker) {
+  std::atomic<int> asked{0};
+  SurveyHooks hooks;
+  hooks.stop = [&] { return asked.fetch_add(1) >= 40; };
+  const SurveyReport report = SurveyFoldersSideBySide(list_, table_, hooks, 4);
+  EXPECT_TRUE(report.stopped);
+  EXPECT_LT(table_.read.size(), 30u);
 }
 
 // On a store that makes folder numbers up, the survey tells the listed
