@@ -159,6 +159,8 @@ struct RunWork {
 
 // The heaps of the C library the workers of a run share.
 constexpr int kWorkerHeaps = 4;
+// The most folders the survey before a run reads at once.
+constexpr int kMostSurveyWorkers = 8;
 
 // The run engine over `disk`, with `host`'s lines and progress; the summary
 // and the exit status.
@@ -284,9 +286,15 @@ std::optional<long long> SurveyBeforeRun(RunDirection direction, const TargetFol
   SurveyHooks hooks;
   hooks.stop = [] { return StopSignalled(); };
   hooks.folder_identity = identity;
-  // The run's workers read the folders side by side, and so does its survey.
-  const SurveyReport report =
-      SurveyFoldersSideBySide(folders, platform::RealFileSystem(), hooks, jobs);
+  // The run's workers read the folders side by side, and so does its
+  // survey, on the heaps they will share (what the survey frees is then
+  // theirs to reuse). A survey worker holds a folder's names and predicted
+  // moves, about 250 KB for 1,000 files, several times what a run's worker
+  // holds: with more than kMostSurveyWorkers the survey, not the run, would
+  // set the tool's peak of memory.
+  if (jobs > 1) platform::ShareHeapsAmongThreads(kWorkerHeaps);
+  const SurveyReport report = SurveyFoldersSideBySide(folders, platform::RealFileSystem(), hooks,
+                                                      std::min(jobs, kMostSurveyWorkers));
   if (report.stopped) return std::nullopt;
   std::string text = BeforeRunText(report, direction);
   std::string lines;
