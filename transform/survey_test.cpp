@@ -13,6 +13,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/path.h"
@@ -498,6 +499,18 @@ TEST_F(SurveyFoldersTest, ASurveyMovesNothing) {
 
 // ---- side by side -------------------------------------------------------------
 
+// A report's parts as tuples, which compare and print as a whole.
+auto Fields(const FailingMove& move) { return std::tie(move.path, move.new_name, move.reason); }
+auto Fields(const UnreadableFolder& folder) {
+  return std::tie(folder.path, folder.trouble, folder.partly_read);
+}
+template <typename Part>
+auto AllFields(const std::vector<Part>& parts) {
+  std::vector<decltype(Fields(parts.front()))> fields;
+  for (const Part& part : parts) fields.push_back(Fields(part));
+  return fields;
+}
+
 void ExpectSameReport(const SurveyReport& got, const SurveyReport& expected) {
   for (std::size_t kind = 0; kind < kSurveyKindCount; ++kind) {
     SCOPED_TRACE(SurveyKindName(static_cast<SurveyKind>(kind)));
@@ -511,22 +524,12 @@ void ExpectSameReport(const SurveyReport& got, const SurveyReport& expected) {
     EXPECT_EQ(run.renames, want.renames);
     EXPECT_EQ(run.doubtful, want.doubtful);
     EXPECT_EQ(run.fail_reasons, want.fail_reasons);
-    ASSERT_EQ(run.first_fails.size(), want.first_fails.size());
-    for (std::size_t i = 0; i < run.first_fails.size(); ++i) {
-      EXPECT_EQ(run.first_fails[i].path, want.first_fails[i].path);
-      EXPECT_EQ(run.first_fails[i].new_name, want.first_fails[i].new_name);
-      EXPECT_EQ(run.first_fails[i].reason, want.first_fails[i].reason);
-    }
+    EXPECT_EQ(AllFields(run.first_fails), AllFields(want.first_fails));
   }
   EXPECT_EQ(got.foreign_forward, expected.foreign_forward);
   EXPECT_EQ(got.folders, expected.folders);
   EXPECT_EQ(got.folders_read, expected.folders_read);
-  ASSERT_EQ(got.unreadable.size(), expected.unreadable.size());
-  for (std::size_t i = 0; i < got.unreadable.size(); ++i) {
-    EXPECT_EQ(got.unreadable[i].path, expected.unreadable[i].path);
-    EXPECT_EQ(got.unreadable[i].trouble, expected.unreadable[i].trouble);
-    EXPECT_EQ(got.unreadable[i].partly_read, expected.unreadable[i].partly_read);
-  }
+  EXPECT_EQ(AllFields(got.unreadable), AllFields(expected.unreadable));
   EXPECT_EQ(got.stopped, expected.stopped);
 }
 
