@@ -535,9 +535,9 @@ void ExpectSameReport(const SurveyReport& got, const SurveyReport& expected) {
 
 // Folders of every kind of file, of failing moves and of trouble, more of
 // each than the first few a report keeps, so that their order shows.
-class SideBySideTest : public ::testing::Test {
+class SurveySideBySideTest : public ::testing::Test {
  protected:
-  SideBySideTest() {
+  SurveySideBySideTest() {
     for (int i = 0; i < 30; ++i) {
       const std::u16string folder = platform::FromUtf8("F" + std::to_string(i));
       table_.ids[folder + kDelimiter] = static_cast<std::uint64_t>(i);
@@ -564,7 +564,7 @@ class SideBySideTest : public ::testing::Test {
   TableDisk table_;
 };
 
-TEST_F(SideBySideTest, GivesTheReportOfTheSurveyInListOrder) {
+TEST_F(SurveySideBySideTest, GivesTheReportOfTheSurveyInListOrder) {
   const SurveyReport expected = SurveyFolders(list_, table_, SurveyHooks{});
   ASSERT_GT(expected[kTransform].count, static_cast<long long>(SurveyReport::kFirstNames));
   ASSERT_GT(expected.Run(RunDirection::kTransform).Fails(),
@@ -578,7 +578,7 @@ TEST_F(SideBySideTest, GivesTheReportOfTheSurveyInListOrder) {
   }
 }
 
-TEST_F(SideBySideTest, AStopEndsEveryWorker) {
+TEST_F(SurveySideBySideTest, AStopEndsEveryWorker) {
   std::atomic<int> asked{0};
   SurveyHooks hooks;
   hooks.stop = [&] { return asked.fetch_add(1) >= 40; };
