@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -575,6 +576,30 @@ TEST_F(SurveySideBySideTest, GivesTheReportOfTheSurveyInListOrder) {
     table_.read.clear();
     ExpectSameReport(SurveyFoldersSideBySide(list_, table_, SurveyHooks{}, jobs), expected);
     EXPECT_EQ(table_.read.size(), 30u) << "each folder read once";
+  }
+}
+
+// A disk that fails in one folder raises its exception out of the survey,
+// one folder at a time or side by side, once every worker is done.
+TEST_F(SurveySideBySideTest, AFailureInOneFolderIsRaisedOnceEveryWorkerIsDone) {
+  class FailingDisk final : public platform::FileSystem {
+   public:
+    explicit FailingDisk(TableDisk& table) : table_(table) {}
+    std::unique_ptr<platform::RunFolder> OpenFolder(const std::u16string& path) override {
+      if (path == u"F13" + kDelimiter) throw std::runtime_error("the disk failed");
+      return table_.OpenFolder(path);
+    }
+    std::optional<platform::FolderId> FolderIdOf(const std::u16string& path) override {
+      return table_.FolderIdOf(path);
+    }
+
+   private:
+    TableDisk& table_;
+  } disk(table_);
+  EXPECT_THROW(SurveyFolders(list_, disk, SurveyHooks{}), std::runtime_error);
+  for (const int jobs : {2, 8}) {
+    SCOPED_TRACE("jobs " + std::to_string(jobs));
+    EXPECT_THROW(SurveyFoldersSideBySide(list_, disk, SurveyHooks{}, jobs), std::runtime_error);
   }
 }
 
