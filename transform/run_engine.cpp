@@ -10,7 +10,6 @@
 #include <atomic>
 #include <exception>
 #include <stdexcept>
-#include <thread>
 
 #include "log/day_log_names.h"
 #include "log/format.h"
@@ -20,6 +19,7 @@
 #include "platform/text.h"
 #include "transform/activity_lines.h"
 #include "transform/name_scheme.h"
+#include "transform/side_by_side.h"
 
 namespace morwick {
 
@@ -465,29 +465,20 @@ void RunFoldersSideBySide(const RunInput& input, RunObserver& observer,
   main_run.Begin();
   std::atomic<bool> aborted{false};
   std::atomic<int> next{0};
-  std::vector<std::exception_ptr> raised(workers.size());
-  std::vector<std::thread> threads;
-  threads.reserve(workers.size());
-  for (std::size_t i = 0; i < workers.size(); ++i) {
-    threads.emplace_back([&, i] {
-      try {
-        Run worker(input, *workers[i], logs, disk, &aborted);
-        worker.TakeFolders(next);
-      } catch (...) {
-        raised[i] = std::current_exception();
-        aborted.store(true);
-      }
-    });
+  const auto take_folders = [&](int i) {
+    Run worker(input, *workers[static_cast<std::size_t>(i)], logs, disk, &aborted);
+    worker.TakeFolders(next);
+  };
+  try {
+    OnWorkers(static_cast<int>(workers.size()), take_folders, aborted);
+  } catch (...) {
+    // The run ends without a stop line, and the worker's exception goes on.
+    observer.PumpEvents();
+    main_run.End(false);
+    throw;
   }
-  for (std::thread& thread : threads) thread.join();
   observer.PumpEvents();
-  const bool stop_line = std::none_of(raised.begin(), raised.end(),
-                                      [](const std::exception_ptr& e) { return e != nullptr; }) &&
-                         main_run.Stopped();
-  main_run.End(stop_line);
-  for (const std::exception_ptr& error : raised) {
-    if (error) std::rethrow_exception(error);
-  }
+  main_run.End(main_run.Stopped());
 }
 
 DayLogs OpenDayLogs(const TLogFile::Environment& environment) {

@@ -8,16 +8,13 @@
 
 #include <algorithm>
 #include <atomic>
-#include <exception>
-#include <mutex>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "platform/path.h"
 #include "platform/would_move.h"
 #include "transform/name_scheme.h"
+#include "transform/side_by_side.h"
 
 namespace morwick {
 namespace {
@@ -369,36 +366,19 @@ SurveyReport SurveyFoldersSideBySide(const TargetFolderList& folders, platform::
     stopped.store(true, std::memory_order_relaxed);
     return true;
   };
-  // The first exception a worker meets ends the survey; it is raised here
-  // once every worker is done, as the survey one folder at a time raises it.
-  std::exception_ptr failure;
-  std::mutex failure_lock;
-  const auto work = [&] {
-    try {
-      for (int run; (run = next_run.fetch_add(1)) < runs && !stopped.load();) {
-        SurveyReport& report = reports[static_cast<std::size_t>(run)];
-        FolderReader reader(folders, disk, worker_hooks, report);
-        const int first = static_cast<int>(static_cast<long long>(count) * run / runs);
-        const int last = static_cast<int>(static_cast<long long>(count) * (run + 1) / runs);
-        for (int index = first; index < last && reader.Read(index); ++index) {
-        }
+  // A worker's exception stops the others and is raised once all are done,
+  // as the survey one folder at a time raises it.
+  const auto take_runs = [&](int) {
+    for (int run; (run = next_run.fetch_add(1)) < runs && !stopped.load();) {
+      SurveyReport& report = reports[static_cast<std::size_t>(run)];
+      FolderReader reader(folders, disk, worker_hooks, report);
+      const int first = static_cast<int>(static_cast<long long>(count) * run / runs);
+      const int last = static_cast<int>(static_cast<long long>(count) * (run + 1) / runs);
+      for (int index = first; index < last && reader.Read(index); ++index) {
       }
-    } catch (...) {
-      const std::lock_guard<std::mutex> hold(failure_lock);
-      if (!failure) failure = std::current_exception();
-      stopped.store(true);
     }
   };
-  std::vector<std::thread> workers;
-  try {
-    for (int i = 1; i < std::min(jobs, runs); ++i) workers.emplace_back(work);
-  } catch (const std::system_error&) {
-    // No more threads to be had: the workers started and this thread share
-    // every run.
-  }
-  work();
-  for (std::thread& worker : workers) worker.join();
-  if (failure) std::rethrow_exception(failure);
+  OnWorkers(std::min(jobs, runs), take_runs, stopped);
 
   SurveyReport joined;
   joined.folders = count;
