@@ -6,34 +6,28 @@
 #include "transform/folder_scan.h"
 
 #include "platform/dir_enum.h"
+#include "platform/name_list_filler.h"
 #include "platform/path.h"
 
 namespace morwick {
 
 int GetFileList(const std::u16string& PathName, const std::u16string& FileType,
                 FileNameList& FileList) {
-  std::size_t listed = 0;
-  try {
-    // A folder that cannot be opened delivers no entry, and an error part
-    // way ends the enumeration like its end: the list then holds what came
-    // before.
-    platform::DirEnumerator entries(platform::WithTrailingDelimiter(PathName), FileType);
-    platform::DirEntry entry;
-    while (entries.Next(entry)) {
-      if (entry.hidden || entry.directory) continue;  // "." and ".." are both
-      if (listed < FileList.size()) {
-        FileList[listed].assign(entry.name);
-      } else {
-        FileList.push_back(entry.name);
-      }
-      ++listed;
-    }
-  } catch (...) {
-    FileList.resize(listed);  // no name of an earlier folder stays behind
-    throw;
+  // On an exception part way the filler still cuts the list to the names
+  // found, so no name of an earlier folder stays behind.
+  platform::NameListFiller files(FileList);
+  // A folder that cannot be opened delivers no entry, and an error part
+  // way ends the enumeration like its end: the list then holds what came
+  // before.
+  platform::DirEnumerator entries(platform::WithTrailingDelimiter(PathName), FileType);
+  platform::DirEntry entry;
+  int listed = 0;
+  while (entries.Next(entry)) {
+    if (entry.hidden || entry.directory) continue;  // "." and ".." are both
+    files.Add(entry.name.begin(), entry.name.end());
+    ++listed;
   }
-  FileList.resize(listed);
-  return static_cast<int>(listed);
+  return listed;
 }
 
 }  // namespace morwick
