@@ -530,10 +530,10 @@ void TForm1::ShowRunState() {
 void TForm1::ShowRunProgress() {
   if (++run_states_shown_ >= kRunStatesPerActivityBatch ||
       activity_model_->Waiting() <= kReadableLinesPerRunState) {
-    activity_model_->Flush();
-    run_states_shown_ = 0;
+    ShowRunState();
+  } else {
+    ShowBarsAndLabels();
   }
-  ShowBarsAndLabels();
 }
 
 void TForm1::ShowBarsAndLabels() {
