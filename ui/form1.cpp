@@ -543,9 +543,7 @@ void TForm1::ShowBarsAndLabels() {
   LFileName->ShowLatest();
 }
 
-void TForm1::AddLog(const std::u16string& Msg) {
-  activity_model_->Add(QString::fromStdU16String(Msg));
-}
+void TForm1::AddLog(const std::u16string& Msg) { activity_model_->Add(std::u16string_view(Msg)); }
 
 void TForm1::PumpEvents() { QCoreApplication::processEvents(); }
 

@@ -52,7 +52,55 @@ QVariant FolderListModel::data(const QModelIndex& index, int role) const {
   return QString::fromStdU16String(list_.At(row));
 }
 
+// ---- LineBlocks ----
+
+LineBlocks::Block& LineBlocks::RoomFor(std::size_t units) {
+  if (!blocks_.empty() && blocks_.back().room - blocks_.back().used >= units) return blocks_.back();
+  Block block;
+  block.room = std::max(units, kBlockUnits);
+  block.units = std::make_unique_for_overwrite<char16_t[]>(block.room);
+  blocks_.push_back(std::move(block));
+  return blocks_.back();
+}
+
+void LineBlocks::Append(std::u16string_view line) {
+  const std::size_t length = std::min<std::size_t>(line.size(), UINT32_MAX);
+  Block& block = RoomFor(length);
+  std::copy_n(line.data(), length, block.units.get() + block.used);
+  const auto number = static_cast<std::uint32_t>(first_block_ + (blocks_.size() - 1));
+  spans_.push_back(
+      {number, static_cast<std::uint32_t>(block.used), static_cast<std::uint32_t>(length)});
+  block.used += length;
+}
+
+// A block before the oldest line's is free. With no line left, the last
+// block stays, emptied, for the next lines.
+void LineBlocks::DropOldest(std::size_t count) {
+  count = std::min(count, spans_.size());
+  spans_.erase(spans_.begin(), spans_.begin() + static_cast<std::ptrdiff_t>(count));
+  const std::size_t keep_from = spans_.empty()
+                                    ? blocks_.size() - std::min<std::size_t>(blocks_.size(), 1)
+                                    : spans_.front().block - first_block_;
+  blocks_.erase(blocks_.begin(), blocks_.begin() + static_cast<std::ptrdiff_t>(keep_from));
+  first_block_ += static_cast<std::uint32_t>(keep_from);
+  if (spans_.empty() && !blocks_.empty()) blocks_.front().used = 0;
+}
+
+std::u16string_view LineBlocks::At(std::size_t index) const {
+  const Span& span = spans_[index];
+  const Block& block = blocks_[static_cast<std::uint32_t>(span.block - first_block_)];
+  return {block.units.get() + span.start, span.length};
+}
+
 // ---- ActivityLogModel ----
+
+namespace {
+
+QString ToQString(std::u16string_view text) {
+  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
 
 ActivityLogModel::ActivityLogModel(int capacity, QObject* parent)
     : QAbstractListModel(parent), capacity_(std::max(1, capacity)) {
@@ -61,77 +109,70 @@ ActivityLogModel::ActivityLogModel(int capacity, QObject* parent)
   connect(&flush_timer_, &QTimer::timeout, this, [this] { RunHandler([this] { Flush(); }); });
 }
 
-void ActivityLogModel::Add(const QString& line) {
-  pending_.push_back(line);
-  ++total_added_;
+void ActivityLogModel::Add(std::u16string_view line) {
   // More than a ring's worth of waiting lines would only be dropped.
-  if (pending_.size() > static_cast<std::size_t>(capacity_))
-    pending_.erase(pending_.begin(), pending_.end() - capacity_);
+  if (pending_.size() == static_cast<std::size_t>(capacity_)) pending_.DropOldest(1);
+  pending_.Append(line);
+  ++total_added_;
   if (!flushed_by_caller_ && !flush_timer_.isActive()) flush_timer_.start();
+}
+
+void ActivityLogModel::Add(const QString& line) {
+  Add(std::u16string_view(reinterpret_cast<const char16_t*>(line.utf16()),
+                          static_cast<std::size_t>(line.size())));
 }
 
 void ActivityLogModel::SetFlushedByCaller(bool on) {
   flushed_by_caller_ = on;
   if (on)
     flush_timer_.stop();
-  else if (!pending_.empty())
+  else if (pending_.size() > 0)
     flush_timer_.start();
 }
 
 void ActivityLogModel::Flush() {
   flush_timer_.stop();
-  if (pending_.empty()) return;
+  if (pending_.size() == 0) return;
   const int adding = static_cast<int>(pending_.size());
-  const int overflow = count_ + adding - capacity_;
+  const int overflow = rowCount() + adding - capacity_;
   if (overflow > 0) DropOldest(overflow);
   beginInsertRows(QModelIndex(), 0, adding - 1);
-  for (const QString& line : pending_) Push(line);
+  for (std::size_t line = 0; line < pending_.size(); ++line) shown_.Append(pending_.At(line));
   endInsertRows();
-  pending_.clear();
+  pending_.Clear();
 }
 
 QStringList ActivityLogModel::Lines() {
   Flush();
   QStringList lines;
-  lines.reserve(count_);
-  for (int row = 0; row < count_; ++row) lines.append(LineAt(row));
+  lines.reserve(rowCount());
+  for (int row = 0; row < rowCount(); ++row) lines.append(ToQString(LineAt(row)));
   return lines;
 }
 
 void ActivityLogModel::DropOldest(int count) {
-  beginRemoveRows(QModelIndex(), count_ - count, count_ - 1);
-  count_ -= count;  // their slots are the next ones Push overwrites
+  const int rows = rowCount();
+  beginRemoveRows(QModelIndex(), rows - count, rows - 1);
+  shown_.DropOldest(static_cast<std::size_t>(count));
   endRemoveRows();
 }
 
-void ActivityLogModel::Push(const QString& line) {
-  if (ring_.size() < static_cast<std::size_t>(capacity_)) {
-    ring_.push_back(line);
-    newest_ = static_cast<int>(ring_.size()) - 1;
-  } else {
-    newest_ = (newest_ + 1) % capacity_;
-    ring_[newest_] = line;
-  }
-  ++count_;
-}
-
-const QString& ActivityLogModel::LineAt(int row) const {
-  const int size = static_cast<int>(ring_.size());
-  return ring_[(newest_ - row + size) % size];
+std::u16string_view ActivityLogModel::LineAt(int row) const {
+  return shown_.At(shown_.size() - 1 - static_cast<std::size_t>(row));
 }
 
 QModelIndex ActivityLogModel::index(int row, int column, const QModelIndex& parent) const {
-  if (parent.isValid() || column != 0 || row < 0 || row >= count_) return {};
+  if (parent.isValid() || column != 0 || row < 0 || row >= rowCount()) return {};
   return createIndex(row, 0);
 }
 
 int ActivityLogModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : count_;
+  return parent.isValid() ? 0 : static_cast<int>(shown_.size());
 }
 
 QVariant ActivityLogModel::data(const QModelIndex& index, int role) const {
-  if (role != Qt::DisplayRole || !index.isValid() || index.row() >= count_) return {};
-  return LineAt(index.row());
+  if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount()) return {};
+  return ToQString(LineAt(index.row()));
 }
 
 Qt::ItemFlags ActivityLogModel::flags(const QModelIndex& index) const {
@@ -143,7 +184,7 @@ Qt::ItemFlags ActivityLogModel::flags(const QModelIndex& index) const {
 UniformLineDelegate::UniformLineDelegate(QListView* view, int min_height, RowSpacing spacing)
     : QStyledItemDelegate(view), view_(view), min_height_(min_height), spacing_(spacing) {}
 
-void UniformLineDelegate::NoteLine(const QString& line) {
+void UniformLineDelegate::NoteLine(QStringView line) {
   widest_ = std::max(widest_, EstimatedWidth(line));
 }
 
@@ -151,7 +192,7 @@ void UniformLineDelegate::NoteLine(const QString& line) {
 // characters, each measured once, costs a few nanoseconds per character.
 // Kerning and ligatures only narrow a line, so the sum is not short of what
 // is drawn.
-int UniformLineDelegate::EstimatedWidth(const QString& line) {
+int UniformLineDelegate::EstimatedWidth(QStringView line) {
   const QFont font = view_->font();
   if (advances_.empty() || font != advances_font_) {
     advances_.assign(0x10000, -1);
@@ -162,7 +203,7 @@ int UniformLineDelegate::EstimatedWidth(const QString& line) {
   for (qsizetype i = 0; i < line.size(); ++i) {
     const QChar unit = line[i];
     if (unit.isHighSurrogate() && i + 1 < line.size() && line[i + 1].isLowSurrogate()) {
-      width += metrics.horizontalAdvance(line.mid(i, 2));  // rare: measured each time
+      width += metrics.horizontalAdvance(line.mid(i, 2).toString());  // rare: measured each time
       ++i;
       continue;
     }
@@ -233,7 +274,17 @@ void TLineListView::setModel(QAbstractItemModel* model) {
   if (model->rowCount() > 0) NoteRows(0, model->rowCount() - 1);
 }
 
+// The activity lines are measured where the model keeps them: a QString
+// made of each would cost an allocation per line.
 void TLineListView::NoteRows(int first, int last) {
+  if (const auto* lines = dynamic_cast<const ActivityLogModel*>(model())) {
+    for (int row = first; row <= last; ++row) {
+      const std::u16string_view line = lines->LineAt(row);
+      delegate_->NoteLine(QStringView(reinterpret_cast<const QChar*>(line.data()),
+                                      static_cast<qsizetype>(line.size())));
+    }
+    return;
+  }
   for (int row = first; row <= last; ++row)
     delegate_->NoteLine(model()->index(row, 0).data().toString());
 }

@@ -20,7 +20,12 @@
 #include <QStringList>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "transform/folder_list.h"
@@ -53,6 +58,43 @@ class FolderListModel : public QAbstractListModel {
   int shown_ = 0;  // rows views know of: list_.Count() but for unannounced appends
 };
 
+// Lines kept back to back in blocks of UTF-16 units, oldest first: a line
+// costs its units and twelve bytes, not a string and an allocation of its
+// own, and dropping the oldest lines frees whole blocks. A line longer than
+// a block gets a block of its own.
+class LineBlocks {
+ public:
+  static constexpr std::size_t kBlockUnits = std::size_t{1} << 15;
+
+  // A line of more than 2^32 - 1 units keeps that many.
+  void Append(std::u16string_view line);
+  void DropOldest(std::size_t count);
+  void Clear() { DropOldest(size()); }
+  std::size_t size() const { return spans_.size(); }
+  // 0: the oldest line held. Valid until the line is dropped.
+  std::u16string_view At(std::size_t index) const;
+  std::size_t BlocksHeld() const { return blocks_.size(); }
+
+ private:
+  struct Block {
+    std::unique_ptr<char16_t[]> units;
+    std::size_t room = 0;
+    std::size_t used = 0;
+  };
+  // Blocks are numbered in the order they were made; the numbers may wrap,
+  // as only their differences are used.
+  struct Span {
+    std::uint32_t block;
+    std::uint32_t start;
+    std::uint32_t length;
+  };
+  Block& RoomFor(std::size_t units);
+
+  std::deque<Block> blocks_;
+  std::uint32_t first_block_ = 0;  // the number of blocks_.front()
+  std::deque<Span> spans_;
+};
+
 // The activity lines, row 0 the newest. Add queues a line; Flush hands the
 // queued lines to views in one insertion (dropping the oldest rows first
 // when the ring is full).
@@ -64,6 +106,7 @@ class ActivityLogModel : public QAbstractListModel {
 
   explicit ActivityLogModel(int capacity = kDefaultCapacity, QObject* parent = nullptr);
 
+  void Add(std::u16string_view line);
   void Add(const QString& line);
   void Flush();
   // While on, lines wait for the caller's Flush instead of the model's own
@@ -77,6 +120,9 @@ class ActivityLogModel : public QAbstractListModel {
   long long TotalAdded() const { return total_added_; }
   // The lines now held, newest first (flushes first).
   QStringList Lines();
+  // The text of a row held, without making a QString of it; valid until
+  // the next Flush.
+  std::u16string_view LineAt(int row) const;
 
   // Without QAbstractListModel's two virtual calls for the bounds: a view's
   // layout asks for the index of every row held, after every batch.
@@ -87,15 +133,11 @@ class ActivityLogModel : public QAbstractListModel {
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
  private:
-  const QString& LineAt(int row) const;
   void DropOldest(int count);
-  void Push(const QString& line);
 
   int capacity_;
-  std::vector<QString> ring_;  // grows to capacity_, then wraps
-  int newest_ = -1;            // position in ring_ of row 0
-  int count_ = 0;              // rows held
-  std::vector<QString> pending_;
+  LineBlocks shown_;    // the rows, oldest first: row 0 is the last
+  LineBlocks pending_;  // at most capacity_ lines, oldest first
   long long total_added_ = 0;
   bool flushed_by_caller_ = false;
   QTimer flush_timer_;
@@ -114,11 +156,11 @@ class UniformLineDelegate : public QStyledItemDelegate {
  public:
   UniformLineDelegate(QListView* view, int min_height, RowSpacing spacing);
   // Widens the rows when `line` is wider than any noted before.
-  void NoteLine(const QString& line);
+  void NoteLine(QStringView line);
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
  private:
-  int EstimatedWidth(const QString& line);
+  int EstimatedWidth(QStringView line);
 
   QListView* view_;
   int min_height_;

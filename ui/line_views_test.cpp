@@ -9,6 +9,8 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <string>
+#include <vector>
 
 #include "ui/ui_test_support.h"
 
@@ -20,6 +22,49 @@ QStringList Rows(const QAbstractItemModel& model) {
   for (int row = 0; row < model.rowCount(); ++row)
     rows.append(model.index(row, 0).data().toString());
   return rows;
+}
+
+std::u16string LineOf(std::size_t length, char16_t unit) { return std::u16string(length, unit); }
+
+// Lines of every length across blocks: each reads back whole after others
+// are dropped, a line longer than a block has one of its own, and the
+// blocks before the oldest line held are freed.
+TEST(LineBlocksTest, LinesReadBackWholeAsTheOldestAreDropped) {
+  constexpr std::size_t kBlock = LineBlocks::kBlockUnits;
+  const std::vector<std::u16string> lines = {u"",
+                                             LineOf(1, u'a'),
+                                             LineOf(kBlock - 1, u'b'),
+                                             LineOf(2, u'c'),
+                                             LineOf(kBlock, u'd'),
+                                             LineOf(kBlock * 2 + 3, u'e'),
+                                             u"\xD83D\xDE00 f",
+                                             LineOf(kBlock / 2, u'g')};
+  LineBlocks held;
+  for (const std::u16string& line : lines) held.Append(line);
+  ASSERT_EQ(held.size(), lines.size());
+  for (std::size_t dropped = 0; dropped <= lines.size(); ++dropped) {
+    SCOPED_TRACE(dropped);
+    if (dropped > 0) held.DropOldest(1);
+    ASSERT_EQ(held.size(), lines.size() - dropped);
+    for (std::size_t i = 0; i < held.size(); ++i)
+      EXPECT_EQ(held.At(i), lines[dropped + i]) << "line " << dropped + i;
+  }
+  EXPECT_EQ(held.BlocksHeld(), 1u) << "emptied, the last block is kept for the next lines";
+  held.Append(u"again");
+  EXPECT_EQ(held.At(0), u"again");
+}
+
+TEST(LineBlocksTest, DroppingFreesTheBlocksOfTheLinesDropped) {
+  LineBlocks held;
+  const std::u16string line = LineOf(100, u'x');
+  const std::size_t per_block = LineBlocks::kBlockUnits / line.size();
+  for (std::size_t i = 0; i < per_block * 10; ++i) held.Append(line);
+  EXPECT_EQ(held.BlocksHeld(), 10u);
+  held.DropOldest(per_block * 4 + 1);
+  EXPECT_EQ(held.BlocksHeld(), 6u) << "the fifth block still holds lines";
+  held.DropOldest(held.size() * 2);
+  EXPECT_EQ(held.size(), 0u);
+  EXPECT_EQ(held.BlocksHeld(), 1u);
 }
 
 TEST(ActivityLogModelTest, NewestLineOnTopAfterFlush) {
