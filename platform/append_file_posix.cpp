@@ -7,8 +7,10 @@
 // ended: then the bytes at its end are this write's, and no other appender's
 // data can be cut. The rest is not sent after it, since a second write could
 // land behind another appender's line. Every kDeletedFileCheckInterval-th
-// record costs an fstat besides the write, which tells a file that lost its
-// last name: a deleted day file is told within that many records.
+// record asks whether the file lost its last name: a deleted day file is
+// told within that many records. On Linux, a file on a local file system
+// opened on the main thread is watched for that (PathWatch): the asking is
+// then a load, and an fstat only after a change of the file's attributes.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +19,10 @@
 
 #include "platform/append_file.h"
 #include "platform/native_path_posix.h"
+
+#ifdef __linux__
+#include "platform/path_watch_linux.h"
+#endif
 
 namespace morwick::platform {
 namespace {
@@ -52,6 +58,7 @@ class PosixAppendFile final : public AppendFile {
     }
     fd_ = fd;
     writes_to_check_ = 1;
+    WatchForDeletion();
     id_ =
         FolderId{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
     ends_mid_line_ = false;
@@ -76,13 +83,14 @@ class PosixAppendFile final : public AppendFile {
     }
     if (--writes_to_check_ > 0) return true;
     writes_to_check_ = kDeletedFileCheckInterval;
-    struct stat info {};
-    // A file without a name keeps what it is given until it is closed, and
-    // then it is gone: the record is as lost as if the write had failed.
-    return fstat(fd_, &info) != 0 || info.st_nlink > 0;
+    return StillNamed();
   }
 
   void Close() override {
+#ifdef __linux__
+    deletion_watch_.Stop();
+    watch_vouches_ = false;
+#endif
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
     id_.reset();
@@ -105,7 +113,45 @@ class PosixAppendFile final : public AppendFile {
     }
   }
 
+  // The watch's events are signalled to the thread that starts it, which
+  // must outlive the file: the main thread does, a worker that reopens a
+  // day file may not. Other threads' writes see the mark the signal sets
+  // as soon as it is handled.
+  void WatchForDeletion() {
+#ifdef __linux__
+    watch_vouches_ = false;
+    if (gettid() != getpid() || !deletion_watch_.StartOnFile(fd_) || !deletion_watch_.signalled()) {
+      deletion_watch_.Stop();
+    }
+#endif
+  }
+
+  // A file without a name keeps what it is given until it is closed, and
+  // then it is gone: the record is as lost as if the write had failed.
+  // The watch vouches for the file only once an fstat after its start
+  // found the file named; after an event that was no deletion (a chmod, a
+  // touch) the file is watched afresh before the fstat, so that a deletion
+  // after it is an event of the new watch.
+  bool StillNamed() {
+#ifdef __linux__
+    if (watch_vouches_) {
+      if (!deletion_watch_.Changed()) return true;
+      WatchForDeletion();
+    }
+#endif
+    struct stat info {};
+    const bool named = fstat(fd_, &info) != 0 || info.st_nlink > 0;
+#ifdef __linux__
+    watch_vouches_ = named && deletion_watch_.watching();
+#endif
+    return named;
+  }
+
   int fd_ = -1;
+#ifdef __linux__
+  PathWatch deletion_watch_;
+  bool watch_vouches_ = false;  // see StillNamed
+#endif
   int writes_to_check_ = 1;  // writes until the next check for a deleted file
   std::optional<FolderId> id_;
   bool ends_mid_line_ = false;

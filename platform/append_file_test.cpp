@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -16,6 +17,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "platform/clock.h"
 #include "platform/file_ops.h"
@@ -258,6 +260,70 @@ TEST_F(AppendFileTest, WriteToAFileDeletedUnderTheWriterFails) {
   EXPECT_LT(writes, AppendFile::kDeletedFileCheckInterval) << "no write told the deletion";
   EXPECT_FALSE(folder_.Exists("day.Log"));
 }
+
+#ifndef _WIN32
+// However the writer learns of a deletion (on Linux, a watch on a file
+// opened on the main thread; otherwise an fstat), it is told within the
+// check interval, whoever deletes the file, and a change of the file that
+// is no deletion fails no write and leaves a later deletion told.
+struct DeletionRow {
+  const char* name;
+  bool opened_on_another_thread;
+  bool chmod_first;
+  bool deleted_by_another_process;
+};
+
+void PrintTo(const DeletionRow& row, std::ostream* os) { *os << row.name; }
+
+class DeletionTest : public AppendFileTest, public ::testing::WithParamInterface<DeletionRow> {
+ protected:
+  void DeleteDayFile(bool in_another_process) {
+    const std::string path = (folder_.root() / "day.Log").string();
+    if (!in_another_process) {
+      ASSERT_EQ(unlink(path.c_str()), 0);
+      return;
+    }
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(unlink(path.c_str()) == 0 ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+};
+
+TEST_P(DeletionTest, ADeletionIsToldWithinTheCheckIntervalAndNothingElseFailsAWrite) {
+  const DeletionRow& row = GetParam();
+  auto file = NewAppendFile();
+  bool opened = false;
+  if (row.opened_on_another_thread) {
+    std::thread([&] { opened = file->Open(At("day.Log")); }).join();
+  } else {
+    opened = file->Open(At("day.Log"));
+  }
+  ASSERT_TRUE(opened);
+  ASSERT_TRUE(file->Write("one\r\n"));
+  if (row.chmod_first) {
+    ASSERT_EQ(chmod((folder_.root() / "day.Log").c_str(), 0600), 0);
+    for (int k = 0; k < 3 * AppendFile::kDeletedFileCheckInterval; ++k)
+      ASSERT_TRUE(file->Write("kept\r\n")) << "write " << k << " after a chmod";
+  }
+  DeleteDayFile(row.deleted_by_another_process);
+  int writes = 0;
+  while (writes < AppendFile::kDeletedFileCheckInterval && file->Write("two\r\n")) ++writes;
+  EXPECT_LT(writes, AppendFile::kDeletedFileCheckInterval) << "no write told the deletion";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, DeletionTest,
+    ::testing::Values(DeletionRow{"MainThread", false, false, false},
+                      DeletionRow{"MainThreadOtherProcess", false, false, true},
+                      DeletionRow{"MainThreadAfterChmod", false, true, false},
+                      DeletionRow{"MainThreadOtherProcessAfterChmod", false, true, true},
+                      DeletionRow{"OtherThread", true, false, false},
+                      DeletionRow{"OtherThreadAfterChmod", true, true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+#endif
 
 // ---- Only regular files -----------------------------------------------------
 

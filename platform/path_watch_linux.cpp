@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <mutex>
+#include <string>
 
 namespace morwick::platform {
 namespace {
@@ -142,6 +143,23 @@ bool PathWatch::Start(int folder_fd, const std::string& native_path) {
     }
   }
   if (native_path != "/" && inotify_add_watch(fd_, "/", kOnTheWayEvents) < 0) {
+    Stop();
+    return false;
+  }
+  return true;
+}
+
+// IN_ATTRIB tells a change of the link count (Linux 2.6.25 on), as well as
+// of the mode, owner or times; a write gives IN_MODIFY, not asked for.
+bool PathWatch::StartOnFile(int file_fd) {
+  Stop();
+  if (file_fd < 0 || !IsLocalFileSystem(file_fd)) return false;
+  fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (fd_ < 0) return false;
+  unqueued_at_start_ = g_unqueued_signals.load();
+  signalled_ = SignalEventsToThisThread(fd_);
+  const std::string path = "/proc/self/fd/" + std::to_string(file_fd);
+  if (inotify_add_watch(fd_, path.c_str(), IN_ATTRIB | IN_DELETE_SELF | IN_UNMOUNT) < 0) {
     Stop();
     return false;
   }

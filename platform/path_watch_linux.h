@@ -30,6 +30,11 @@ class PathWatch {
   // where it cannot: another kind of file system, no inotify instance or
   // watch left, a path that cannot be watched.
   bool Start(int folder_fd, const std::string& native_path);
+  // Watches the file open as `file_fd` (reached through /proc/self/fd, so
+  // the very file whatever its names) for a change of its attributes, its
+  // link count among them. False (and nothing watched) where it cannot be,
+  // as for Start.
+  bool StartOnFile(int file_fd);
   bool watching() const { return fd_ >= 0; }
   // Whether anything on the way may have changed since Start or the last
   // call; empties the queue when it reads it. True when the queue cannot
