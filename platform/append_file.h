@@ -22,7 +22,8 @@ namespace morwick::platform {
 class AppendFile {
  public:
   // How often (in writes) the POSIX writer asks whether its file still has
-  // a name: each asking costs a system call, as much as the write itself.
+  // a name: each asking costs a system call, as much as the write itself,
+  // but for a file Linux watches for it (then a load).
   static constexpr int kDeletedFileCheckInterval = 16;
 
   virtual ~AppendFile() = default;
