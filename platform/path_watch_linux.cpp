@@ -120,13 +120,19 @@ void PathWatch::Stop() {
   signalled_ = false;
 }
 
-bool PathWatch::Start(int folder_fd, const std::string& native_path) {
+bool PathWatch::OpenInstance(int watched_fd) {
   Stop();
-  if (native_path.empty() || native_path[0] != '/' || !IsLocalFileSystem(folder_fd)) return false;
+  if (!IsLocalFileSystem(watched_fd)) return false;
   fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (fd_ < 0) return false;
   unqueued_at_start_ = g_unqueued_signals.load();
   signalled_ = SignalEventsToThisThread(fd_);
+  return true;
+}
+
+bool PathWatch::Start(int folder_fd, const std::string& native_path) {
+  Stop();
+  if (native_path.empty() || native_path[0] != '/' || !OpenInstance(folder_fd)) return false;
   if (inotify_add_watch(fd_, native_path.c_str(), kFolderEvents) < 0) {
     Stop();
     return false;
@@ -153,11 +159,7 @@ bool PathWatch::Start(int folder_fd, const std::string& native_path) {
 // of the mode, owner or times; a write gives IN_MODIFY, not asked for.
 bool PathWatch::StartOnFile(int file_fd) {
   Stop();
-  if (file_fd < 0 || !IsLocalFileSystem(file_fd)) return false;
-  fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  if (fd_ < 0) return false;
-  unqueued_at_start_ = g_unqueued_signals.load();
-  signalled_ = SignalEventsToThisThread(fd_);
+  if (file_fd < 0 || !OpenInstance(file_fd)) return false;
   const std::string path = "/proc/self/fd/" + std::to_string(file_fd);
   if (inotify_add_watch(fd_, path.c_str(), IN_ATTRIB | IN_DELETE_SELF | IN_UNMOUNT) < 0) {
     Stop();

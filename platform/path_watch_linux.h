@@ -49,6 +49,11 @@ class PathWatch {
   void Stop();
 
  private:
+  // Ends any watch and opens an inotify instance for one on the file system
+  // of `watched_fd`, its events signalled where they can be; false (nothing
+  // open) on another kind of file system or without an instance.
+  bool OpenInstance(int watched_fd);
+
   int fd_ = -1;
   bool signalled_ = false;
   std::uint64_t unqueued_at_start_ = 0;  // the unqueued signals before Start

@@ -93,7 +93,9 @@ bool PassesReverseTest(std::u16string_view name) {
 }
 
 std::u16string RestoredFileName(const std::u16string& name) {
-  return PassesReverseTest(name) ? RestoreName(name) : name;
+  std::u16string restored;
+  RestoreFileNameInto(name, restored);
+  return restored;
 }
 
 void RestoreFileNameInto(std::u16string_view name, std::u16string& out) {

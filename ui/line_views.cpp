@@ -12,6 +12,15 @@
 
 namespace morwick {
 
+namespace {
+
+// The lines the model keeps, as Qt reads text, without a copy.
+QStringView ViewOf(std::u16string_view text) {
+  return QStringView(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
 // ---- FolderListModel ----
 
 FolderListModel::FolderListModel(QObject* parent) : QAbstractListModel(parent) {}
@@ -94,14 +103,6 @@ std::u16string_view LineBlocks::At(std::size_t index) const {
 
 // ---- ActivityLogModel ----
 
-namespace {
-
-QString ToQString(std::u16string_view text) {
-  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
-
 ActivityLogModel::ActivityLogModel(int capacity, QObject* parent)
     : QAbstractListModel(parent), capacity_(std::max(1, capacity)) {
   flush_timer_.setSingleShot(true);
@@ -118,21 +119,21 @@ void ActivityLogModel::Add(std::u16string_view line) {
 }
 
 void ActivityLogModel::Add(const QString& line) {
-  Add(std::u16string_view(reinterpret_cast<const char16_t*>(line.utf16()),
-                          static_cast<std::size_t>(line.size())));
+  const QStringView view(line);
+  Add(std::u16string_view(view.utf16(), static_cast<std::size_t>(view.size())));
 }
 
 void ActivityLogModel::SetFlushedByCaller(bool on) {
   flushed_by_caller_ = on;
   if (on)
     flush_timer_.stop();
-  else if (pending_.size() > 0)
+  else if (!pending_.empty())
     flush_timer_.start();
 }
 
 void ActivityLogModel::Flush() {
   flush_timer_.stop();
-  if (pending_.size() == 0) return;
+  if (pending_.empty()) return;
   const int adding = static_cast<int>(pending_.size());
   const int overflow = rowCount() + adding - capacity_;
   if (overflow > 0) DropOldest(overflow);
@@ -146,7 +147,7 @@ QStringList ActivityLogModel::Lines() {
   Flush();
   QStringList lines;
   lines.reserve(rowCount());
-  for (int row = 0; row < rowCount(); ++row) lines.append(ToQString(LineAt(row)));
+  for (int row = 0; row < rowCount(); ++row) lines.append(ViewOf(LineAt(row)).toString());
   return lines;
 }
 
@@ -172,7 +173,7 @@ int ActivityLogModel::rowCount(const QModelIndex& parent) const {
 
 QVariant ActivityLogModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount()) return {};
-  return ToQString(LineAt(index.row()));
+  return ViewOf(LineAt(index.row())).toString();
 }
 
 Qt::ItemFlags ActivityLogModel::flags(const QModelIndex& index) const {
@@ -278,11 +279,7 @@ void TLineListView::setModel(QAbstractItemModel* model) {
 // made of each would cost an allocation per line.
 void TLineListView::NoteRows(int first, int last) {
   if (const auto* lines = dynamic_cast<const ActivityLogModel*>(model())) {
-    for (int row = first; row <= last; ++row) {
-      const std::u16string_view line = lines->LineAt(row);
-      delegate_->NoteLine(QStringView(reinterpret_cast<const QChar*>(line.data()),
-                                      static_cast<qsizetype>(line.size())));
-    }
+    for (int row = first; row <= last; ++row) delegate_->NoteLine(ViewOf(lines->LineAt(row)));
     return;
   }
   for (int row = first; row <= last; ++row)

@@ -71,6 +71,7 @@ class LineBlocks {
   void DropOldest(std::size_t count);
   void Clear() { DropOldest(size()); }
   std::size_t size() const { return spans_.size(); }
+  bool empty() const { return spans_.empty(); }
   // 0: the oldest line held. Valid until the line is dropped.
   std::u16string_view At(std::size_t index) const;
   std::size_t BlocksHeld() const { return blocks_.size(); }
