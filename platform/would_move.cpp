@@ -4,8 +4,9 @@
 
 namespace morwick::platform {
 
-MovePredictor::MovePredictor(RunFolder& folder, std::u16string folder_path)
-    : folder_(folder), folder_path_(std::move(folder_path)) {}
+MovePredictor::MovePredictor(RunFolder& folder, std::u16string folder_path,
+                             std::pmr::memory_resource& arena)
+    : folder_(folder), folder_path_(std::move(folder_path)), arena_(arena), changed_(&arena) {}
 
 void MovePredictor::KnowEntries(const ListedEntries& entries) { known_ = &entries; }
 
@@ -53,11 +54,19 @@ bool MovePredictor::Listed(std::u16string_view name) {
   return known_ != nullptr ? known_->count(name) != 0 : folder_.HasEntry(name);
 }
 
+std::u16string_view MovePredictor::Keep(std::u16string_view name) {
+  if (name.empty()) return {};
+  void* const room = arena_.allocate(name.size() * sizeof(char16_t), alignof(char16_t));
+  char16_t* const kept = static_cast<char16_t*>(room);
+  std::char_traits<char16_t>::copy(kept, name.data(), name.size());
+  return {kept, name.size()};
+}
+
 void MovePredictor::Note(std::u16string_view name, bool* change, bool taken) {
   if (change != nullptr) {
     *change = taken;
   } else {
-    changed_.emplace(std::u16string(name), taken);
+    changed_.emplace(Keep(name), taken);
   }
 }
 
@@ -66,7 +75,7 @@ namespace {
 class WouldMoveFolder final : public RunFolder {
  public:
   WouldMoveFolder(std::unique_ptr<RunFolder> real, std::u16string path)
-      : real_(std::move(real)), predictor_(*real_, std::move(path)) {}
+      : real_(std::move(real)), predictor_(*real_, std::move(path), names_) {}
 
   FolderId Id() const override { return real_->Id(); }
   ListOutcome ListFiles(std::vector<std::u16string>& names) override {
@@ -98,6 +107,7 @@ class WouldMoveFolder final : public RunFolder {
 
  private:
   std::unique_ptr<RunFolder> real_;
+  std::pmr::monotonic_buffer_resource names_;  // the predictor's, dropped with the folder
   MovePredictor predictor_;
 };
 

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,14 +36,22 @@ struct NameHash {
 
 // A folder's entries as its listing gave them, viewed where the listing
 // keeps them: the listing must outlive every predictor that knows them.
-using ListedEntries = std::unordered_set<std::u16string_view, NameHash>;
+// The set is built once per folder and dropped whole, so its nodes may come
+// from an arena that is then released at once.
+using ListedEntries = std::pmr::unordered_set<std::u16string_view, NameHash>;
 
 // The answers the moves of one folder would get, one after the other, from
 // what `folder` shows now and the moves predicted before in it.
 class MovePredictor {
  public:
-  // `folder` (opened by the path `folder_path`) must outlive the predictor.
-  MovePredictor(RunFolder& folder, std::u16string folder_path);
+  // `folder` (opened by the path `folder_path`) must outlive the predictor,
+  // and so must `arena`, where the names the moves take or free are kept.
+  // The predictor never gives any of it back before it is destroyed: an
+  // arena that frees nothing one by one (a monotonic buffer, or one
+  // rewound between folders) suits it.
+  MovePredictor(RunFolder& folder, std::u16string folder_path, std::pmr::memory_resource& arena);
+  MovePredictor(const MovePredictor&) = delete;
+  MovePredictor& operator=(const MovePredictor&) = delete;
 
   // What MoveNoReplace(name_from, name_to) would answer after the moves
   // predicted so far; a move it predicts is taken as made. `listed`: the old
@@ -77,8 +86,16 @@ class MovePredictor {
   const std::u16string folder_path_;
   std::optional<bool> writable_;          // asked once, at the first move
   const ListedEntries* known_ = nullptr;  // see KnowEntries
+  // A copy of `name` in the arena.
+  std::u16string_view Keep(std::u16string_view name);
+
+  // The names noted and the map's nodes: a predictor only ever adds to them
+  // and drops them all at once, so they are carved from the arena rather
+  // than allocated one by one (two names a move, each a node and, past a
+  // few characters, a string of its own).
+  std::pmr::memory_resource& arena_;
   // Each name the moves predicted so far took (true) or freed (false).
-  std::unordered_map<std::u16string, bool, NameHash, std::equal_to<>> changed_;
+  std::pmr::unordered_map<std::u16string_view, bool, NameHash> changed_;
 };
 
 // Reads through `disk`, which must outlive the result.

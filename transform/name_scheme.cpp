@@ -9,7 +9,6 @@
 namespace morwick {
 namespace {
 
-constexpr std::u16string_view kExtensionDelimiters = u".\\:";
 constexpr char16_t kSeparator = u'^';
 
 // The last `count` characters of `name`, or the whole name when it is shorter.
@@ -53,16 +52,31 @@ void WriteMappingRecord(TLogFile& log, const std::u16string& from, const std::u1
 
 }  // namespace
 
+// Every file of a run is asked this, some of them several times: one pass
+// from the end, where find_last_of would search the delimiters for each
+// character.
 std::u16string_view FileExtension(std::u16string_view name) {
-  const std::size_t last = name.find_last_of(kExtensionDelimiters);
-  if (last == std::u16string_view::npos || name[last] != u'.') return {};
-  return name.substr(last);
+  for (std::size_t i = name.size(); i-- > 0;) {
+    const char16_t c = name[i];
+    if (c == u'.') return name.substr(i);
+    // The other delimiters an extension ends at: a folder's and a drive's.
+    if (c == u'\\' || c == u':') return {};
+  }
+  return {};
 }
 
+namespace {
+
+// The forward test, given the name's extension.
+bool PassesForwardTest(std::u16string_view name, std::u16string_view extension) {
+  return !extension.empty() && LastCharacters(name, CS_CORVANE_SERVER_FILE_SUFFIX.size()) !=
+                                   CS_CORVANE_SERVER_FILE_SUFFIX;
+}
+
+}  // namespace
+
 bool PassesForwardTest(std::u16string_view name) {
-  return !FileExtension(name).empty() &&
-         LastCharacters(name, CS_CORVANE_SERVER_FILE_SUFFIX.size()) !=
-             CS_CORVANE_SERVER_FILE_SUFFIX;
+  return PassesForwardTest(name, FileExtension(name));
 }
 
 std::u16string GfCorvaneServerChangeFileExt(const std::u16string& OrgFileName) {
@@ -72,11 +86,11 @@ std::u16string GfCorvaneServerChangeFileExt(const std::u16string& OrgFileName) {
 }
 
 void ChangeFileExtInto(std::u16string_view name, std::u16string& out) {
-  if (!PassesForwardTest(name)) {
+  const std::u16string_view extension = FileExtension(name);
+  if (!PassesForwardTest(name, extension)) {
     out.assign(name);
     return;
   }
-  const std::u16string_view extension = FileExtension(name);
   const std::size_t stem_length = name.size() - extension.size();
   out.reserve(name.size() + CS_CORVANE_SERVER_FILE_SUFFIX.size());
   out.assign(name.substr(0, stem_length)).append(extension);

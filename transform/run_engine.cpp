@@ -43,6 +43,7 @@ const std::u16string kFileExceptionFormat = u"[%s]처리중에러  %s";
 // `new_path` stays empty unless the file took part.
 struct FilePaths {
   std::u16string old_path;
+  std::u16string new_name;
   std::u16string new_path;
   std::u16string line;    // an activity line with its " - SKIP" or " - FAIL"
   FormatArgs moved_args;  // the "SUCC" record's arguments, borrowed from the two paths
@@ -52,10 +53,15 @@ bool PassesTest(RunDirection direction, const std::u16string& name) {
   return direction == RunDirection::kTransform ? PassesForwardTest(name) : PassesReverseTest(name);
 }
 
-std::u16string NewFileNameFor(RunDirection direction, const std::u16string& name, RunLogs logs) {
-  return direction == RunDirection::kTransform
-             ? GfCorvaneServerChangeFileExt(name)
-             : GfReverseCorvaneServerChangeFileExt(name, &logs.general);
+// The transform's name is made in `new_name`'s own storage, kept from file to
+// file; the restore's comes with its mapping record.
+void MakeNewFileName(RunDirection direction, const std::u16string& name, RunLogs logs,
+                     std::u16string& new_name) {
+  if (direction == RunDirection::kTransform) {
+    ChangeFileExtInto(name, new_name);
+  } else {
+    new_name = GfReverseCorvaneServerChangeFileExt(name, &logs.general);
+  }
 }
 
 // An undo's count line says "되돌림" where the runs say what they did.
@@ -340,8 +346,12 @@ class Run {
   FileOutcome HandleFile(FolderInHand& folder, const std::u16string& name) {
     const std::u16string& old_path = paths_.old_path;
     if (!planned_to_ && !PassesTest(input_.direction, name)) return Skipped();
-    const std::u16string new_name =
-        planned_to_ ? std::u16string(*planned_to_) : NewFileNameFor(input_.direction, name, logs_);
+    std::u16string& new_name = paths_.new_name;
+    if (planned_to_) {
+      new_name.assign(*planned_to_);
+    } else {
+      MakeNewFileName(input_.direction, name, logs_, new_name);
+    }
     paths_.new_path.assign(*folder.path).append(new_name);
     const platform::MoveError error = Move(folder, name, new_name);
     if (error == platform::MoveError::kSourceMissing && planned_to_) {

@@ -8,10 +8,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory_resource>
 #include <optional>
 #include <vector>
 
 #include "platform/path.h"
+#include "platform/reused_arena.h"
 #include "platform/would_move.h"
 #include "transform/name_scheme.h"
 #include "transform/side_by_side.h"
@@ -113,12 +115,14 @@ bool Stopping(const SurveyHooks& hooks) { return hooks.stop && hooks.stop(); }
 // the moves the two runs would make of it predicted.
 class FolderSurvey {
  public:
+  // The predictions are kept in `arena` until the survey is destroyed.
   FolderSurvey(platform::RunFolder& folder, const std::u16string& path, SurveyReport& report,
-               Counter& counter)
+               Counter& counter, std::pmr::memory_resource& arena)
       : path_(path),
         report_(report),
         counter_(counter),
-        predictors_{platform::MovePredictor(folder, path), platform::MovePredictor(folder, path)} {}
+        predictors_{platform::MovePredictor(folder, path, arena),
+                    platform::MovePredictor(folder, path, arena)} {}
 
   // The folder's every entry, from its listing: a new name is then looked
   // up there, not on the disk, where each lookup costs a system call (a
@@ -166,20 +170,24 @@ class FolderSurvey {
 void KnowEntriesWhereTheyTell(const std::vector<std::u16string>& files,
                               const std::vector<platform::HiddenEntry>& hidden,
                               const std::optional<std::vector<std::u16string>>& folders,
-                              platform::ListedEntries& entries, FolderSurvey& survey) {
+                              platform::ReusedArena& arena,
+                              std::optional<platform::ListedEntries>& entries,
+                              FolderSurvey& survey) {
 #ifdef _WIN32
   (void)files;
   (void)hidden;
   (void)folders;
+  (void)arena;
   (void)entries;
   (void)survey;
 #else
   if (!folders) return;
-  entries.reserve(files.size() + hidden.size() + folders->size());
-  entries.insert(files.begin(), files.end());
-  for (const platform::HiddenEntry& entry : hidden) entries.insert(entry.name);
-  entries.insert(folders->begin(), folders->end());
-  survey.KnowEntries(entries);
+  entries.emplace(&arena);
+  entries->reserve(files.size() + hidden.size() + folders->size());
+  entries->insert(files.begin(), files.end());
+  for (const platform::HiddenEntry& entry : hidden) entries->insert(entry.name);
+  entries->insert(folders->begin(), folders->end());
+  survey.KnowEntries(*entries);
 #endif
 }
 
@@ -248,7 +256,9 @@ class FolderReader {
     const std::unique_ptr<platform::RunFolder> folder = disk_.OpenFolder(path);
     const std::optional<platform::FolderId> listed_id = folders_.IdAt(index);
     std::optional<UnreadableFolder> trouble;
-    entries_.clear();
+    // The last folder's survey is gone: its predictions and entries with it.
+    entries_.reset();
+    arena_.Rewind();
     files_.clear();
     hidden_.clear();
     subfolders_.reset();
@@ -273,8 +283,10 @@ class FolderReader {
                    entry.name);
     }
     if (folder != nullptr && !files_.empty()) {
-      FolderSurvey survey(*folder, path, report_, counter_);
-      if (!trouble) KnowEntriesWhereTheyTell(files_, hidden_, subfolders_, entries_, survey);
+      FolderSurvey survey(*folder, path, report_, counter_, arena_);
+      if (!trouble) {
+        KnowEntriesWhereTheyTell(files_, hidden_, subfolders_, arena_, entries_, survey);
+      }
       for (const std::u16string& name : files_) {
         survey.File(name);
         if (Stopping(hooks_)) return Stopped();
@@ -297,7 +309,10 @@ class FolderReader {
   std::vector<std::u16string> files_;
   std::vector<platform::HiddenEntry> hidden_;
   std::optional<std::vector<std::u16string>> subfolders_;
-  platform::ListedEntries entries_;  // views of the three above
+  // One folder's set of its entries and its predicted moves, rewound for
+  // the next folder.
+  platform::ReusedArena arena_;
+  std::optional<platform::ListedEntries> entries_;  // views of the three above
 };
 
 // Moves `from`'s paths after `into`'s, as long as `into` keeps fewer than
