@@ -1,6 +1,10 @@
 #include "platform/would_move.h"
 
+#include <mutex>
+#include <vector>
+
 #include "platform/name_limit.h"
+#include "platform/reused_arena.h"
 
 namespace morwick::platform {
 
@@ -72,10 +76,48 @@ void MovePredictor::Note(std::u16string_view name, bool* change, bool taken) {
 
 namespace {
 
+// The arenas the dry run's folders keep their predictions in, one for each
+// folder open at a time (one per worker): a folder done gives its arena
+// back, rewound, for the next, so that its memory is reused rather than
+// returned to the system and faulted in again.
+class ArenaShelf {
+ public:
+  std::unique_ptr<ReusedArena> Take() {
+    std::lock_guard lock(mutex_);
+    if (free_.empty()) return std::make_unique<ReusedArena>();
+    std::unique_ptr<ReusedArena> arena = std::move(free_.back());
+    free_.pop_back();
+    return arena;
+  }
+
+  void GiveBack(std::unique_ptr<ReusedArena> arena) noexcept {
+    arena->Rewind();
+    std::lock_guard lock(mutex_);
+    try {
+      free_.push_back(std::move(arena));
+    } catch (...) {
+      // Out of memory: the arena is freed instead.
+    }
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<ReusedArena>> free_;
+};
+
 class WouldMoveFolder final : public RunFolder {
  public:
-  WouldMoveFolder(std::unique_ptr<RunFolder> real, std::u16string path)
-      : real_(std::move(real)), predictor_(*real_, std::move(path), names_) {}
+  WouldMoveFolder(std::unique_ptr<RunFolder> real, std::u16string path, ArenaShelf& shelf)
+      : real_(std::move(real)),
+        shelf_(shelf),
+        arena_(shelf.Take()),
+        predictor_(std::in_place, *real_, std::move(path), *arena_) {}
+
+  ~WouldMoveFolder() override {
+    // The predictor's map goes before the arena that holds it is rewound.
+    predictor_.reset();
+    shelf_.GiveBack(std::move(arena_));
+  }
 
   FolderId Id() const override { return real_->Id(); }
   ListOutcome ListFiles(std::vector<std::u16string>& names) override {
@@ -89,28 +131,31 @@ class WouldMoveFolder final : public RunFolder {
   bool StillAtItsPath() const override { return real_->StillAtItsPath(); }
   bool Writable() const override { return real_->Writable(); }
   bool HasEntry(std::u16string_view name) override {
-    return predictor_.Changed(name) ? predictor_.Exists(name) : real_->HasEntry(name);
+    return predictor_->Changed(name) ? predictor_->Exists(name) : real_->HasEntry(name);
   }
   bool HeldByAnother(std::u16string_view name) override { return real_->HeldByAnother(name); }
 
   MoveError MoveNoReplace(std::u16string_view name_from, std::u16string_view name_to) override {
-    return predictor_.Predict(name_from, name_to);
+    return predictor_->Predict(name_from, name_to);
   }
 
   // The dry run changes nothing: a leftover stays as it is.
   void SettleLeftoverMoves() override {}
 
   std::optional<FolderId> EntryId(std::u16string_view name) override {
-    if (predictor_.Changed(name)) return std::nullopt;
+    if (predictor_->Changed(name)) return std::nullopt;
     return real_->EntryId(name);
   }
 
  private:
   std::unique_ptr<RunFolder> real_;
-  std::pmr::monotonic_buffer_resource names_;  // the predictor's, dropped with the folder
-  MovePredictor predictor_;
+  ArenaShelf& shelf_;
+  std::unique_ptr<ReusedArena> arena_;
+  std::optional<MovePredictor> predictor_;
 };
 
+// The folders it opens must not outlive it: they give their arenas back
+// to it.
 class WouldMoveDisk final : public FileSystem {
  public:
   explicit WouldMoveDisk(FileSystem& disk) : disk_(disk) {}
@@ -118,7 +163,7 @@ class WouldMoveDisk final : public FileSystem {
   std::unique_ptr<RunFolder> OpenFolder(const std::u16string& path) override {
     std::unique_ptr<RunFolder> real = disk_.OpenFolder(path);
     if (real == nullptr) return nullptr;
-    return std::make_unique<WouldMoveFolder>(std::move(real), path);
+    return std::make_unique<WouldMoveFolder>(std::move(real), path, arenas_);
   }
   std::optional<FolderId> FolderIdOf(const std::u16string& path) override {
     return disk_.FolderIdOf(path);
@@ -126,6 +171,7 @@ class WouldMoveDisk final : public FileSystem {
 
  private:
   FileSystem& disk_;
+  ArenaShelf arenas_;
 };
 
 }  // namespace

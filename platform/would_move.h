@@ -98,7 +98,8 @@ class MovePredictor {
   std::pmr::unordered_map<std::u16string_view, bool, NameHash> changed_;
 };
 
-// Reads through `disk`, which must outlive the result.
+// Reads through `disk`, which must outlive the result; so must the result
+// every folder it opens.
 std::unique_ptr<FileSystem> NewWouldMoveFileSystem(FileSystem& disk);
 
 }  // namespace morwick::platform

@@ -12,10 +12,12 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/cli_process.h"
@@ -192,6 +194,56 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ObstacleRow>& info) {
       return std::string(info.param.label);
     });
+
+// Folders side by side, each with the same names: the predictions of one
+// folder are kept apart from every other's, though the folders' workers
+// reuse each other's memory for them. Every folder has one move whose new
+// name is taken, and the others free and take names that the next folders
+// hold too: a prediction that saw another folder's would fail them, or let
+// the taken one through.
+TEST(CliPredictSideBySideTest, EachFolderIsPredictedAsItsRunGoes) {
+  TempFolder tree;
+  constexpr int kFolders = 12;
+  constexpr int kFiles = 40;
+  std::vector<std::string> taken_paths;
+  for (int folder = 0; folder < kFolders; ++folder) {
+    const std::string in = "store/f" + std::to_string(folder) + "/";
+    for (int file = 0; file < kFiles; ++file)
+      tree.WriteFile(in + "n" + std::to_string(file) + ".txt");
+    // An earlier folder's move of n0.txt took "n0^txtcv++" there, not here.
+    tree.WriteFile(in + "memo.txt");
+    tree.WriteFile(in + "memo^txtcv++");
+    taken_paths.push_back(tree.Path(in + "memo.txt"));
+  }
+  const std::string store = tree.Path("store");
+  const std::string logs = tree.Path("logs");
+  const auto failed_lines = [](const CliResult& result) {
+    std::vector<std::string> failed;
+    for (const std::string& line : result.lines) {
+      const std::string_view end = " - FAIL";
+      if (line.size() > end.size() &&
+          line.compare(line.size() - end.size(), end.size(), end) == 0) {
+        failed.push_back(line.substr(0, line.size() - end.size()));
+      }
+    }
+    std::sort(failed.begin(), failed.end());
+    return failed;
+  };
+  std::sort(taken_paths.begin(), taken_paths.end());
+  const std::string moves = std::to_string(kFolders * kFiles);
+  const std::string fails = std::to_string(kFolders);
+
+  const CliResult dry = RunCli({"transform", "--dry-run", "--jobs", "4", "--log-dir", logs, store});
+  EXPECT_EQ(dry.status, 1) << dry.err;
+  EXPECT_EQ(failed_lines(dry), taken_paths);
+  EXPECT_THAT(dry.err, HasSubstr("would move " + moves + ", would fail " + fails));
+  EXPECT_THAT(dry.err, HasSubstr("morwick-cli: " + fails + " will fail: new name taken " + fails));
+
+  const CliResult run = RunCli({"transform", "--yes", "--jobs", "4", "--log-dir", logs, store});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(failed_lines(run), taken_paths);
+  EXPECT_THAT(run.err, HasSubstr("moved " + moves + ", failed " + fails));
+}
 
 // Before a run: the counts of its own direction, lossy names for the
 // transform and names no transform made for the restore, whatever the
