@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace morwick::platform {
 namespace {
@@ -108,6 +109,43 @@ bool SignalEventsToThisThread(int fd) {
   return flags >= 0 && fcntl(fd, F_SETFL, flags | O_ASYNC) == 0;
 }
 
+// Reads `fd`'s queue empty; false when it cannot be read.
+bool DrainQueue(int fd) {
+  alignas(inotify_event) char events[4096];
+  for (;;) {
+    const ssize_t length = read(fd, events, sizeof events);
+    if (length > 0) continue;
+    if (length < 0 && errno == EINTR) continue;
+    return length < 0 && errno == EAGAIN;
+  }
+}
+
+// An inotify instance with no watch left, kept for the thread's next watch.
+// Closing an instance waits until the kernel has let go of its marks (a
+// grace period, a tenth of a millisecond and often more): a run that
+// watched each folder's path closed one per folder, each a wait. Kept per
+// thread, as its signals go to the thread that opened it.
+// Trivially destructible, so that a watch ended by a destructor run after
+// the thread's spare is closed (at the thread's or the program's end) still
+// finds it, ended, and closes its instance instead.
+struct SpareInstance {
+  int fd = -1;
+  bool signalled = false;
+  bool ended = false;  // closed with its thread: no instance is kept again
+};
+thread_local SpareInstance t_spare;
+
+// Closes the thread's spare when the thread ends.
+struct SpareCloser {
+  bool armed = false;
+  ~SpareCloser() {
+    if (t_spare.fd >= 0) close(t_spare.fd);
+    t_spare.fd = -1;
+    t_spare.ended = true;
+  }
+};
+thread_local SpareCloser t_spare_closer;
+
 }  // namespace
 
 int PathWatch::Signal() { return SIGRTMIN + 4; }
@@ -115,25 +153,58 @@ int PathWatch::Signal() { return SIGRTMIN + 4; }
 PathWatch::~PathWatch() { Stop(); }
 
 void PathWatch::Stop() {
-  if (fd_ >= 0) close(fd_);
+  if (fd_ >= 0 && !Park()) close(fd_);
   fd_ = -1;
   signalled_ = false;
+  watches_.clear();
+}
+
+// Its watches removed and its queue read empty (the removals' own
+// IN_IGNORED events with it), the instance is the thread's spare, its mark
+// cleared after its last event's signal has come. Only the thread that
+// opened it keeps it, and only one.
+bool PathWatch::Park() {
+  if (t_spare.ended || t_spare.fd >= 0 || owner_ != gettid()) return false;
+  for (const int watch : watches_) {
+    // A watch the kernel ended itself (its folder deleted) is gone already.
+    if (inotify_rm_watch(fd_, watch) != 0 && errno != EINVAL) return false;
+  }
+  if (!DrainQueue(fd_)) return false;
+  if (signalled_) g_marked[fd_].store(false);
+  t_spare_closer.armed = true;  // its first use on this thread: it closes the spare at the end
+  t_spare.fd = fd_;
+  t_spare.signalled = signalled_;
+  return true;
 }
 
 bool PathWatch::OpenInstance(int watched_fd) {
   Stop();
   if (!IsLocalFileSystem(watched_fd)) return false;
+  owner_ = gettid();
+  unqueued_at_start_ = g_unqueued_signals.load();
+  if (t_spare.fd >= 0) {
+    fd_ = t_spare.fd;
+    signalled_ = t_spare.signalled;
+    t_spare.fd = -1;
+    return true;
+  }
   fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (fd_ < 0) return false;
-  unqueued_at_start_ = g_unqueued_signals.load();
   signalled_ = SignalEventsToThisThread(fd_);
+  return true;
+}
+
+bool PathWatch::Watch(const char* path, std::uint32_t events) {
+  const int watch = inotify_add_watch(fd_, path, events);
+  if (watch < 0) return false;
+  watches_.push_back(watch);
   return true;
 }
 
 bool PathWatch::Start(int folder_fd, const std::string& native_path) {
   Stop();
   if (native_path.empty() || native_path[0] != '/' || !OpenInstance(folder_fd)) return false;
-  if (inotify_add_watch(fd_, native_path.c_str(), kFolderEvents) < 0) {
+  if (!Watch(native_path.c_str(), kFolderEvents)) {
     Stop();
     return false;
   }
@@ -143,12 +214,12 @@ bool PathWatch::Start(int folder_fd, const std::string& native_path) {
   for (std::size_t end = native_path.find('/', 1); end != std::string::npos;
        end = native_path.find('/', end + 1)) {
     const std::string on_the_way = native_path.substr(0, end);
-    if (inotify_add_watch(fd_, on_the_way.c_str(), kOnTheWayEvents) < 0) {
+    if (!Watch(on_the_way.c_str(), kOnTheWayEvents)) {
       Stop();
       return false;
     }
   }
-  if (native_path != "/" && inotify_add_watch(fd_, "/", kOnTheWayEvents) < 0) {
+  if (native_path != "/" && !Watch("/", kOnTheWayEvents)) {
     Stop();
     return false;
   }
@@ -161,7 +232,7 @@ bool PathWatch::StartOnFile(int file_fd) {
   Stop();
   if (file_fd < 0 || !OpenInstance(file_fd)) return false;
   const std::string path = "/proc/self/fd/" + std::to_string(file_fd);
-  if (inotify_add_watch(fd_, path.c_str(), IN_ATTRIB | IN_DELETE_SELF | IN_UNMOUNT) < 0) {
+  if (!Watch(path.c_str(), IN_ATTRIB | IN_DELETE_SELF | IN_UNMOUNT)) {
     Stop();
     return false;
   }

@@ -13,8 +13,11 @@
 // the way gives no event (only root can do it).
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace morwick::platform {
 
@@ -45,17 +48,26 @@ class PathWatch {
   bool signalled() const { return signalled_; }
   // The real-time signal that tells them, besides SIGIO.
   static int Signal();
-  // Ends the watch.
+  // Ends the watch. Its inotify instance, emptied, is kept for the next
+  // watch this thread starts, here or in another PathWatch.
   void Stop();
 
  private:
   // Ends any watch and opens an inotify instance for one on the file system
-  // of `watched_fd`, its events signalled where they can be; false (nothing
-  // open) on another kind of file system or without an instance.
+  // of `watched_fd` (or takes the thread's spare), its events signalled
+  // where they can be; false (nothing open) on another kind of file system
+  // or without an instance.
   bool OpenInstance(int watched_fd);
+  // Adds a watch on `path` to the instance.
+  bool Watch(const char* path, std::uint32_t events);
+  // Makes the instance, its watches removed, the thread's spare; false
+  // (and the instance is to be closed) where it cannot be.
+  bool Park();
 
   int fd_ = -1;
   bool signalled_ = false;
+  pid_t owner_ = 0;                      // the thread that opened the instance
+  std::vector<int> watches_;             // on fd_
   std::uint64_t unqueued_at_start_ = 0;  // the unqueued signals before Start
 };
 

@@ -140,5 +140,59 @@ TEST_F(PathWatchTest, NewWatchStartsUnmarked) {
   EXPECT_TRUE(StartQuiet(watch));
 }
 
+// An ended watch's instance is kept for the thread's next watch: the new
+// watch must hear of its own way only, never of the old one's, whether its
+// events are signalled or read. A change on the old way is made several
+// times, as the folders above both (the temporary folder's) change with
+// other tests: a watch that heard the old way would hear it every time.
+TEST_F(PathWatchTest, AKeptInstanceTellsTheNewWatchsWayOnly) {
+  fs::create_directories(folder_.root() / "other/g");
+  const std::string other = (folder_.root() / "other/g").string();
+  const int other_fd = open(other.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(other_fd, 0);
+  for (const int blocked : {0, SIGIO}) {
+    SCOPED_TRACE("blocked: " + std::to_string(blocked));
+    OnThreadBlocking(blocked, [&] {
+      PathWatch first;
+      ASSERT_TRUE(StartQuiet(first));
+      first.Stop();
+      PathWatch second;
+      bool quiet_after_an_old_change = false;
+      for (int round = 0; round < 20 && !quiet_after_an_old_change; ++round) {
+        ASSERT_TRUE(second.Start(other_fd, other));
+        if (second.Changed()) continue;  // the folders above changed meanwhile
+        fs::rename(folder_.root() / "store/day/f", folder_.root() / "store/day/f2");
+        fs::rename(folder_.root() / "store/day/f2", folder_.root() / "store/day/f");
+        quiet_after_an_old_change = !second.Changed();
+      }
+      EXPECT_TRUE(quiet_after_an_old_change) << "the new watch heard the old watch's way";
+      EXPECT_EQ(second.signalled(), blocked == 0);
+      fs::rename(folder_.root() / "other/g", folder_.root() / "other/h");
+      EXPECT_TRUE(second.Changed());
+      fs::rename(folder_.root() / "other/h", folder_.root() / "other/g");
+    });
+  }
+  close(other_fd);
+}
+
+// The descriptors open in this process.
+int OpenDescriptors() {
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;
+  return count;
+}
+
+// The instance a thread keeps goes with the thread.
+TEST_F(PathWatchTest, AThreadsKeptInstanceIsClosedWhenItEnds) {
+  const int before = OpenDescriptors();
+  OnThreadBlocking(0, [&] {
+    PathWatch watch;
+    ASSERT_TRUE(StartQuiet(watch));
+    watch.Stop();
+    EXPECT_EQ(OpenDescriptors(), before + 1) << "kept for the next watch";
+  });
+  EXPECT_EQ(OpenDescriptors(), before);
+}
+
 }  // namespace
 }  // namespace morwick::platform
