@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/dir_entry_posix.h"
@@ -34,16 +35,29 @@ FolderId IdOf(const struct stat& info) {
 // null for a name that is no single entry of a folder: empty, "." or "..",
 // holding "/" (a path into another folder), or holding U+0000 (the call
 // would act on the name cut at that character).
+// Whether two texts hold the same units: a comparison of their bytes, where
+// the string's own compares unit by unit (asked after every move).
+bool SameUnits(std::u16string_view a, std::u16string_view b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+}
+
+// Asked twice for every move: the name is looked at in its bytes, which
+// memchr scans many at a time, where "/" and U+0000 are the bytes '/' and
+// '\0' (no other character's UTF-8, nor an escaped byte, holds a byte
+// under 0x80) and "." and ".." the bytes themselves.
 const char* NativeName(std::u16string_view name, std::string& buffer) {
-  if (name.empty() || name == u"." || name == u".." || name.find(u'/') != name.npos) {
-    return nullptr;
-  }
+  if (name.empty()) return nullptr;
   const std::size_t room = name.size() * kMaxEncodedBytesPerUnit + 1;
   if (buffer.size() < room) buffer.resize(room);
-  const std::size_t length = PutNative(name, buffer.data());
-  if (std::memchr(buffer.data(), '\0', length) != nullptr) return nullptr;
-  buffer[length] = '\0';
-  return buffer.data();
+  char* const bytes = buffer.data();
+  const std::size_t length = PutNative(name, bytes);
+  const std::string_view native(bytes, length);
+  if (native == "." || native == ".." || std::memchr(bytes, '\0', length) != nullptr ||
+      std::memchr(bytes, '/', length) != nullptr) {
+    return nullptr;
+  }
+  bytes[length] = '\0';
+  return bytes;
 }
 
 // A listing of the open folder `fd` from its start, through a duplicate of
@@ -237,7 +251,7 @@ bool FolderHandle::StillAt(const std::u16string& path) const {
 #ifdef __linux__
   // The watched path asked again, as a run asks after each of its moves:
   // answered without converting the path, while nothing changed.
-  const bool asked_as_watched = impl_->watch.watching() && path == impl_->watched_as;
+  const bool asked_as_watched = impl_->watch.watching() && SameUnits(path, impl_->watched_as);
   if (asked_as_watched && !impl_->watch.Changed()) return true;
 #endif
   const auto native = NativePath(path);

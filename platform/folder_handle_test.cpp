@@ -219,7 +219,17 @@ INSTANTIATE_TEST_SUITE_P(
         // A path would move the file out of the folder, into "sub".
         ReasonRow{"DelimiterInNewName", [](const TempFolder& f) { f.MakeFolder("sub"); }, u"a.txt",
                   u"sub" + std::u16string(1, kPathDelimiter) + u"a.txt", MoveError::kInvalidName},
+        // A path would move a file of "sub" into the folder.
+        ReasonRow{"DelimiterInOldName",
+                  [](const TempFolder& f) {
+                    f.MakeFolder("sub");
+                    f.WriteFile("sub/a.txt", "sub's");
+                  },
+                  u"sub" + std::u16string(1, kPathDelimiter) + u"a.txt", u"b.txt",
+                  MoveError::kInvalidName},
         ReasonRow{"NewNameIsDotDot", [](const TempFolder&) {}, u"a.txt", u"..",
+                  MoveError::kInvalidName},
+        ReasonRow{"NewNameIsDot", [](const TempFolder&) {}, u"a.txt", u".",
                   MoveError::kInvalidName},
         ReasonRow{"EmptyNewName", [](const TempFolder&) {}, u"a.txt", u"", MoveError::kInvalidName},
         ReasonRow{"NewNameTooLong", [](const TempFolder&) {}, u"a.txt", std::u16string(300, u'n'),
