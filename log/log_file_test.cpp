@@ -540,6 +540,24 @@ INSTANTIATE_TEST_SUITE_P(
                    l.Write(u"FAIL", u"/d/보고서.docx", lgInfomation);
                  },
                  1, kRecordAtDefaultTime + "I:FAIL                :/d/보고서.docx"},
+        // A move's record, laid out from its format's pieces: its lost text
+        // is the filled message all the same, whether the write failed or
+        // no day file opened (the record is then built again).
+        LostCase{"FormattedRecordWhoseWriteFails",
+                 [](TLogFile& l, WriterControl& c, const fs::path&) {
+                   l.Write(u"F", u"kept", lgInfomation);
+                   c.failing_writes = 1;
+                   const std::u16string from = u"/d/가.txt", to = u"/d/가^txtcv++";
+                   l.Write(u"SUCC", u"[%s] >> [%s]",
+                           {FormatArg::Borrowed(from), FormatArg::Borrowed(to)}, lgInfomation);
+                 },
+                 1, kRecordAtDefaultTime + "I:SUCC                :[/d/가.txt] >> [/d/가^txtcv++]"},
+        LostCase{"FormattedRecordWithoutADayFile",
+                 [](TLogFile& l, WriterControl&, const fs::path& day) {
+                   BlockTheLogFolder(day);
+                   l.Write(u"SUCC", u"[%s] %% [%s]", {u"a", u"b"}, lgInfomation);
+                 },
+                 1, kRecordAtDefaultTime + "I:SUCC                :[a] % [b]"},
         // The text is the record's own, not the code page's bytes of it.
         LostCase{"TextOutsideTheCodePage",
                  [](TLogFile& l, WriterControl&, const fs::path& day) {

@@ -259,14 +259,17 @@ class FolderReader {
     // The last folder's survey is gone: its predictions and entries with it.
     entries_.reset();
     arena_.Rewind();
-    files_.clear();
     hidden_.clear();
     subfolders_.reset();
+    // The listing fills files_ over the last folder's names, reusing their
+    // storage; a folder not listed has none.
     if (folder == nullptr) {
+      files_.clear();
       trouble = UnreadableFolder{listed, FolderTrouble::kNotRead, false};
     } else if (hooks_.folder_identity == FolderIdentity::kPath
                    ? !folder->NamedAtItsPath()
                    : !listed_id || *listed_id != folder->Id()) {
+      files_.clear();
       trouble = UnreadableFolder{listed, FolderTrouble::kNotTheListed, false};
     } else if (folder->ListEntries(files_, hidden_, subfolders_) !=
                platform::ListOutcome::kComplete) {
