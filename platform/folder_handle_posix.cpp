@@ -31,16 +31,16 @@ FolderId IdOf(const struct stat& info) {
   return FolderId{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
-// The byte form of `name`, NUL-terminated, in `buffer` (which only grows);
-// null for a name that is no single entry of a folder: empty, "." or "..",
-// holding "/" (a path into another folder), or holding U+0000 (the call
-// would act on the name cut at that character).
 // Whether two texts hold the same units: a comparison of their bytes, where
 // the string's own compares unit by unit (asked after every move).
 bool SameUnits(std::u16string_view a, std::u16string_view b) {
   return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
 }
 
+// The byte form of `name`, NUL-terminated, in `buffer` (which only grows);
+// null for a name that is no single entry of a folder: empty, "." or "..",
+// holding "/" (a path into another folder), or holding U+0000 (the call
+// would act on the name cut at that character).
 // Asked twice for every move: the name is looked at in its bytes, which
 // memchr scans many at a time, where "/" and U+0000 are the bytes '/' and
 // '\0' (no other character's UTF-8, nor an escaped byte, holds a byte

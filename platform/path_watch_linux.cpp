@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -109,14 +110,20 @@ bool SignalEventsToThisThread(int fd) {
   return flags >= 0 && fcntl(fd, F_SETFL, flags | O_ASYNC) == 0;
 }
 
-// Reads `fd`'s queue empty; false when it cannot be read.
-bool DrainQueue(int fd) {
+// Reads `fd`'s queue empty: whether there was any event in it; nothing
+// when it cannot be read.
+std::optional<bool> ReadQueueEmpty(int fd) {
   alignas(inotify_event) char events[4096];
+  bool any = false;
   for (;;) {
     const ssize_t length = read(fd, events, sizeof events);
-    if (length > 0) continue;
+    if (length > 0) {
+      any = true;
+      continue;
+    }
     if (length < 0 && errno == EINTR) continue;
-    return length < 0 && errno == EAGAIN;
+    if (length < 0 && errno == EAGAIN) return any;
+    return std::nullopt;
   }
 }
 
@@ -125,6 +132,7 @@ bool DrainQueue(int fd) {
 // grace period, a tenth of a millisecond and often more): a run that
 // watched each folder's path closed one per folder, each a wait. Kept per
 // thread, as its signals go to the thread that opened it.
+//
 // Trivially destructible, so that a watch ended by a destructor run after
 // the thread's spare is closed (at the thread's or the program's end) still
 // finds it, ended, and closes its instance instead.
@@ -169,7 +177,7 @@ bool PathWatch::Park() {
     // A watch the kernel ended itself (its folder deleted) is gone already.
     if (inotify_rm_watch(fd_, watch) != 0 && errno != EINVAL) return false;
   }
-  if (!DrainQueue(fd_)) return false;
+  if (!ReadQueueEmpty(fd_)) return false;
   if (signalled_) g_marked[fd_].store(false);
   t_spare_closer.armed = true;  // its first use on this thread: it closes the spare at the end
   t_spare.fd = fd_;
@@ -242,18 +250,7 @@ bool PathWatch::StartOnFile(int file_fd) {
 bool PathWatch::Changed() {
   if (fd_ < 0) return true;
   if (signalled_) return g_marked[fd_].load() || g_unqueued_signals.load() != unqueued_at_start_;
-  alignas(inotify_event) char events[4096];
-  bool changed = false;
-  for (;;) {
-    const ssize_t length = read(fd_, events, sizeof events);
-    if (length > 0) {
-      changed = true;
-      continue;
-    }
-    if (length < 0 && errno == EINTR) continue;
-    if (length < 0 && errno == EAGAIN) return changed;
-    return true;
-  }
+  return ReadQueueEmpty(fd_).value_or(true);
 }
 
 }  // namespace morwick::platform

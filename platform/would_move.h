@@ -37,7 +37,7 @@ struct NameHash {
 // A folder's entries as its listing gave them, viewed where the listing
 // keeps them: the listing must outlive every predictor that knows them.
 // The set is built once per folder and dropped whole, so its nodes may come
-// from an arena that is then released at once.
+// from an arena that frees them all at once.
 using ListedEntries = std::pmr::unordered_set<std::u16string_view, NameHash>;
 
 // The answers the moves of one folder would get, one after the other, from
@@ -81,14 +81,13 @@ class MovePredictor {
   // Notes that `name`, whose change is `change` (null: none yet), was taken
   // or freed.
   void Note(std::u16string_view name, bool* change, bool taken);
+  // A copy of `name` in the arena.
+  std::u16string_view Keep(std::u16string_view name);
 
   RunFolder& folder_;
   const std::u16string folder_path_;
   std::optional<bool> writable_;          // asked once, at the first move
   const ListedEntries* known_ = nullptr;  // see KnowEntries
-  // A copy of `name` in the arena.
-  std::u16string_view Keep(std::u16string_view name);
-
   // The names noted and the map's nodes: a predictor only ever adds to them
   // and drops them all at once, so they are carved from the arena rather
   // than allocated one by one (two names a move, each a node and, past a
