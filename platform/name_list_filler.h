@@ -31,6 +31,8 @@ class NameListFiller {
     }
     ++filled_;
   }
+  // The names added so far.
+  std::size_t size() const { return filled_; }
 
  private:
   // Into the string's own storage. Assigning a range of another unit type

@@ -105,19 +105,25 @@ class ArenaShelf {
   std::vector<std::unique_ptr<ReusedArena>> free_;
 };
 
+// An arena taken from a shelf for as long as this holds it.
+class ShelvedArena {
+ public:
+  explicit ShelvedArena(ArenaShelf& shelf) : shelf_(shelf), arena_(shelf.Take()) {}
+  ~ShelvedArena() { shelf_.GiveBack(std::move(arena_)); }
+  ShelvedArena(const ShelvedArena&) = delete;
+  ShelvedArena& operator=(const ShelvedArena&) = delete;
+
+  ReusedArena& get() { return *arena_; }
+
+ private:
+  ArenaShelf& shelf_;
+  std::unique_ptr<ReusedArena> arena_;
+};
+
 class WouldMoveFolder final : public RunFolder {
  public:
   WouldMoveFolder(std::unique_ptr<RunFolder> real, std::u16string path, ArenaShelf& shelf)
-      : real_(std::move(real)),
-        shelf_(shelf),
-        arena_(shelf.Take()),
-        predictor_(std::in_place, *real_, std::move(path), *arena_) {}
-
-  ~WouldMoveFolder() override {
-    // The predictor's map goes before the arena that holds it is rewound.
-    predictor_.reset();
-    shelf_.GiveBack(std::move(arena_));
-  }
+      : real_(std::move(real)), arena_(shelf), predictor_(*real_, std::move(path), arena_.get()) {}
 
   FolderId Id() const override { return real_->Id(); }
   ListOutcome ListFiles(std::vector<std::u16string>& names) override {
@@ -131,27 +137,28 @@ class WouldMoveFolder final : public RunFolder {
   bool StillAtItsPath() const override { return real_->StillAtItsPath(); }
   bool Writable() const override { return real_->Writable(); }
   bool HasEntry(std::u16string_view name) override {
-    return predictor_->Changed(name) ? predictor_->Exists(name) : real_->HasEntry(name);
+    return predictor_.Changed(name) ? predictor_.Exists(name) : real_->HasEntry(name);
   }
   bool HeldByAnother(std::u16string_view name) override { return real_->HeldByAnother(name); }
 
   MoveError MoveNoReplace(std::u16string_view name_from, std::u16string_view name_to) override {
-    return predictor_->Predict(name_from, name_to);
+    return predictor_.Predict(name_from, name_to);
   }
 
   // The dry run changes nothing: a leftover stays as it is.
   void SettleLeftoverMoves() override {}
 
   std::optional<FolderId> EntryId(std::u16string_view name) override {
-    if (predictor_->Changed(name)) return std::nullopt;
+    if (predictor_.Changed(name)) return std::nullopt;
     return real_->EntryId(name);
   }
 
  private:
   std::unique_ptr<RunFolder> real_;
-  ArenaShelf& shelf_;
-  std::unique_ptr<ReusedArena> arena_;
-  std::optional<MovePredictor> predictor_;
+  ShelvedArena arena_;
+  // Declared after the arena, so that it is gone before the arena goes back
+  // to the shelf, rewound.
+  MovePredictor predictor_;
 };
 
 // The folders it opens must not outlive it: they give their arenas back

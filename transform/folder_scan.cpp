@@ -21,13 +21,11 @@ int GetFileList(const std::u16string& PathName, const std::u16string& FileType,
   // before.
   platform::DirEnumerator entries(platform::WithTrailingDelimiter(PathName), FileType);
   platform::DirEntry entry;
-  int listed = 0;
   while (entries.Next(entry)) {
     if (entry.hidden || entry.directory) continue;  // "." and ".." are both
     files.Add(entry.name.begin(), entry.name.end());
-    ++listed;
   }
-  return listed;
+  return static_cast<int>(files.size());
 }
 
 }  // namespace morwick
